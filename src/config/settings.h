@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+
+constexpr int SETTING_SLOTS = 64;
+constexpr int SETTING_KEY_BYTES = 16;
+constexpr int settingCount = 21;
+
+// Slot numbers of the keys, in table order.
+enum SettingSlot : int {
+    SLOT_NOOFBUGS,
+    SLOT_RANGE,
+    SLOT_ININUMBER,
+    SLOT_PROBACT,
+    SLOT_GARDEN,
+    SLOT_GARDENXSZ,
+    SLOT_GARDENYSZ,
+    SLOT_SEED,
+    SLOT_MAXENERGY,
+    SLOT_INITIALENERGY,
+    SLOT_BREEDENERGY,
+    SLOT_BREEDAGE,
+    SLOT_BACTENERGY,
+    SLOT_CHANGESIZE,
+    SLOT_MAXSIZE,
+    SLOT_STARTSIZE,
+    SLOT_NEWENERGYTYPE,
+    SLOT_NEWENERGY,
+    SLOT_PERCENTENERGY,
+    SLOT_REDRAW,
+    SLOT_SIZERNDTYPE,
+};
+
+// The key names as they stand in settings files; entries 21..63 are all zero.
+extern const char settingKeys[SETTING_SLOTS][SETTING_KEY_BYTES];
+
+// The built-in default of every key.
+extern const std::int16_t SETTING_DEFAULTS[settingCount];
+
+// The settings table that files are read into and written from.
+extern thread_local std::int16_t settingValues[SETTING_SLOTS];
+
+// What the dialogue shows in brackets and returns for an empty answer.
+extern thread_local std::int16_t promptDefaults[settingCount];
+
+// The values a run uses. The working value of noofbugs is the population.
+struct WorkingValues {
+    std::int16_t range;
+    std::int16_t ininumber;
+    std::int16_t probact;
+    std::int16_t garden;
+    std::int16_t gardenxsz;
+    std::int16_t gardenysz;
+    std::int16_t seed;
+    std::int16_t maxenergy;
+    std::int16_t initialenergy;
+    std::int16_t breedenergy;
+    std::int16_t breedage;
+    std::int16_t bactenergy;
+    std::int16_t changesize;
+    std::int16_t maxsize;
+    std::int16_t startsize;
+    std::int16_t newenergytype;
+    std::int16_t newenergy;
+    std::int16_t percentenergy;
+    std::int16_t redraw;
+    std::int16_t sizerndtype;
+    std::int16_t colourStep;  // maxenergy / 13
+    std::int32_t gardenCount; // gardenxsz * gardenysz / 1500
+};
+extern thread_local WorkingValues working;
+
+// Program start: the table holds the defaults, prompt defaults and working
+// values are 0, population 0.
+void resetSettings();
+
+void loadPromptDefaults();
+void storePromptDefaults();
+
+// Stores an answer as the working value of a key (for noofbugs: the
+// population). A value that would break the program is brought into its
+// accepted range here, silently, so the table and the prompt defaults keep it
+// as written and files round-trip.
+void setWorkingValue(int slot, std::int16_t value);
+
+// The working value of a key as setWorkingValue stored it.
+std::int16_t workingValue(int slot);
+
+std::int16_t computeColourStep(std::int16_t maxenergy);
+std::int32_t computeGardenCount(std::int16_t gardenxsz, std::int16_t gardenysz);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+struct TextFile;
+
+struct SettingsReadResult {
+    bool allKnown = true;   // false: reading stopped at a key that is not in the table
+    std::string unknownKey; // that key text, exactly as read
+};
+
+// Fills the settings table from an open text file and closes it. Keys the
+// file does not name keep their values; values are stored unchecked.
+SettingsReadResult readSettingsFile(TextFile* file);
+
+// Writes the 21 entries of the settings table and closes the file. True when
+// every byte reached the file and it took its name.
+bool writeSettingsFile(TextFile* file);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A single-key read at the end of the input.
+constexpr int END_OF_INPUT = -1;
+
+// The text console and the keyboard of the machine the program runs on: a
+// terminal, a window, a script in the tests, or nothing at all in the lab.
+//
+// Line and word reads share one buffer of typed-ahead line input; single-key
+// reads bypass it, and flush() drops it. Function and cursor keys arrive as
+// two codes from two reads: 0, then the scan code.
+struct Console {
+    virtual ~Console() = default;
+
+    // Shown at once, even without a line end.
+    virtual void write(std::string_view text) = 0;
+
+    // One line without its line end; false when the input has ended.
+    virtual bool readLine(std::string& line) = 0;
+
+    // Skips white space (line ends included), takes the characters up to the
+    // next white space and leaves the rest of that line in the buffer; false
+    // when the input ends first.
+    virtual bool readWord(std::string& word) = 0;
+
+    // One key, 0..255, waiting for it; END_OF_INPUT when the input has ended.
+    // Before waiting, the visible page is brought up to date on screen.
+    virtual int readKey(bool echo) = 0;
+
+    // True when a key can be read without waiting. Polled once per turn, so it
+    // is where a front end presents the visible page now and then.
+    virtual bool keyReady() = 0;
+
+    // Writes pending output and drops the typed-ahead line input.
+    virtual void flush() = 0;
+
+    // The display surface switched between text mode and graphics.
+    virtual void displayModeChanged() {}
+};
+
+// The console in use on this thread.
+extern thread_local Console* console;
+
+// Formatted print to the console.
+void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// How the program ends from deep inside a question: the program entry
+// catches it, puts the terminal back and returns the status.
+struct ProgramEnd {
+    int status;
+};
+[[noreturn]] void endProgram(int status);
+
+// The line buffer that line and word reads share, for consoles whose input
+// comes as whole lines.
+struct LineConsole : Console {
+    bool readLine(std::string& line) override;
+    bool readWord(std::string& word) override;
+    void flush() override;
+
+protected:
+    // Reads the next whole input line, without its line end; false at the end.
+    virtual bool fetchLine(std::string& line) = 0;
+    virtual void flushOutput() {}
+
+private:
+    std::string pending_;  // the rest of the line a word read came from
+    bool hasPending_ = false;
+};
+
+// A console without a screen or keyboard: output is dropped, input has ended.
+struct NullConsole : Console {
+    void write(std::string_view) override {}
+    bool readLine(std::string&) override { return false; }
+    bool readWord(std::string&) override { return false; }
+    int readKey(bool) override { return END_OF_INPUT; }
+    bool keyReady() override { return false; }
+    void flush() override {}
+};

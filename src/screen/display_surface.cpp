@@ -1,0 +1,201 @@
+#include "screen/display_surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/font.h"
+
+thread_local DisplaySurface surface;
+
+// The palette a mode switch gives, as on the PC's 16-colour graphics card.
+static const std::uint8_t DEFAULT_PALETTE[COLOUR_COUNT][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
+
+static int validColour(int colour)
+{
+    return colour < 0 || colour >= COLOUR_COUNT ? 15 : colour;
+}
+
+static void resetSurface(bool graphics)
+{
+    std::memset(surface.pixels, 0, sizeof surface.pixels);
+    std::memset(surface.text, ' ', sizeof surface.text);
+    std::memcpy(surface.palette, DEFAULT_PALETTE, sizeof surface.palette);
+    surface.originX = 0;
+    surface.originY = 0;
+    surface.drawColour = 15;
+    surface.textColour = 15;
+    surface.textRow = 1;
+    surface.textColumn = 1;
+    surface.drawPage = 0;
+    surface.visiblePage = 0;
+    surface.graphics = graphics;
+}
+
+void enterGraphics()
+{
+    resetSurface(true);
+}
+
+void leaveGraphics()
+{
+    resetSurface(false);
+}
+
+void setOrigin(int x, int y)
+{
+    surface.originX = x;
+    surface.originY = y;
+}
+
+void setPaletteEntry(int index, int red, int green, int blue)
+{
+    if (index < 0 || index >= COLOUR_COUNT)
+        return;
+    surface.palette[index][0] = static_cast<std::uint8_t>(red & 63);
+    surface.palette[index][1] = static_cast<std::uint8_t>(green & 63);
+    surface.palette[index][2] = static_cast<std::uint8_t>(blue & 63);
+}
+
+void setDrawColour(int colour)
+{
+    surface.drawColour = validColour(colour);
+}
+
+void setTextColour(int colour)
+{
+    surface.textColour = validColour(colour);
+}
+
+void plot(int x, int y)
+{
+    x += surface.originX;
+    y += surface.originY;
+    if (x < 0 || x >= SCREEN_WIDTH || y < 0 || y >= SCREEN_HEIGHT)
+        return;
+    surface.pixels[surface.drawPage][y][x] = static_cast<std::uint8_t>(surface.drawColour);
+}
+
+int pixelAt(int x, int y)
+{
+    x += surface.originX;
+    y += surface.originY;
+    if (x < 0 || x >= SCREEN_WIDTH || y < 0 || y >= SCREEN_HEIGHT)
+        return -1;
+    return surface.pixels[surface.drawPage][y][x];
+}
+
+// Physical corners, ordered and clipped; false when nothing is left.
+static bool clipBox(int& x1, int& y1, int& x2, int& y2)
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    x1 = std::max(x1 + surface.originX, 0);
+    x2 = std::min(x2 + surface.originX, SCREEN_WIDTH - 1);
+    y1 = std::max(y1 + surface.originY, 0);
+    y2 = std::min(y2 + surface.originY, SCREEN_HEIGHT - 1);
+    return x1 <= x2 && y1 <= y2;
+}
+
+void fillBox(int x1, int y1, int x2, int y2)
+{
+    if (!clipBox(x1, y1, x2, y2))
+        return;
+    auto colour = static_cast<std::uint8_t>(surface.drawColour);
+    auto& page = surface.pixels[surface.drawPage];
+    for (int y = y1; y <= y2; ++y)
+        std::memset(&page[y][x1], colour, static_cast<std::size_t>(x2 - x1 + 1));
+}
+
+void frameBox(int x1, int y1, int x2, int y2)
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    fillBox(x1, y1, x2, y1);
+    fillBox(x1, y2, x2, y2);
+    fillBox(x1, y1, x1, y2);
+    fillBox(x2, y1, x2, y2);
+}
+
+int countColour(int x, int y, int size, int colour)
+{
+    int x1 = x, y1 = y, x2 = x + size - 1, y2 = y + size - 1;
+    if (size < 1 || !clipBox(x1, y1, x2, y2))
+        return 0;
+    const auto& page = surface.pixels[surface.drawPage];
+    int count = 0;
+    for (int row = y1; row <= y2; ++row)
+        for (int column = x1; column <= x2; ++column)
+            count += page[row][column] == colour;
+    return count;
+}
+
+void placeText(int row, int column)
+{
+    surface.textRow = std::clamp(row, 1, TEXT_ROWS);
+    surface.textColumn = std::clamp(column, 1, TEXT_COLUMNS);
+}
+
+static void paintCell(unsigned char character)
+{
+    int page = surface.drawPage;
+    int row = surface.textRow - 1;
+    int column = surface.textColumn - 1;
+    surface.text[page][row][column] = static_cast<char>(character);
+    auto ink = static_cast<std::uint8_t>(surface.textColour);
+    for (int line = 0; line < CELL_HEIGHT; ++line) {
+        std::uint8_t bits = FONT_GLYPHS[character][line];
+        std::uint8_t* pixel = &surface.pixels[page][row * CELL_HEIGHT + line][column * CELL_WIDTH];
+        for (int dot = 0; dot < CELL_WIDTH; ++dot)
+            pixel[dot] = (bits & (0x80 >> dot)) ? ink : 0;
+    }
+}
+
+void writeText(std::string_view text)
+{
+    for (char c : text) {
+        if (c == '\n') {
+            surface.textColumn = 1;
+            ++surface.textRow;
+            continue;
+        }
+        if (surface.textColumn > TEXT_COLUMNS) {
+            surface.textColumn = 1;
+            ++surface.textRow;
+        }
+        // text below the last row runs off the screen
+        if (surface.textRow <= TEXT_ROWS)
+            paintCell(static_cast<unsigned char>(c));
+        ++surface.textColumn;
+    }
+}
+
+void hideCursor()
+{
+    // the surface never draws a cursor mark
+}
+
+void setDrawPage(int page)
+{
+    surface.drawPage = page == 1 ? 1 : 0;
+}
+
+void showPage(int page)
+{
+    surface.visiblePage = page == 1 ? 1 : 0;
+}
+
+void clearPage()
+{
+    std::memset(surface.pixels[surface.drawPage], 0, sizeof surface.pixels[0]);
+    std::memset(surface.text[surface.drawPage], ' ', sizeof surface.text[0]);
+    surface.textRow = 1;
+    surface.textColumn = 1;
+}

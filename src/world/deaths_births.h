@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// Death pass, then birth pass, over the live bugs.
+void scanDeathsAndBirths();
+
+// Removes bug i, moving the last bug into its slot.
+void killBug(std::int16_t i);
+
+// Adds bug population + 1 as the offspring of bug p and mutates both.
+void breedBug(std::int16_t p);
+
+// One draw: +1 when it is even, -1 otherwise.
+std::int16_t randomStep();

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+constexpr int GROWTH_ATTEMPTS = 11;
+constexpr int GARDEN_ORIGIN = 50;
+
+// New bacteria of one turn: a chance of one at random per attempt and, with
+// the Garden of Eden on, the garden count of them inside the garden.
+void growBacteria(std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz, std::int16_t gardenysz);

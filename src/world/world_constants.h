@@ -1,0 +1,13 @@
+#pragma once
+
+// The field the bugs live on, in logical pixels; coordinates run 0..limit.
+constexpr int WORLD_WIDTH = 628;
+constexpr int WORLD_HEIGHT = 330;
+
+// Slot 0 is filled by seeding but is not a bug; the last slot is never used.
+constexpr int BUG_CAPACITY = 16000;
+constexpr int MAX_BUGS = 15998;
+constexpr int GENE_COUNT = 6;
+
+// Bacteria live only as pixels of this colour.
+constexpr int BACTERIUM_COLOUR = 15;
