@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 struct TextFile;
 
@@ -16,3 +18,8 @@ SettingsReadResult readSettingsFile(TextFile* file);
 // Writes the 21 entries of the settings table and closes the file. True when
 // every byte reached the file and it took its name.
 bool writeSettingsFile(TextFile* file);
+
+// The number a value text stands for: leading spaces and tabs, an optional
+// '+' or '-', then decimal digits up to the first other character, summed in
+// 32 bits that wrap; the low 16 bits as a signed value, 0 without digits.
+std::int16_t decimalValue(std::string_view text);
