@@ -1,0 +1,54 @@
+#include "lab/csv_row.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/run_state.h"
+#include "screen/display_surface.h"
+#include "world/bug_store.h"
+
+const char CSV_HEADER[] = "generation,population,gene0,gene1,gene2,gene3,gene4,gene5,size,bacteria";
+
+RunRow measureWorld()
+{
+    RunRow row{};
+    row.generation = generation;
+    row.population = population;
+    for (int slot = 1; slot <= population; ++slot) {
+        for (int gene = 0; gene < GENE_COUNT; ++gene)
+            row.geneSums[gene] += bugs.genes[slot][gene];
+        row.sizeSum += bugs.size[slot];
+    }
+    // the whole physical page, status line included, as the picture shows it
+    const std::uint8_t* first = &surface.pixels[0][0][0];
+    row.bacteria = static_cast<std::int32_t>(
+        std::count(first, first + SCREEN_WIDTH * SCREEN_HEIGHT, std::uint8_t{BACTERIUM_COLOUR}));
+    return row;
+}
+
+double rowMean(std::int64_t sum, std::int32_t count)
+{
+    return static_cast<double>(sum) / static_cast<double>(count);
+}
+
+void formatMean(std::int64_t sum, std::int32_t count, char out[32])
+{
+    if (count <= 0) {
+        out[0] = '\0';
+        return;
+    }
+    std::snprintf(out, 32, "%.4f", rowMean(sum, count));
+}
+
+std::size_t formatCsvRow(const RunRow& row, char out[CSV_ROW_BYTES])
+{
+    char means[GENE_COUNT + 1][32];
+    for (int gene = 0; gene < GENE_COUNT; ++gene)
+        formatMean(row.geneSums[gene], row.population, means[gene]);
+    formatMean(row.sizeSum, row.population, means[GENE_COUNT]);
+    int length = std::snprintf(out, CSV_ROW_BYTES, "%ld,%d,%s,%s,%s,%s,%s,%s,%s,%d\n",
+                               static_cast<long>(row.generation), row.population, means[0], means[1],
+                               means[2], means[3], means[4], means[5], means[6], row.bacteria);
+    return length < 0 ? 0 : std::min(static_cast<std::size_t>(length), CSV_ROW_BYTES - 1);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lab/csv_row.h"
+
+// One run: one settings file, one seed, on the calling thread's world.
+struct RunRequest {
+    std::string settingsPath;
+    std::string outDir;
+    std::string outputStem;   // "garden" or "garden-s5"
+    bool replaceSeed = false;
+    std::int16_t seed = 0;
+    std::int32_t turns = 0;
+    std::int32_t every = 1;
+    std::int32_t pngEvery = 0; // 0: no pictures on the way
+    bool keepRows = false;     // the rows in memory as well
+    bool plot = false;         // DIR/<stem>.svg as well
+};
+
+enum class RunEnd { finished, stopped, failed };
+
+struct RunResult {
+    RunEnd end = RunEnd::failed;
+    std::string error;          // why it failed
+    std::int16_t seed = 0;      // the seed the run used
+    RunRow last{};              // the run CSV's last row
+    double seconds = 0;
+    std::vector<RunRow> rows;   // every CSV row, with keepRows
+};
+
+// Turns completed by all runs so far, for the progress display.
+extern std::atomic<std::int64_t> turnsDone;
+
+// Program start state of this thread, with output going nowhere, and the
+// settings of a file read over the defaults. Returns an error text, empty on
+// success.
+std::string loadSettingsFile(const std::string& path);
+
+// Runs one experiment exactly as the program would with no keys pressed,
+// writing DIR/<stem>.csv, DIR/<stem>-final.png and, with pngEvery,
+// DIR/<stem>-g<generation>.png, and DIR/<stem>.svg with plot. The files take their names only when the run
+// is complete; a stopped or failed run leaves none.
+RunResult runExperiment(const RunRequest& request);

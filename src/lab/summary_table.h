@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lab/experiment.h"
+
+// summary.csv: one row per finished run, in file and seed order.
+extern const char SUMMARY_HEADER[];
+
+// table.csv: every run's rows behind the run's file and seed.
+extern const char TABLE_HEADER[];
+
+// One summary row as written, with the two fields it is ordered by.
+struct SummaryEntry {
+    std::string file;
+    int seed = 0;
+    std::string line; // the whole row, without its line end
+};
+
+SummaryEntry summaryEntry(const std::string& file, const RunResult& result);
+
+// The fields of one CSV line; a field in double quotes may hold commas.
+std::vector<std::string> splitCsvLine(const std::string& line);
+
+// A file name as a CSV field, quoted when it holds a comma or a quote.
+std::string csvField(const std::string& text);
+
+// Reads the rows of a summary.csv text; returns an error text, empty on success.
+std::string parseSummary(const std::string& text, std::vector<SummaryEntry>& entries);
+
+// Every line of a run's CSV but the header, each behind "file,seed,".
+std::string tableBlock(const std::string& file, int seed, const std::string& runCsv);
+
+// Orders entries by file, in order of first appearance, then by seed.
+void sortEntries(std::vector<SummaryEntry>& entries);
+
+// Writes summary.csv from the entries in their order; false on failure.
+bool writeSummaryFile(const std::string& dir, const std::vector<SummaryEntry>& entries);

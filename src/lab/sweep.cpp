@@ -1,0 +1,188 @@
+#include "lab/sweep.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "lab/experiment.h"
+#include "lab/output_files.h"
+#include "lab/progress.h"
+#include "lab/stop_signal.h"
+#include "lab/summary_table.h"
+#include "lab/svg_chart.h"
+
+std::string outputStems(const std::vector<std::string>& files, std::vector<std::string>& stems)
+{
+    std::set<std::string> seen;
+    for (const std::string& file : files) {
+        std::string stem = std::filesystem::path(file).stem().string();
+        if (!seen.insert(stem).second)
+            return "two settings files share the name " + stem + "; their outputs would collide";
+        stems.push_back(stem);
+    }
+    return "";
+}
+
+struct SweepRun {
+    std::size_t file;
+    RunRequest request;
+    RunResult result;
+};
+
+// What the workers share with the thread that waits for them.
+struct SweepState {
+    std::vector<SweepRun> runs;
+    std::size_t nextRun = 0;
+    int runsDone = 0;
+    int workersLeft = 0;
+    std::string firstError;
+    std::mutex lock;
+    std::condition_variable changed;
+};
+
+static void work(SweepState& state)
+{
+    for (;;) {
+        std::size_t index;
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            if (state.nextRun == state.runs.size() || stopRequested())
+                break;
+            index = state.nextRun++;
+        }
+        SweepRun& run = state.runs[index];
+        run.result = runExperiment(run.request);
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (run.result.end == RunEnd::failed && state.firstError.empty()) {
+            state.firstError = run.result.error;
+            requestStop();
+        }
+        ++state.runsDone;
+        state.changed.notify_all();
+    }
+    std::lock_guard<std::mutex> guard(state.lock);
+    --state.workersLeft;
+    state.changed.notify_all();
+}
+
+static void waitForWorkers(SweepState& state, const SweepPlan& plan)
+{
+    auto start = std::chrono::steady_clock::now();
+    std::int64_t turnsAtMost = static_cast<std::int64_t>(state.runs.size()) * plan.turns;
+    std::unique_lock<std::mutex> guard(state.lock);
+    while (state.workersLeft > 0) {
+        state.changed.wait_for(guard, std::chrono::milliseconds(250));
+        if (plan.progress) {
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            showProgress(state.runsDone, static_cast<int>(state.runs.size()), turnsDone.load(), turnsAtMost, seconds);
+        }
+    }
+    if (plan.progress)
+        endProgress();
+}
+
+static bool writeTable(const std::string& dir, const std::vector<SweepRun>& runs, const SweepPlan& plan)
+{
+    PendingFiles pending{dir, {}};
+    std::FILE* file = std::fopen(addPending(pending, "table.csv").c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool good = std::fprintf(file, "%s\n", TABLE_HEADER) > 0;
+    for (const SweepRun& run : runs) {
+        if (run.result.end != RunEnd::finished)
+            continue;
+        std::string csv;
+        good = readWholeFile(dir + "/" + run.request.outputStem + ".csv", csv) && good;
+        std::string block = tableBlock(plan.files[run.file], run.result.seed, csv);
+        good = std::fwrite(block.data(), 1, block.size(), file) == block.size() && good;
+    }
+    good = std::fclose(file) == 0 && good;
+    if (!good) {
+        discardPending(pending);
+        return false;
+    }
+    return commitPending(pending);
+}
+
+static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<std::string>& stems)
+{
+    int seedCount = plan.seedsGiven ? plan.lastSeed - plan.firstSeed + 1 : 1;
+    std::vector<SweepRun> runs;
+    for (std::size_t file = 0; file < plan.files.size(); ++file)
+        for (int seedIndex = 0; seedIndex < seedCount; ++seedIndex) {
+            std::size_t index = file * static_cast<std::size_t>(seedCount) + static_cast<std::size_t>(seedIndex);
+            if (index % static_cast<std::size_t>(plan.shardCount) != static_cast<std::size_t>(plan.shardIndex))
+                continue;
+            SweepRun run{file, {}, {}};
+            RunRequest& request = run.request;
+            request.settingsPath = plan.files[file];
+            request.outDir = plan.outDir;
+            request.replaceSeed = plan.seedsGiven;
+            request.seed = static_cast<std::int16_t>(plan.firstSeed + seedIndex);
+            request.outputStem = stems[file];
+            if (seedCount > 1)
+                request.outputStem += "-s" + std::to_string(plan.firstSeed + seedIndex);
+            request.turns = plan.turns;
+            request.every = plan.every;
+            request.pngEvery = plan.pngEvery;
+            request.plot = plan.plot;
+            runs.push_back(std::move(run));
+        }
+    return runs;
+}
+
+static void printError(const std::string& text)
+{
+    std::fprintf(stderr, "genota-lab: %s\n", text.c_str());
+}
+
+int runSweep(const SweepPlan& plan)
+{
+    std::vector<std::string> stems;
+    std::string error = outputStems(plan.files, stems);
+    for (std::size_t i = 0; error.empty() && i < plan.files.size(); ++i)
+        error = loadSettingsFile(plan.files[i]);
+    if (error.empty())
+        error = prepareOutputDir(plan.outDir);
+    if (!error.empty()) {
+        printError(error);
+        return EXIT_USAGE;
+    }
+
+    SweepState state;
+    state.runs = planRuns(plan, stems);
+    int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(plan.jobs, 1)), state.runs.size()));
+    state.workersLeft = workers;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers; ++i)
+        threads.emplace_back(work, std::ref(state));
+    waitForWorkers(state, plan);
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::vector<SummaryEntry> entries;
+    for (const SweepRun& run : state.runs)
+        if (run.result.end == RunEnd::finished)
+            entries.push_back(summaryEntry(plan.files[run.file], run.result));
+    bool written = writeSummaryFile(plan.outDir, entries) && writeTable(plan.outDir, state.runs, plan);
+    if (written && plan.plot && state.runs.size() > 1)
+        written = writeWholeFile(plan.outDir, "summary.svg", summaryChartSvg(entries));
+    if (!state.firstError.empty()) {
+        printError(state.firstError);
+        return EXIT_USAGE;
+    }
+    if (!written) {
+        printError("cannot write the summary in " + plan.outDir);
+        return EXIT_USAGE;
+    }
+    if (stoppedBySignal()) {
+        printError("stopped: " + std::to_string(entries.size()) + " of " + std::to_string(state.runs.size())
+                   + " runs finished");
+        return EXIT_STOPPED;
+    }
+    return EXIT_OK;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Every settings file x every seed, each run as the program's single run.
+struct SweepPlan {
+    std::vector<std::string> files;
+    bool seedsGiven = false;  // false: each file's own seed
+    int firstSeed = 0;
+    int lastSeed = 0;
+    std::int32_t turns = 0;
+    std::int32_t every = 1;
+    std::int32_t pngEvery = 0;
+    bool plot = false;
+    int jobs = 1;
+    int shardIndex = 0;
+    int shardCount = 1;
+    std::string outDir;
+    bool progress = false;    // a progress line on standard error
+};
+
+// Exit statuses of the lab.
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_STOPPED = 130;
+
+// One output stem per file, or an error text when two files share one.
+std::string outputStems(const std::vector<std::string>& files, std::vector<std::string>& stems);
+
+// Runs the sweep, writes summary.csv and table.csv (and charts with plot) and
+// returns the exit status. Errors are printed as one line on standard error.
+int runSweep(const SweepPlan& plan);
