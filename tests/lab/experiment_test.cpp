@@ -1,0 +1,161 @@
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include "lab/experiment.h"
+#include "lab/png_page.h"
+#include "lab_process.h"
+#include "screen/display_surface.h"
+#include "world/bug_store.h"
+
+// Counts every allocation of the test program, so that a run's allocations
+// can be compared between a short and a long run.
+static std::atomic<long> allocations{0};
+
+void* operator new(std::size_t bytes)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+struct DecodedPng {
+    bool ok = false;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    std::vector<png_color> palette;
+    std::vector<std::uint8_t> pixels;
+};
+
+static DecodedPng decodePng(const std::string& path)
+{
+    DecodedPng decoded;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return decoded;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return DecodedPng{};
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    int interlace = 0;
+    png_get_IHDR(png, info, &decoded.width, &decoded.height, &decoded.bitDepth, &decoded.colourType, &interlace,
+                 nullptr, nullptr);
+    png_colorp palette = nullptr;
+    int entries = 0;
+    png_get_PLTE(png, info, &palette, &entries);
+    decoded.palette.assign(palette, palette + entries);
+    decoded.pixels.resize(static_cast<std::size_t>(decoded.width) * decoded.height);
+    for (png_uint_32 y = 0; y < decoded.height; ++y)
+        png_read_row(png, decoded.pixels.data() + y * decoded.width, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    decoded.ok = true;
+    return decoded;
+}
+
+static RunRequest gardenRun(const std::filesystem::path& out, std::int32_t turns)
+{
+    RunRequest request;
+    request.settingsPath = EXAMPLES_DIR "/garden.gnt";
+    request.outDir = out.string();
+    request.outputStem = "garden";
+    request.turns = turns;
+    request.every = 10;
+    return request;
+}
+
+TEST(RunExperiment, FinalPictureIsThePageItselfWithTheProgramPalette)
+{
+    std::filesystem::path out = freshFolder("out");
+    RunResult result = runExperiment(gardenRun(out, 150));
+    ASSERT_EQ(result.end, RunEnd::finished) << result.error;
+
+    DecodedPng png = decodePng((out / "garden-final.png").string());
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 640u);
+    EXPECT_EQ(png.height, 350u);
+    EXPECT_EQ(png.bitDepth, 8);
+    EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(png.palette.size(), 16u);
+    // black, the palest yellow (63, 63, 42), white (63, 63, 63) and magenta
+    const int expected[][4] = {{0, 0, 0, 0}, {1, 255, 255, 170}, {14, 255, 255, 255}, {15, 255, 0, 255}, {12, 0, 85, 255}};
+    for (const auto& colour : expected) {
+        const png_color& entry = png.palette[static_cast<std::size_t>(colour[0])];
+        EXPECT_EQ((std::vector<int>{entry.red, entry.green, entry.blue}),
+                  (std::vector<int>{colour[1], colour[2], colour[3]}))
+            << "colour " << colour[0];
+    }
+    // the run ran on this thread, so its world is still here to compare with
+    long mismatches = 0;
+    long bacteria = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            std::uint8_t pixel = png.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH + x];
+            mismatches += pixel != surface.pixels[0][y][x] ? 1 : 0;
+            bacteria += pixel == BACTERIUM_COLOUR ? 1 : 0;
+        }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(result.last.bacteria, bacteria);
+    EXPECT_EQ(result.last.generation, 150);
+    EXPECT_GT(bacteria, 0);
+}
+
+TEST(RunExperiment, AllocatesNothingMoreForMoreTurns)
+{
+    std::filesystem::path out = freshFolder("out");
+    auto count = [&](std::int32_t turns) {
+        long before = allocations.load();
+        RunResult result = runExperiment(gardenRun(out, turns));
+        EXPECT_EQ(result.end, RunEnd::finished) << result.error;
+        EXPECT_EQ(result.last.generation, turns) << "the garden died out; pick a longer-lived file";
+        return allocations.load() - before;
+    };
+    long shortRun = count(20);
+    long longRun = count(400);
+    EXPECT_EQ(shortRun, longRun);
+}
+
+TEST(RunExperiment, StopsAtExtinctionWithEmptyMeans)
+{
+    std::filesystem::path out = freshFolder("out");
+    // one starving bug on an empty field: it lives as many turns as its energy
+    writeBytes(out / "starve.gnt", "noofbugs: 1\r\nininumber: 1\r\nprobact: 1\r\ninitialenergy: 5\r\n");
+    RunRequest request = gardenRun(out, 1000);
+    request.settingsPath = (out / "starve.gnt").string();
+    request.outputStem = "starve";
+    RunResult result = runExperiment(request);
+    ASSERT_EQ(result.end, RunEnd::finished) << result.error;
+    EXPECT_EQ(result.last.population, 0);
+    EXPECT_LT(result.last.generation, 1000);
+    std::vector<std::string> lines = textLines(readBytes(out / "starve.csv"));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "generation,population,gene0,gene1,gene2,gene3,gene4,gene5,size,bacteria");
+    EXPECT_EQ(lines[1].rfind("0,1,", 0), 0u) << lines[1];
+    std::string last = lines.back();
+    EXPECT_EQ(last.rfind(std::to_string(result.last.generation) + ",0,,,,,,,,", 0), 0u) << last;
+}

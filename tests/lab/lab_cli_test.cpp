@@ -1,0 +1,142 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lab_process.h"
+
+namespace fs = std::filesystem;
+
+static const std::string DEFAULT_FILE = EXAMPLES_DIR "/default.gnt";
+static const std::string GARDEN_FILE = EXAMPLES_DIR "/garden.gnt";
+
+TEST(WriteSettings, ReproducesTheCommittedExamples)
+{
+    fs::path out = freshFolder("out");
+    ASSERT_EQ(runLab({"write-settings", (out / "default.gnt").string()}).status, 0);
+    ASSERT_EQ(runLab({"write-settings", (out / "garden.gnt").string(), "garden=1"}).status, 0);
+    EXPECT_EQ(readBytes(out / "default.gnt"), readBytes(DEFAULT_FILE));
+    EXPECT_EQ(readBytes(out / "garden.gnt"), readBytes(GARDEN_FILE));
+    EXPECT_EQ(readBytes(DEFAULT_FILE).rfind("noofbugs: 16\r\nrange: 4\r\nininumber: 10000\r\n", 0), 0u);
+}
+
+TEST(LabRun, TwoRunsOfOneFileGiveTheSameBytes)
+{
+    fs::path first = freshFolder("first");
+    fs::path second = freshFolder("second");
+    for (const fs::path& out : {first, second}) {
+        LabExit exit = runLab({"run", GARDEN_FILE, "--turns", "300", "--every", "7", "--png-every", "100", "--out", out.string()});
+        ASSERT_EQ(exit.status, 0) << exit.errors;
+    }
+    std::map<std::string, std::string> a = folderFiles(first);
+    std::map<std::string, std::string> b = folderFiles(second);
+    for (const char* name : {"garden.csv", "garden-final.png", "garden-g100.png", "garden-g200.png", "garden-g300.png",
+                             "summary.csv", "table.csv"})
+        EXPECT_EQ(a.count(name), 1u) << name;
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        if (name == "summary.csv")
+            EXPECT_EQ(withoutSeconds(bytes), withoutSeconds(b[name]));
+        else
+            EXPECT_TRUE(bytes == b[name]) << name << " differs";
+    }
+}
+
+TEST(LabRun, RowsComeEveryKTurnsAndTheLastTurnAlways)
+{
+    fs::path out = freshFolder("out");
+    LabExit exit = runLab({"run", GARDEN_FILE, "--turns", "300", "--every", "7", "--seed", "5", "--out", out.string()});
+    ASSERT_EQ(exit.status, 0) << exit.errors;
+    std::vector<std::string> lines = textLines(readBytes(out / "garden.csv"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "generation,population,gene0,gene1,gene2,gene3,gene4,gene5,size,bacteria");
+    std::vector<long> generations;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        generations.push_back(std::stol(lines[i]));
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 9) << lines[i];
+    }
+    std::vector<long> expected;
+    for (long g = 0; g <= 300; g += 7)
+        expected.push_back(g);
+    expected.push_back(300);
+    EXPECT_EQ(generations, expected);
+    // the summary names the seed the run used and ends with the last row
+    std::vector<std::string> summary = textLines(readBytes(out / "summary.csv"));
+    ASSERT_EQ(summary.size(), 2u);
+    std::string lastRow = lines.back();
+    std::string population = lastRow.substr(lastRow.find(',') + 1);
+    EXPECT_EQ(summary[1].rfind(GARDEN_FILE + ",5,300,limit," + population + ",", 0), 0u) << summary[1];
+}
+
+TEST(LabRun, NoBugsGivesOneExtinctRow)
+{
+    fs::path out = freshFolder("out");
+    writeBytes(out / "empty.gnt", "noofbugs: 0\r\n");
+    fs::path results = out / "results";
+    LabExit exit = runLab({"run", (out / "empty.gnt").string(), "--turns", "50", "--out", results.string()});
+    ASSERT_EQ(exit.status, 0) << exit.errors;
+    std::vector<std::string> lines = textLines(readBytes(results / "empty.csv"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("0,0,,,,,,,,", 0), 0u) << lines[1];
+    std::vector<std::string> summary = textLines(readBytes(results / "summary.csv"));
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_NE(summary[1].find(",0,0,extinct,0,,,,,,,,"), std::string::npos) << summary[1];
+}
+
+struct BadCall {
+    const char* what;
+    std::vector<std::string> arguments; // OUT stands for the output folder
+};
+
+class LabErrors : public testing::TestWithParam<BadCall> {};
+
+TEST_P(LabErrors, PrintOneLineExitTwoAndWriteNothing)
+{
+    fs::path work = freshFolder("work");
+    writeBytes(work / "unknown.gnt", "noofbugs: 3\r\nNoofbugs: 4\r\n");
+    writeBytes(work / "plain-file", "not a folder");
+    fs::path out = work / "out";
+    std::vector<std::string> arguments;
+    for (std::string argument : GetParam().arguments) {
+        if (argument == "OUT")
+            argument = out.string();
+        else if (argument.rfind("WORK/", 0) == 0)
+            argument = (work / argument.substr(5)).string();
+        arguments.push_back(argument);
+    }
+    LabExit exit = runLab(arguments);
+    EXPECT_EQ(exit.status, 2);
+    EXPECT_EQ(std::count(exit.errors.begin(), exit.errors.end(), '\n'), 1) << exit.errors;
+    EXPECT_EQ(exit.errors.rfind("genota-lab: ", 0), 0u) << exit.errors;
+    EXPECT_TRUE(folderFiles(out).empty());
+    EXPECT_EQ(folderFiles(work).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, LabErrors,
+    testing::Values(
+        BadCall{"missing_file", {"run", "WORK/absent.gnt", "--turns", "10", "--out", "OUT"}},
+        BadCall{"missing_second_file", {"run", DEFAULT_FILE, "WORK/absent.gnt", "--turns", "10", "--out", "OUT"}},
+        BadCall{"unknown_key", {"run", "WORK/unknown.gnt", "--turns", "10", "--out", "OUT"}},
+        BadCall{"turns_not_a_number", {"run", DEFAULT_FILE, "--turns", "many", "--out", "OUT"}},
+        BadCall{"negative_turns", {"run", DEFAULT_FILE, "--turns", "-3", "--out", "OUT"}},
+        BadCall{"every_zero", {"run", DEFAULT_FILE, "--every", "0", "--out", "OUT"}},
+        BadCall{"png_every_zero", {"run", DEFAULT_FILE, "--png-every", "0", "--out", "OUT"}},
+        BadCall{"seed_out_of_range", {"run", DEFAULT_FILE, "--seed", "40000", "--out", "OUT"}},
+        BadCall{"seeds_backwards", {"run", DEFAULT_FILE, "--seeds", "5-1", "--out", "OUT"}},
+        BadCall{"seeds_not_a_range", {"run", DEFAULT_FILE, "--seeds", "5", "--out", "OUT"}},
+        BadCall{"seed_and_seeds", {"run", DEFAULT_FILE, "--seed", "1", "--seeds", "1-4", "--out", "OUT"}},
+        BadCall{"shard_past_count", {"run", DEFAULT_FILE, "--shard", "2/2", "--out", "OUT"}},
+        BadCall{"shard_of_nothing", {"run", DEFAULT_FILE, "--shard", "0/0", "--out", "OUT"}},
+        BadCall{"jobs_zero", {"run", DEFAULT_FILE, "--jobs", "0", "--out", "OUT"}},
+        BadCall{"unknown_option", {"run", DEFAULT_FILE, "--colour", "--out", "OUT"}},
+        BadCall{"no_out", {"run", DEFAULT_FILE, "--turns", "10"}},
+        BadCall{"no_subcommand", {"--turns", "10"}},
+        BadCall{"same_stem_twice", {"run", DEFAULT_FILE, DEFAULT_FILE, "--turns", "10", "--out", "OUT"}},
+        BadCall{"out_under_a_file", {"run", DEFAULT_FILE, "--turns", "10", "--out", "WORK/plain-file/out"}},
+        BadCall{"out_is_a_file", {"run", DEFAULT_FILE, "--turns", "10", "--out", "WORK/plain-file"}},
+        BadCall{"merge_without_summary", {"merge", "WORK/nowhere", "--out", "OUT"}},
+        BadCall{"write_unknown_key", {"write-settings", "OUT", "gardn=1"}},
+        BadCall{"write_value_too_big", {"write-settings", "OUT", "garden=40000"}}),
+    [](const testing::TestParamInfo<BadCall>& info) { return std::string(info.param.what); });

@@ -1,0 +1,105 @@
+#include "lab_process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+int startLab(const std::vector<std::string>& arguments, const std::string& errorFile)
+{
+    std::vector<std::string> words{LAB_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int nothing = open("/dev/null", O_RDWR);
+        dup2(nothing, 0);
+        dup2(nothing, 1);
+        dup2(errors, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int waitLab(int pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+LabExit runLab(const std::vector<std::string>& arguments)
+{
+    std::filesystem::path errorFile = std::filesystem::path(testing::TempDir()) / ("lab-errors-" + std::to_string(getpid()));
+    int status = waitLab(startLab(arguments, errorFile.string()));
+    LabExit result{status, readBytes(errorFile)};
+    std::filesystem::remove(errorFile);
+    return result;
+}
+
+std::filesystem::path freshFolder(const std::string& name)
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string testName = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : testName)
+        if (c == '/')
+            c = '_';
+    std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "genota-lab-tests" / testName / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::map<std::string, std::string> folderFiles(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::is_directory(folder))
+        return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = readBytes(entry.path());
+    return files;
+}
+
+std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<std::string> textLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::string withoutSeconds(const std::string& summary)
+{
+    std::string out;
+    for (const std::string& line : textLines(summary))
+        out += line.substr(0, line.rfind(',')) + "\n";
+    return out;
+}

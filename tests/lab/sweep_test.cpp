@@ -1,0 +1,210 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lab_process.h"
+
+namespace fs = std::filesystem;
+
+static const std::string DEFAULT_FILE = EXAMPLES_DIR "/default.gnt";
+static const std::string GARDEN_FILE = EXAMPLES_DIR "/garden.gnt";
+
+static std::vector<std::string> sweepArguments(const fs::path& out, std::vector<std::string> extra)
+{
+    std::vector<std::string> arguments{"run", DEFAULT_FILE, GARDEN_FILE, "--seeds", "3-6", "--turns", "250",
+                                       "--every", "5", "--png-every", "125", "--plot", "--out", out.string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+}
+
+// Every file but summary.csv byte for byte; summary.csv but its timings.
+static void expectSameSweep(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b)
+{
+    std::vector<std::string> namesA;
+    std::vector<std::string> namesB;
+    for (const auto& entry : a)
+        namesA.push_back(entry.first);
+    for (const auto& entry : b)
+        namesB.push_back(entry.first);
+    ASSERT_EQ(namesA, namesB);
+    for (const auto& [name, bytes] : a) {
+        if (name == "summary.csv")
+            EXPECT_EQ(withoutSeconds(bytes), withoutSeconds(b.at(name)));
+        else
+            EXPECT_TRUE(bytes == b.at(name)) << name << " differs";
+    }
+}
+
+TEST(Sweep, OneWorkerAndEightWorkersWriteTheSameFiles)
+{
+    fs::path one = freshFolder("one");
+    fs::path eight = freshFolder("eight");
+    LabExit exitOne = runLab(sweepArguments(one, {"--jobs", "1"}));
+    LabExit exitEight = runLab(sweepArguments(eight, {"--jobs", "8"}));
+    ASSERT_EQ(exitOne.status, 0) << exitOne.errors;
+    ASSERT_EQ(exitEight.status, 0) << exitEight.errors;
+    std::map<std::string, std::string> files = folderFiles(one);
+    expectSameSweep(files, folderFiles(eight));
+
+    // 2 files x 4 seeds, each with a CSV, a chart and three pictures
+    for (const char* stem : {"default", "garden"})
+        for (int seed = 3; seed <= 6; ++seed)
+            for (const char* suffix : {".csv", ".svg", "-final.png", "-g125.png"}) {
+                std::string name = std::string(stem) + "-s" + std::to_string(seed) + suffix;
+                EXPECT_EQ(files.count(name), 1u) << name;
+            }
+    EXPECT_EQ(files.count("summary.svg"), 1u);
+    EXPECT_TRUE(std::none_of(files.begin(), files.end(), [](const auto& entry) { return entry.first[0] == '.'; }));
+
+    // the summary in file and seed order, each row ending as its run's CSV ends
+    std::vector<std::string> summary = textLines(files["summary.csv"]);
+    ASSERT_EQ(summary.size(), 9u);
+    EXPECT_EQ(summary[0],
+              "file,seed,generations,outcome,population,gene0,gene1,gene2,gene3,gene4,gene5,size,bacteria,seconds");
+    std::size_t tableRows = 0;
+    for (int run = 0; run < 8; ++run) {
+        std::string file = run < 4 ? DEFAULT_FILE : GARDEN_FILE;
+        int seed = 3 + run % 4;
+        std::string stem = run < 4 ? "default" : "garden";
+        std::vector<std::string> rows = textLines(files[stem + "-s" + std::to_string(seed) + ".csv"]);
+        tableRows += rows.size() - 1;
+        std::string last = rows.back();
+        std::string generation = last.substr(0, last.find(','));
+        std::string rest = last.substr(last.find(',') + 1);
+        std::string outcome = rest.rfind("0,", 0) == 0 ? "extinct" : "limit";
+        std::string row = summary[static_cast<std::size_t>(run) + 1];
+        EXPECT_EQ(row.substr(0, row.rfind(',')), file + "," + std::to_string(seed) + "," + generation + "," + outcome
+                                                     + "," + rest);
+    }
+    std::vector<std::string> table = textLines(files["table.csv"]);
+    EXPECT_EQ(table[0], "file,seed,generation,population,gene0,gene1,gene2,gene3,gene4,gene5,size,bacteria");
+    EXPECT_EQ(table.size(), tableRows + 1);
+    EXPECT_EQ(table[1].rfind(DEFAULT_FILE + ",3,0,16,", 0), 0u) << table[1];
+}
+
+TEST(Sweep, ShardsTogetherAreTheWholeSweepAndMergeIntoItsSummary)
+{
+    fs::path whole = freshFolder("whole");
+    ASSERT_EQ(runLab(sweepArguments(whole, {"--jobs", "3"})).status, 0);
+    std::map<std::string, std::string> union_;
+    std::vector<std::string> mergeArguments{"merge"};
+    for (int shard = 0; shard < 3; ++shard) {
+        fs::path part = freshFolder("shard" + std::to_string(shard));
+        LabExit exit = runLab(sweepArguments(part, {"--jobs", "2", "--shard", std::to_string(shard) + "/3"}));
+        ASSERT_EQ(exit.status, 0) << exit.errors;
+        for (const auto& [name, bytes] : folderFiles(part))
+            if (name.find("-s") != std::string::npos) {
+                EXPECT_EQ(union_.count(name), 0u) << name << " is in two shards";
+                union_[name] = bytes;
+            }
+        mergeArguments.push_back(part.string());
+    }
+    fs::path merged = freshFolder("merged");
+    mergeArguments.insert(mergeArguments.end(), {"--out", merged.string(), "--plot"});
+    LabExit exit = runLab(mergeArguments);
+    ASSERT_EQ(exit.status, 0) << exit.errors;
+
+    std::map<std::string, std::string> wholeFiles = folderFiles(whole);
+    std::map<std::string, std::string> wholeRuns;
+    for (const auto& [name, bytes] : wholeFiles)
+        if (name.find("-s") != std::string::npos)
+            wholeRuns[name] = bytes;
+    expectSameSweep(wholeRuns, union_);
+    std::map<std::string, std::string> mergedFiles = folderFiles(merged);
+    EXPECT_EQ(withoutSeconds(mergedFiles["summary.csv"]), withoutSeconds(wholeFiles["summary.csv"]));
+    EXPECT_TRUE(mergedFiles["table.csv"] == wholeFiles["table.csv"]);
+    EXPECT_EQ(mergedFiles.count("summary.svg"), 1u);
+
+    // merging a shard twice would count its runs twice
+    LabExit twice = runLab({"merge", (fs::path(mergeArguments[1])).string(), mergeArguments[1], "--out",
+                            freshFolder("twice").string()});
+    EXPECT_EQ(twice.status, 2);
+}
+
+static std::string xmllint(const std::vector<std::string>& arguments)
+{
+    std::string command = XMLLINT_PROGRAM;
+    for (const std::string& argument : arguments)
+        command += " '" + argument + "'";
+    command += " 2>&1";
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
+        if (pclose(pipe) != 0)
+            output = "xmllint failed: " + output;
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}
+
+TEST(Plot, ChartsAreXmlWithOnePolylinePerSeries)
+{
+    if (std::string(XMLLINT_PROGRAM).empty() || std::string(XMLLINT_PROGRAM).find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "xmllint is not installed";
+    fs::path out = freshFolder("out");
+    ASSERT_EQ(runLab({"run", GARDEN_FILE, DEFAULT_FILE, "--seeds", "1-2", "--turns", "200", "--plot", "--out", out.string()}).status, 0);
+    for (const char* chart : {"garden-s1.svg", "default-s2.svg", "summary.svg"})
+        EXPECT_EQ(xmllint({"--noout", (out / chart).string()}), "") << chart;
+    std::string chart = (out / "garden-s1.svg").string();
+    EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()='polyline'])", chart}), "8");
+    for (const char* series : {"population", "gene0", "gene1", "gene2", "gene3", "gene4", "gene5", "size"}) {
+        std::string path = std::string("count(//*[local-name()='polyline'][@data-series='") + series + "'])";
+        EXPECT_EQ(xmllint({"--xpath", path, chart}), "1") << series;
+        std::string legend = std::string("count(//*[local-name()='text'][.='") + series + "'])";
+        EXPECT_EQ(xmllint({"--xpath", legend, chart}), "1") << series;
+    }
+    EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()='text'][.='generation'])", chart}), "1");
+}
+
+static bool waitFor(const fs::path& path)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (fs::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(Sweep, CtrlCKeepsFinishedRunsAndLeavesNoPartOfTheOthers)
+{
+    fs::path work = freshFolder("work");
+    writeBytes(work / "quick.gnt", "noofbugs: 0\r\n");
+    // bugs that never breed and can hardly starve: the run lasts until stopped
+    writeBytes(work / "forever.gnt", "maxenergy: 32767\r\ninitialenergy: 32767\r\nbreedenergy: 32767\r\n"
+                                     "breedage: 32767\r\nbactenergy: 32767\r\n");
+    fs::path out = work / "out";
+    int pid = startLab({"run", (work / "quick.gnt").string(), (work / "forever.gnt").string(), "--seeds", "1-2",
+                        "--jobs", "1", "--turns", "2000000000", "--every", "1000", "--out", out.string()},
+                       (work / "errors").string());
+    bool started = waitFor(out / ".forever-s1.csv.part");
+    kill(pid, SIGINT);
+    int status = waitLab(pid);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(status, 130);
+
+    std::map<std::string, std::string> files = folderFiles(out);
+    std::vector<std::string> names;
+    for (const auto& entry : files)
+        names.push_back(entry.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"quick-s1-final.png", "quick-s1.csv", "quick-s2-final.png",
+                                               "quick-s2.csv", "summary.csv", "table.csv"}));
+    std::vector<std::string> summary = textLines(files["summary.csv"]);
+    ASSERT_EQ(summary.size(), 3u);
+    EXPECT_EQ(summary[1].rfind((work / "quick.gnt").string() + ",1,0,extinct,", 0), 0u) << summary[1];
+    EXPECT_EQ(summary[2].rfind((work / "quick.gnt").string() + ",2,0,extinct,", 0), 0u) << summary[2];
+    std::vector<std::string> errors = textLines(readBytes(work / "errors"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "genota-lab: stopped: 2 of 4 runs finished");
+}
