@@ -1,1 +1,122 @@
-// in progress
+#include "world/deaths_births.h"
+
+#include <cstdint>
+
+#include "config/settings.h"
+#include "screen/display_surface.h"
+#include "screen/status_line.h"
+#include "world/bug_store.h"
+#include "world/movement.h"
+#include "world/random.h"
+
+std::int16_t randomStep()
+{
+    return drawRandom() % 2 == 0 ? 1 : -1;
+}
+
+static void showCounts()
+{
+    showPopulation();
+    if (autoAverages == 1)
+        showAverages();
+}
+
+void killBug(std::int16_t i)
+{
+    // the whole square goes, with any food or other bug drawn over it
+    setDrawColour(0);
+    drawBugSquare(bugs.x[i], bugs.y[i], bugs.size[i]);
+    copyBug(population, i);
+    population = static_cast<std::int16_t>(population - 1);
+    showCounts();
+}
+
+// Outcomes 0..5 name a gene; outcome 6 exists only with sizerndtype 2 and
+// names the size.
+static int drawMutation()
+{
+    return drawRandom() % (working.sizerndtype == 1 ? 6 : 7);
+}
+
+// A size never wraps round to 0 or below: the movement divides by it.
+static std::int16_t grownSize(int size)
+{
+    return static_cast<std::int16_t>(size < 32767 ? size : 32767);
+}
+
+static std::int16_t steppedSize(std::int16_t size)
+{
+    int stepped = size + randomStep();
+    if (stepped == 0)
+        stepped = 1;
+    if (stepped > working.maxsize)
+        stepped = working.maxsize;
+    return grownSize(stepped);
+}
+
+static std::int16_t offspringEnergy(std::int16_t parentEnergy)
+{
+    if (working.newenergytype == 1)
+        return working.newenergy;
+    return static_cast<std::int16_t>(std::int32_t{parentEnergy} * working.percentenergy / 100);
+}
+
+void breedBug(std::int16_t p)
+{
+    const int child = population + 1;
+    const bool independentSizeStep = working.changesize == 1 && working.sizerndtype == 1;
+    const std::int16_t energy = offspringEnergy(bugs.energy[p]);
+
+    int outcome = drawMutation();
+    for (int k = 0; k < GENE_COUNT; ++k)
+        bugs.genes[child][k] = bugs.genes[p][k];
+    if (outcome < GENE_COUNT)
+        bugs.genes[child][outcome] = static_cast<std::int16_t>(bugs.genes[child][outcome] + 1);
+    bugs.size[child] = outcome == 6 ? grownSize(bugs.size[p] + 1) : bugs.size[p];
+    bugs.energy[child] = energy;
+    bugs.x[child] = bugs.x[p];
+    bugs.y[child] = bugs.y[p];
+    bugs.heading[child] = static_cast<std::int16_t>(drawRandom() % 6);
+    bugs.age[child] = 0;
+    if (independentSizeStep)
+        bugs.size[child] = steppedSize(bugs.size[p]);
+
+    outcome = drawMutation();
+    if (outcome < GENE_COUNT)
+        bugs.genes[p][outcome] = static_cast<std::int16_t>(bugs.genes[p][outcome] - 1);
+    if (outcome == 6 && bugs.size[p] > 1)
+        bugs.size[p] = static_cast<std::int16_t>(bugs.size[p] - 1);
+    bugs.energy[p] = energy;
+    bugs.heading[p] = static_cast<std::int16_t>(drawRandom() % 6);
+    bugs.age[p] = 0;
+    if (independentSizeStep)
+        bugs.size[p] = steppedSize(bugs.size[p]);
+
+    population = static_cast<std::int16_t>(child);
+    showCounts();
+}
+
+static bool readyToBreed(int slot)
+{
+    return bugs.age[slot] > std::int32_t{working.breedage} && bugs.energy[slot] > working.breedenergy
+        && population < MAX_BUGS;
+}
+
+void scanDeathsAndBirths()
+{
+    // the bug moved into a freed slot is not looked at again until next turn
+    for (int i = 1; i <= population; ++i)
+        if (bugs.energy[i] < 1)
+            killBug(static_cast<std::int16_t>(i));
+
+    // bugs born in this pass wait for the next scan
+    const int count = population;
+    for (int i = 1; i <= count; ++i) {
+        if (!readyToBreed(i))
+            continue;
+        // the parent's square goes before the split, food under it included
+        setDrawColour(0);
+        drawBugSquare(bugs.x[i], bugs.y[i], bugs.size[i]);
+        breedBug(static_cast<std::int16_t>(i));
+    }
+}

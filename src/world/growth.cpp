@@ -1,1 +1,43 @@
-// in progress
+#include "world/growth.h"
+
+#include "config/settings.h"
+#include "screen/display_surface.h"
+#include "world/random.h"
+#include "world/world_constants.h"
+
+// Bacteria sit on even coordinates only: the lowest bit of the remainder goes.
+static int evenBelow(int value)
+{
+    return value / 2 * 2;
+}
+
+static void placeRandomBacterium()
+{
+    int y = evenBelow(drawRandom() % WORLD_HEIGHT);
+    int x = evenBelow(drawRandom() % WORLD_WIDTH);
+    plot(x, y);
+}
+
+// Garden bacteria may fall below the field with a tall garden; plot drops
+// what lies off the surface.
+static void placeGardenBacteria(int width, int height)
+{
+    for (std::int32_t n = 0; n < working.gardenCount; ++n) {
+        int y = GARDEN_ORIGIN + evenBelow(drawRandom() % height);
+        int x = GARDEN_ORIGIN + evenBelow(drawRandom() % width);
+        plot(x, y);
+    }
+}
+
+void growBacteria(std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz, std::int16_t gardenysz)
+{
+    // an empty garden has nowhere to grow, and its sizes are divisors
+    const bool gardenOn = garden == 1 && gardenxsz != 0 && gardenysz != 0;
+    setDrawColour(BACTERIUM_COLOUR);
+    for (int attempt = 0; attempt < GROWTH_ATTEMPTS; ++attempt) {
+        if (drawRandom() % 100 < probact)
+            placeRandomBacterium();
+        if (gardenOn)
+            placeGardenBacteria(gardenxsz, gardenysz);
+    }
+}
