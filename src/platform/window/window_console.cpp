@@ -1,6 +1,338 @@
 #include "platform/window/window_console.h"
 
+#include <SDL.h>
+
+#include <chrono>
+
+#include "platform/window/frame.h"
+#include "platform/window/key_codes.h"
+#include "platform/window/key_queue.h"
+#include "platform/window/text_screen.h"
+#include "screen/display_surface.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Pumping SDL's events costs about 100 microseconds, far more than a turn's
+// key poll may, so the turn loop pumps only this often.
+constexpr auto PUMP_INTERVAL = std::chrono::milliseconds(1);
+
+// The PC's cursor changed state every 16 frames of its 60 Hz display.
+constexpr auto CURSOR_BLINK = std::chrono::microseconds(266'667);
+
+// How long a wait for a key sleeps at most between two looks at the clock.
+constexpr int WAIT_SLICE_MS = 250;
+
+// The 640 x 350 screen at the PC monitor's 4:3 shape.
+constexpr int BASE_WINDOW_WIDTH = 640;
+constexpr int BASE_WINDOW_HEIGHT = 480;
+
+struct WindowConsole final : LineConsole {
+    WindowConsole(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture);
+    ~WindowConsole() override;
+
+    void write(std::string_view text) override;
+    int readKey(bool echo) override;
+    bool keyReady() override;
+    void displayModeChanged() override;
+
+protected:
+    bool fetchLine(std::string& line) override;
+    void flushOutput() override;
+
+private:
+    void pump(Clock::time_point now);
+    void handleEvent(const SDL_Event& event);
+    void present(Clock::time_point now);
+    int waitForKey();
+    void echo(char c);
+    bool cursorOn(Clock::time_point now) const;
+    void readRefreshRate();
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_;
+    TextScreen text_;
+    KeyQueue keys_;
+    Clock::duration framePeriod_;
+    Clock::time_point nextPump_;
+    Clock::time_point nextPresent_;
+    Clock::time_point blinkStart_;
+    bool dirty_ = true;          // something on screen changed since the last present
+    bool shownCursorOn_ = false; // the cursor state the last present showed
+    bool fullScreen_ = false;
+};
+
+WindowConsole::WindowConsole(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
+    : window_(window), renderer_(renderer), texture_(texture)
+{
+    clearTextScreen(text_);
+    readRefreshRate();
+    Clock::time_point now = Clock::now();
+    nextPump_ = now;
+    nextPresent_ = now;
+    blinkStart_ = now;
+}
+
+WindowConsole::~WindowConsole()
+{
+    SDL_StopTextInput();
+    SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void WindowConsole::readRefreshRate()
+{
+    int hertz = 60;
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24)
+        hertz = mode.refresh_rate;
+    framePeriod_ = std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(1'000'000'000 / hertz));
+}
+
+void WindowConsole::write(std::string_view text)
+{
+    writeToTextScreen(text_, text);
+    dirty_ = true;
+    blinkStart_ = Clock::now();
+    // output shows at once, but a burst of writes costs one present per frame
+    if (!surface.graphics && blinkStart_ >= nextPresent_)
+        present(blinkStart_);
+}
+
+void WindowConsole::flushOutput()
+{
+    if (dirty_)
+        present(Clock::now());
+}
+
+void WindowConsole::displayModeChanged()
+{
+    // the PC's mode switch cleared the text screen
+    if (!surface.graphics)
+        clearTextScreen(text_);
+    dirty_ = true;
+    present(Clock::now());
+}
+
+bool WindowConsole::keyReady()
+{
+    Clock::time_point now = Clock::now();
+    if (now >= nextPresent_)
+        present(now);
+    else if (now >= nextPump_)
+        pump(now);
+    return !keyQueueEmpty(keys_);
+}
+
+int WindowConsole::readKey(bool echoKey)
+{
+    int code = waitForKey();
+    if (echoKey && code >= 0x20 && code < 0x7F)
+        echo(static_cast<char>(code));
+    return code;
+}
+
+bool WindowConsole::fetchLine(std::string& line)
+{
+    line.clear();
+    for (;;) {
+        int code = waitForKey();
+        if (code == 0x0D) {
+            echo('\n');
+            return true;
+        }
+        if (code == 0x08) {
+            if (!line.empty()) {
+                line.pop_back();
+                eraseLastCharacter(text_);
+                dirty_ = true;
+                blinkStart_ = Clock::now();
+            }
+        } else if (code == 0) {
+            // a function or cursor key has no place in a line: drop its scan code too
+            if (!keyQueueEmpty(keys_))
+                popKeyCode(keys_);
+        } else if (code >= 0x20 && code < 0x7F) {
+            line.push_back(static_cast<char>(code));
+            echo(static_cast<char>(code));
+        }
+    }
+}
+
+void WindowConsole::echo(char c)
+{
+    writeToTextScreen(text_, std::string_view(&c, 1));
+    dirty_ = true;
+    blinkStart_ = Clock::now();
+}
+
+int WindowConsole::waitForKey()
+{
+    Clock::time_point now = Clock::now();
+    pump(now);
+    if (!keyQueueEmpty(keys_))
+        return popKeyCode(keys_);
+    // whatever the program drew before it waits must be on screen
+    present(now);
+    for (;;) {
+        now = Clock::now();
+        if (dirty_ || (!surface.graphics && cursorOn(now) != shownCursorOn_))
+            present(now);
+        int timeout = WAIT_SLICE_MS;
+        if (!surface.graphics) {
+            auto sinceBlink = (now - blinkStart_) % CURSOR_BLINK;
+            auto untilToggle = std::chrono::duration_cast<std::chrono::milliseconds>(CURSOR_BLINK - sinceBlink);
+            timeout = static_cast<int>(untilToggle.count()) + 1;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeout) == 1) {
+            handleEvent(event);
+            pump(Clock::now());
+        }
+        if (!keyQueueEmpty(keys_))
+            return popKeyCode(keys_);
+    }
+}
+
+bool WindowConsole::cursorOn(Clock::time_point now) const
+{
+    return ((now - blinkStart_) / CURSOR_BLINK) % 2 == 0;
+}
+
+void WindowConsole::pump(Clock::time_point now)
+{
+    nextPump_ = now + PUMP_INTERVAL;
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        handleEvent(event);
+}
+
+void WindowConsole::handleEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        // closing the window is the "@" answer: nothing saved, no summary
+        endProgram(0);
+    case SDL_KEYDOWN: {
+        SDL_Keycode key = event.key.keysym.sym;
+        Uint16 modifiers = event.key.keysym.mod;
+        if (isFullScreenToggle(key, modifiers)) {
+            if (!event.key.repeat) {
+                fullScreen_ = !fullScreen_;
+                SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                dirty_ = true;
+            }
+            return;
+        }
+        KeyCodes codes = keyPressCodes(event.key.keysym.scancode, key, modifiers);
+        pushKeyCodes(keys_, codes.codes, codes.count);
+        return;
+    }
+    case SDL_TEXTINPUT: {
+        int codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+        int count = textInputCodes(event.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+        for (int i = 0; i < count; ++i)
+            pushKeyCodes(keys_, &codes[i], 1);
+        return;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+            readRefreshRate();
+        dirty_ = true;
+        return;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        dirty_ = true;
+        return;
+    default:
+        return;
+    }
+}
+
+void WindowConsole::present(Clock::time_point now)
+{
+    pump(now);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+        FramePixel* frame = static_cast<FramePixel*>(pixels);
+        int pitchPixels = pitch / static_cast<int>(sizeof(FramePixel));
+        if (surface.graphics) {
+            FramePixel colours[COLOUR_COUNT];
+            paletteColours(surface.palette, colours);
+            expandPage(surface.pixels[surface.visiblePage & 1], colours, frame, pitchPixels);
+        } else {
+            shownCursorOn_ = cursorOn(now);
+            drawTextScreen(text_, shownCursorOn_, frame, pitchPixels);
+        }
+        SDL_UnlockTexture(texture_);
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    ViewRect view = letterbox(width, height);
+    SDL_Rect target{view.x, view.y, view.width, view.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+    dirty_ = false;
+    nextPresent_ = now + framePeriod_;
+}
+
+// The largest whole multiple of the base size that leaves room on the desktop.
+void initialWindowSize(int& width, int& height)
+{
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        while (BASE_WINDOW_WIDTH * (scale + 1) * 10 <= usable.w * 9 &&
+               BASE_WINDOW_HEIGHT * (scale + 1) * 10 <= usable.h * 9)
+            ++scale;
+    width = BASE_WINDOW_WIDTH * scale;
+    height = BASE_WINDOW_HEIGHT * scale;
+}
+
+} // namespace
+
 std::unique_ptr<Console> openWindowConsole()
 {
-    return nullptr;
+    // presenting is timed by the clock, never by waiting for the display
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    int width = 0;
+    int height = 0;
+    initialWindowSize(width, height);
+    SDL_Window* window = SDL_CreateWindow("GENOTA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(window, BASE_WINDOW_WIDTH / 2, BASE_WINDOW_HEIGHT / 2);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Texture* texture = renderer == nullptr ? nullptr
+                                               : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                                                   SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
+                                                                   SCREEN_HEIGHT);
+    if (texture == nullptr) {
+        if (renderer != nullptr)
+            SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_StartTextInput();
+    return std::make_unique<WindowConsole>(window, renderer, texture);
 }
