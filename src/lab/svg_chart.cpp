@@ -190,7 +190,7 @@ std::string runChartSvg(const std::string& title, const std::vector<RunRow>& row
     Panel panels[2] = {{50, 250, populationAxis.low, populationAxis.high}, {280, 560, meanAxis.low, meanAxis.high}};
 
     std::string svg = openSvg(620, title);
-    drawFrame(svg, panels[0], "population");
+    drawFrame(svg, panels[0], "number of bugs");
     drawFrame(svg, panels[1], "mean gene value and size");
     drawXAxis(svg, generations, panels[1].bottom, "generation");
     for (int series = 0; series < CHART_SERIES; ++series) {

@@ -15,6 +15,11 @@
 #include "screen/display_surface.h"
 #include "world/bug_store.h"
 
+#if defined(__GNUC__) && !defined(__clang__)
+// the replaced operators pair malloc with free on purpose
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 // Counts every allocation of the test program, so that a run's allocations
 // can be compared between a short and a long run.
 static std::atomic<long> allocations{0};
@@ -128,15 +133,18 @@ TEST(RunExperiment, FinalPictureIsThePageItselfWithTheProgramPalette)
 TEST(RunExperiment, AllocatesNothingMoreForMoreTurns)
 {
     std::filesystem::path out = freshFolder("out");
-    auto count = [&](std::int32_t turns) {
+    // the checks come after the counting: a failing check allocates its message
+    auto count = [&](std::int32_t turns, RunResult& result) {
         long before = allocations.load();
-        RunResult result = runExperiment(gardenRun(out, turns));
-        EXPECT_EQ(result.end, RunEnd::finished) << result.error;
-        EXPECT_EQ(result.last.generation, turns) << "the garden died out; pick a longer-lived file";
+        result = runExperiment(gardenRun(out, turns));
         return allocations.load() - before;
     };
-    long shortRun = count(20);
-    long longRun = count(400);
+    RunResult shortResult;
+    RunResult longResult;
+    long shortRun = count(20, shortResult);
+    long longRun = count(400, longResult);
+    ASSERT_EQ(shortResult.end, RunEnd::finished) << shortResult.error;
+    ASSERT_EQ(longResult.last.generation, 400) << "the garden died out; pick a longer-lived file";
     EXPECT_EQ(shortRun, longRun);
 }
 

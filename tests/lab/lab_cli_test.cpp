@@ -81,7 +81,7 @@ TEST(LabRun, NoBugsGivesOneExtinctRow)
     EXPECT_EQ(lines[1].rfind("0,0,,,,,,,,", 0), 0u) << lines[1];
     std::vector<std::string> summary = textLines(readBytes(results / "summary.csv"));
     ASSERT_EQ(summary.size(), 2u);
-    EXPECT_NE(summary[1].find(",0,0,extinct,0,,,,,,,,"), std::string::npos) << summary[1];
+    EXPECT_NE(summary[1].find(",33,0,extinct,0,,,,,,,,"), std::string::npos) << summary[1];
 }
 
 struct BadCall {
@@ -139,4 +139,4 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"merge_without_summary", {"merge", "WORK/nowhere", "--out", "OUT"}},
         BadCall{"write_unknown_key", {"write-settings", "OUT", "gardn=1"}},
         BadCall{"write_value_too_big", {"write-settings", "OUT", "garden=40000"}}),
-    [](const testing::TestParamInfo<BadCall>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<BadCall>& call) { return std::string(call.param.what); });

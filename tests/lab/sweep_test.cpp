@@ -129,6 +129,7 @@ TEST(Sweep, ShardsTogetherAreTheWholeSweepAndMergeIntoItsSummary)
     EXPECT_EQ(twice.status, 2);
 }
 
+// The arguments go in single quotes, so they hold none themselves.
 static std::string xmllint(const std::vector<std::string>& arguments)
 {
     std::string command = XMLLINT_PROGRAM;
@@ -157,14 +158,14 @@ TEST(Plot, ChartsAreXmlWithOnePolylinePerSeries)
     for (const char* chart : {"garden-s1.svg", "default-s2.svg", "summary.svg"})
         EXPECT_EQ(xmllint({"--noout", (out / chart).string()}), "") << chart;
     std::string chart = (out / "garden-s1.svg").string();
-    EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()='polyline'])", chart}), "8");
+    EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()=\"polyline\"])", chart}), "8");
     for (const char* series : {"population", "gene0", "gene1", "gene2", "gene3", "gene4", "gene5", "size"}) {
-        std::string path = std::string("count(//*[local-name()='polyline'][@data-series='") + series + "'])";
+        std::string path = std::string("count(//*[local-name()=\"polyline\"][@data-series=\"") + series + "\"])";
         EXPECT_EQ(xmllint({"--xpath", path, chart}), "1") << series;
-        std::string legend = std::string("count(//*[local-name()='text'][.='") + series + "'])";
+        std::string legend = std::string("count(//*[local-name()=\"text\"][.=\"") + series + "\"])";
         EXPECT_EQ(xmllint({"--xpath", legend, chart}), "1") << series;
     }
-    EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()='text'][.='generation'])", chart}), "1");
+    EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()=\"text\"][.=\"generation\"])", chart}), "1");
 }
 
 static bool waitFor(const fs::path& path)
