@@ -1,0 +1,194 @@
+// The window console on SDL's dummy video driver: keys are pushed as SDL
+// events, so line editing, the key codes and closing are tested without a
+// display.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/window/window_console.h"
+#include "screen/display_surface.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+// the replaced operators pair malloc with free on purpose
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+
+std::atomic<bool> countingAllocations{false};
+std::atomic<int> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations)
+        ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
+
+struct WindowConsoleTest : ::testing::Test {
+    std::unique_ptr<Console> window;
+
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        leaveGraphics();
+        window = openWindowConsole();
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+
+    void TearDown() override { window.reset(); }
+
+    static void pushText(const char* text)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+        SDL_PushEvent(&event);
+    }
+
+    static void pushKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE)
+    {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.mod = modifiers;
+        SDL_PushEvent(&event);
+    }
+
+    // The poll pumps events only now and then, so ask until it has.
+    bool becomesReady()
+    {
+        for (int attempt = 0; attempt < 10'000'000; ++attempt)
+            if (window->keyReady())
+                return true;
+        return false;
+    }
+};
+
+TEST_F(WindowConsoleTest, LineInputEditsWithBackspaceAndEndsAtEnter)
+{
+    pushText("19");
+    pushKey(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    pushText("6");
+    pushKey(SDLK_F1, SDL_SCANCODE_F1); // no place in a line: dropped whole
+    pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    pushText("x");
+    std::string line;
+    ASSERT_TRUE(window->readLine(line));
+    EXPECT_EQ(line, "16");
+    EXPECT_EQ(window->readKey(false), 'x');
+}
+
+TEST_F(WindowConsoleTest, BackspaceOnAnEmptyLineIsIgnored)
+{
+    pushKey(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    pushText("@");
+    pushKey(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NUM);
+    std::string line;
+    ASSERT_TRUE(window->readLine(line));
+    EXPECT_EQ(line, "@");
+}
+
+TEST_F(WindowConsoleTest, WordReadKeepsTheRestOfTheTypedLine)
+{
+    pushText("saved.gnt rest");
+    pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    pushText("A");
+    std::string word;
+    ASSERT_TRUE(window->readWord(word));
+    EXPECT_EQ(word, "saved.gnt");
+    EXPECT_EQ(window->readKey(false), 'A');
+    window->flush();
+}
+
+TEST_F(WindowConsoleTest, EachPollTakesOneCode)
+{
+    enterGraphics();
+    window->displayModeChanged();
+    pushKey(SDLK_UP, SDL_SCANCODE_UP);
+    pushKey(SDLK_g, SDL_SCANCODE_G, KMOD_LCTRL);
+    pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    const int expected[] = {0, 0x48, 7, 0x1B};
+    for (int code : expected) {
+        ASSERT_TRUE(becomesReady());
+        EXPECT_EQ(window->readKey(false), code);
+    }
+    EXPECT_FALSE(window->keyReady());
+}
+
+TEST_F(WindowConsoleTest, AltEnterNeverReachesTheProgram)
+{
+    pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    pushText("b");
+    EXPECT_EQ(window->readKey(true), 'b');
+}
+
+TEST_F(WindowConsoleTest, ClosingTheWindowEndsTheProgramWithStatusZero)
+{
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+    try {
+        window->readKey(false);
+        FAIL() << "the key read returned";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+}
+
+TEST_F(WindowConsoleTest, ClosingDuringARunEndsItAtThePoll)
+{
+    enterGraphics();
+    window->displayModeChanged();
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+    EXPECT_THROW(becomesReady(), ProgramEnd);
+}
+
+TEST_F(WindowConsoleTest, TheTurnPollAllocatesNothing)
+{
+    enterGraphics();
+    window->displayModeChanged();
+    allocations = 0;
+    countingAllocations = true;
+    int keys = 0;
+    for (int turn = 0; turn < 200'000; ++turn) {
+        if (turn % 1000 == 0)
+            pushText("c");
+        if (window->keyReady()) {
+            window->readKey(false);
+            ++keys;
+        }
+    }
+    countingAllocations = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(keys, 0);
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// A look at the window by hand: the text screen echoes the codes of the keys
+// pressed, Enter shows a graphics page with the legend and bacteria until the
+// next key, Esc or closing the window ends.
+#include <cstdio>
+
+#include "driver/turn.h"
+#include "platform/console.h"
+#include "platform/window/window_console.h"
+#include "screen/display_surface.h"
+#include "screen/status_line.h"
+
+static void drawDemoPage()
+{
+    setUpGraphics();
+    drawLegend();
+    setDrawColour(14);
+    drawBreedMarker(8);
+    setDrawColour(15);
+    unsigned state = 33;
+    for (int i = 0; i < 10000; ++i) {
+        state = state * 214013u + 2531011u;
+        int x = static_cast<int>((state >> 16) % 314) * 2;
+        state = state * 214013u + 2531011u;
+        int y = static_cast<int>((state >> 16) % 165) * 2;
+        plot(x, y);
+    }
+    for (int colour = 1; colour <= 14; ++colour) {
+        setDrawColour(colour);
+        fillBox(40 * colour, 100, 40 * colour + 3, 103);
+    }
+    setTextColour(1);
+    placeText(1, 16);
+    writeText("-Energy");
+    console->displayModeChanged();
+}
+
+int main()
+{
+    std::unique_ptr<Console> window = openWindowConsole();
+    if (window == nullptr) {
+        std::fprintf(stderr, "window_demo: no display could be opened\n");
+        return 1;
+    }
+    console = window.get();
+    try {
+        leaveGraphics();
+        console->displayModeChanged();
+        print("Keys show their codes; Enter shows a graphics page, Esc ends.\n");
+        for (;;) {
+            int key = console->readKey(false);
+            if (key == 0x1B)
+                break;
+            if (key == 0x0D) {
+                drawDemoPage();
+                console->readKey(false);
+                leaveGraphics();
+                console->displayModeChanged();
+                continue;
+            }
+            print("%d ", key);
+        }
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+    return 0;
+}
