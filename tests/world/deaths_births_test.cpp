@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "world/deaths_births.h"
+#include "world/movement.h"
+#include "world_fixture.h"
+
+namespace {
+
+struct DeathsBirthsTest : WorldTest {
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        working.breedage = 800;
+        working.breedenergy = 1000;
+    }
+
+    // A bug that neither dies nor breeds this scan.
+    static void placeQuiet(int slot, int x)
+    {
+        placeBug(slot, x, 100, 3, 500, 2, {slot, 0, 0, 0, 0, 0});
+        bugs.age[slot] = 10;
+    }
+
+    // A bug that breeds this scan.
+    static void placeReady(int slot, int x, int energy = 1200)
+    {
+        placeBug(slot, x, 100, 3, energy, 2, {slot, 10, 20, 30, 40, 50});
+        bugs.age[slot] = 801;
+    }
+};
+
+std::string populationText()
+{
+    return std::string(&surface.text[0][0][74], 6);
+}
+
+// --- deaths ---
+
+TEST_F(DeathsBirthsTest, TheLastSlotDiesOntoItself)
+{
+    population = 3;
+    for (int slot = 1; slot <= 3; ++slot)
+        placeQuiet(slot, 100 * slot);
+    bugs.energy[3] = 0;
+    setDrawColour(6);
+    drawBugSquare(300, 100, 3);
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, 2);
+    EXPECT_EQ(bugs.genes[1][0], 1);
+    EXPECT_EQ(bugs.genes[2][0], 2);
+    EXPECT_TRUE(boxIs(300, 100, 303, 103, 0)) << "the dead bug's square is erased";
+    EXPECT_EQ(populationText(), "2     ");
+}
+
+TEST_F(DeathsBirthsTest, TheBugMovedIntoAFreedSlotIsNotExaminedAgain)
+{
+    population = 4;
+    for (int slot = 1; slot <= 4; ++slot)
+        placeQuiet(slot, 100 * slot);
+    bugs.energy[1] = 0;
+    bugs.energy[4] = -3; // starved too, but moved into slot 1 first
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, 3);
+    EXPECT_EQ(bugs.genes[1][0], 4);
+    EXPECT_EQ(bugs.energy[1], -3);
+    EXPECT_EQ(bugs.x[1], 400);
+    EXPECT_EQ(bugs.genes[4][0], 4) << "the old last slot keeps its copy";
+    // its own square is still on the screen; only bug 1's was erased
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, 2);
+    EXPECT_EQ(bugs.genes[1][0], 3);
+}
+
+TEST_F(DeathsBirthsTest, EveryBugDyingEndsWithAnEmptyWorld)
+{
+    population = 5;
+    for (int slot = 1; slot <= 5; ++slot) {
+        placeQuiet(slot, 100 * slot);
+        bugs.energy[slot] = 0;
+    }
+    // slots 1, 2, 3 die in turn, each replaced by the last; the bugs moved in
+    // wait for the next scan
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, 2);
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, 1);
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, 0);
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, 0);
+}
+
+TEST_F(DeathsBirthsTest, AutoAveragesRefreshAfterADeath)
+{
+    population = 2;
+    placeQuiet(1, 100);
+    placeQuiet(2, 200);
+    bugs.energy[2] = 0;
+    autoAverages = 1;
+    scanDeathsAndBirths();
+    EXPECT_EQ(std::string(&surface.text[0][0][34], 4), "1.0 ");
+    autoAverages = 0;
+    placeQuiet(2, 200);
+    bugs.genes[1][0] = 7;
+    population = 2;
+    bugs.energy[2] = 0;
+    scanDeathsAndBirths();
+    EXPECT_EQ(std::string(&surface.text[0][0][34], 4), "1.0 ") << "left as it was";
+}
+
+// --- which bugs breed ---
+
+struct BreedCase {
+    std::int32_t age;
+    int energy;
+    bool breeds;
+};
+
+const BreedCase BREED_CASES[] = {
+    {801, 1001, true},  {800, 1001, false}, {801, 1000, false}, {800, 1000, false},
+    {100000, 32767, true}, {-5, 1200, false}, {801, -1, false},
+};
+
+TEST_F(DeathsBirthsTest, BothThresholdsMustBeExceeded)
+{
+    for (const BreedCase& c : BREED_CASES) {
+        population = 1;
+        placeReady(1, 100, c.energy);
+        bugs.age[1] = c.age;
+        scanDeathsAndBirths();
+        int expected = c.breeds ? 2 : (c.energy < 1 ? 0 : 1);
+        EXPECT_EQ(population, expected) << c.age << ' ' << c.energy;
+    }
+}
+
+TEST_F(DeathsBirthsTest, OneBelowTheLimitAllowsExactlyOneBirth)
+{
+    population = MAX_BUGS - 1;
+    for (int slot = 1; slot <= population; ++slot)
+        placeQuiet(slot, slot % 600);
+    for (int slot : {5, 9, 200})
+        placeReady(slot, 300);
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, MAX_BUGS);
+    EXPECT_EQ(bugs.age[5], 0);
+    EXPECT_EQ(bugs.x[MAX_BUGS], 300);
+    for (int slot : {9, 200}) {
+        EXPECT_EQ(bugs.age[slot], 801) << slot;
+        EXPECT_EQ(bugs.energy[slot], 1200) << slot;
+    }
+    EXPECT_EQ(bugs.age[MAX_BUGS + 1], 0) << "nothing written past the limit";
+}
+
+TEST_F(DeathsBirthsTest, BugsBornInThePassWaitAndMovedBugsAreExamined)
+{
+    seedRandom(0);
+    population = 3;
+    placeQuiet(1, 100);
+    bugs.energy[1] = 0;
+    placeQuiet(2, 200);
+    placeReady(3, 300); // moved into slot 1 by the death, then breeds there
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, 3);
+    EXPECT_EQ(bugs.age[1], 0);
+    EXPECT_EQ(bugs.x[3], 300);
+    EXPECT_EQ(bugs.age[3], 0);
+    EXPECT_EQ(randomState, advanced(0, 4)) << "one birth, four draws";
+}
+
+TEST_F(DeathsBirthsTest, BreedingErasesTheParentsSquare)
+{
+    population = 1;
+    placeReady(1, 300);
+    setDrawColour(6);
+    drawBugSquare(300, 100, 3);
+    plotColour(303, 103, BACTERIUM_COLOUR);
+    scanDeathsAndBirths();
+    EXPECT_TRUE(boxIs(300, 100, 303, 103, 0));
+    EXPECT_EQ(populationText(), "2     ");
+}
+
+// --- the split ---
+
+struct SplitCase {
+    std::int16_t changesize, sizerndtype, maxsize;
+    int parentSize;
+    int childOutcome, childStep, parentOutcome, parentStep; // step: +1, -1 or 0 when not drawn
+    int childSize, parentSize2;
+};
+
+const SplitCase SPLIT_CASES[] = {
+    // genes only
+    {0, 1, 8, 3, 2, 0, 4, 0, 3, 3},
+    {0, 1, 8, 3, 5, 0, 5, 0, 3, 3},
+    // outcome 6 with sizerndtype 2, whatever changesize, past maxsize
+    {0, 2, 8, 3, 6, 0, 6, 0, 4, 2},
+    {1, 2, 8, 8, 6, 0, 0, 0, 9, 8},
+    {0, 2, 8, 1, 1, 0, 6, 0, 1, 1},
+    {0, 2, 8, 32767, 6, 0, 6, 0, 32767, 32766},
+    // independent steps, clamped to 1..maxsize
+    {1, 1, 8, 1, 0, -1, 0, -1, 1, 1},
+    {1, 1, 8, 8, 0, +1, 0, +1, 8, 8},
+    {1, 1, 8, 4, 0, +1, 0, -1, 5, 3},
+    {1, 1, 8, 12, 0, -1, 0, -1, 8, 8},
+};
+
+class Split : public DeathsBirthsTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(Split, DrawsOutcomeHeadingStepForTheChildThenTheParent)
+{
+    const SplitCase& c = GetParam();
+    working.changesize = c.changesize;
+    working.sizerndtype = c.sizerndtype;
+    working.maxsize = c.maxsize;
+    const int modulus = c.sizerndtype == 1 ? 6 : 7;
+    const bool steps = c.changesize == 1 && c.sizerndtype == 1;
+    auto stepOf = [](int draw) { return draw % 2 == 0 ? 1 : -1; };
+    std::uint32_t start = stateWhere([&](Lcg& lcg) {
+        if (lcg.next() % modulus != c.childOutcome)
+            return false;
+        lcg.next();
+        if (steps && stepOf(lcg.next()) != c.childStep)
+            return false;
+        if (lcg.next() % modulus != c.parentOutcome)
+            return false;
+        lcg.next();
+        return !steps || stepOf(lcg.next()) == c.parentStep;
+    });
+    // the heading draws, read back from an independent copy of the generator
+    Lcg lcg{start};
+    lcg.next();
+    int childHeading = lcg.next() % 6;
+    if (steps)
+        lcg.next();
+    lcg.next();
+    int parentHeading = lcg.next() % 6;
+    if (steps)
+        lcg.next();
+
+    population = 2;
+    placeQuiet(1, 50);
+    placeReady(2, 300);
+    bugs.size[2] = static_cast<std::int16_t>(c.parentSize);
+    bugs.heading[2] = 5;
+    randomState = start;
+    breedBug(2);
+
+    EXPECT_EQ(randomState, lcg.state) << "four draws, or six with independent steps";
+    EXPECT_EQ(population, 3);
+    const std::int16_t parentGenes[6] = {2, 10, 20, 30, 40, 50};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(bugs.genes[3][k], parentGenes[k] + (k == c.childOutcome)) << k;
+        EXPECT_EQ(bugs.genes[2][k], parentGenes[k] - (k == c.parentOutcome)) << k;
+    }
+    EXPECT_EQ(bugs.size[3], c.childSize);
+    EXPECT_EQ(bugs.size[2], c.parentSize2);
+    EXPECT_EQ(bugs.heading[3], childHeading);
+    EXPECT_EQ(bugs.heading[2], parentHeading);
+    EXPECT_EQ(bugs.x[3], 300);
+    EXPECT_EQ(bugs.y[3], 100);
+    EXPECT_EQ(bugs.age[3], 0);
+    EXPECT_EQ(bugs.age[2], 0);
+    EXPECT_EQ(bugs.energy[3], 40);
+    EXPECT_EQ(bugs.energy[2], 40);
+    EXPECT_EQ(bugs.genes[1][0], 1) << "other bugs untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutations, Split, ::testing::ValuesIn(SPLIT_CASES));
+
+TEST_F(DeathsBirthsTest, BothDrawsNamingOneGeneLeaveTheBugsTwoApart)
+{
+    std::uint32_t start = stateWhere([](Lcg& lcg) {
+        int child = lcg.next() % 6;
+        lcg.next();
+        return child == 3 && lcg.next() % 6 == 3;
+    });
+    population = 1;
+    placeReady(1, 300);
+    randomState = start;
+    breedBug(1);
+    EXPECT_EQ(bugs.genes[2][3] - bugs.genes[1][3], 2);
+}
+
+TEST_F(DeathsBirthsTest, GenesWrapAsSixteenBitValues)
+{
+    population = 1;
+    placeReady(1, 300);
+    for (int k = 0; k < 6; ++k)
+        bugs.genes[1][k] = k % 2 == 0 ? 32767 : -32768;
+    randomState = stateWhere([](Lcg& lcg) {
+        int child = lcg.next() % 6;
+        lcg.next();
+        return child == 0 && lcg.next() % 6 == 1;
+    });
+    breedBug(1);
+    EXPECT_EQ(bugs.genes[2][0], -32768);
+    EXPECT_EQ(bugs.genes[1][1], 32767);
+}
+
+TEST_F(DeathsBirthsTest, NewEnergyIsFixedOrAShareOfTheParents)
+{
+    struct Case {
+        std::int16_t type;
+        int parentEnergy;
+        int expected;
+    } cases[] = {
+        {1, 1500, 40}, {1, 1001, 40}, {0, 1001, 250}, {0, 1500, 375}, {3, 1500, 375}, {2, 1003, 250},
+    };
+    working.newenergy = 40;
+    working.percentenergy = 25;
+    for (const Case& c : cases) {
+        working.newenergytype = c.type;
+        population = 1;
+        placeReady(1, 300, c.parentEnergy);
+        breedBug(1);
+        EXPECT_EQ(bugs.energy[2], c.expected) << c.type << ' ' << c.parentEnergy;
+        EXPECT_EQ(bugs.energy[1], c.expected) << c.type << ' ' << c.parentEnergy;
+    }
+}
+
+TEST_F(DeathsBirthsTest, AShareOfAHugeEnergyIsFormedInThirtyTwoBits)
+{
+    working.newenergytype = 0;
+    working.percentenergy = 32767; // from a settings file: no range applies
+    population = 1;
+    placeReady(1, 300, 32767);
+    breedBug(1);
+    EXPECT_EQ(bugs.energy[2], static_cast<std::int16_t>(32767 * 32767 / 100));
+}
+
+TEST_F(DeathsBirthsTest, RandomStepFollowsTheParityOfTheDraw)
+{
+    seedRandom(1); // draws 41, 18467, 6334, 26500
+    EXPECT_EQ(randomStep(), -1);
+    EXPECT_EQ(randomStep(), -1);
+    EXPECT_EQ(randomStep(), 1);
+    EXPECT_EQ(randomStep(), 1);
+}
+
+TEST_F(DeathsBirthsTest, KillBugDrawsNothingForTheMovedBug)
+{
+    population = 3;
+    for (int slot = 1; slot <= 3; ++slot)
+        placeQuiet(slot, 100 * slot);
+    killBug(1);
+    EXPECT_EQ(population, 2);
+    EXPECT_EQ(bugs.x[1], 300);
+    EXPECT_EQ(countWorldPixels(0), (WORLD_WIDTH + 1) * (WORLD_HEIGHT + 1));
+}
+
+} // namespace

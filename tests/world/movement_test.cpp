@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "world/movement.h"
+#include "world_fixture.h"
+
+namespace {
+
+struct MovementTest : WorldTest {};
+
+// --- the turn choice ---
+
+struct TurnCase {
+    std::int16_t genes[6];
+    int remainder; // the draw reduced mod the sum of positive genes
+    int turn;
+};
+
+const TurnCase TURN_CASES[] = {
+    {{5, 0, 0, 0, 0, 0}, 0, 0},
+    {{5, 0, 0, 0, 0, 0}, 4, 0},
+    {{0, 0, 0, 0, 0, 7}, 0, 5},
+    {{0, 0, 0, 0, 0, 7}, 6, 5},
+    {{1, 1, 0, 0, 0, 0}, 0, 0},
+    {{1, 1, 0, 0, 0, 0}, 1, 0}, // the running total reaches 1 at gene 0
+    {{2, 0, 3, 0, 0, 0}, 2, 0},
+    {{2, 0, 3, 0, 0, 0}, 3, 2},
+    {{2, 0, 3, 0, 0, 0}, 4, 2},
+    {{-5, 1, 0, 0, 0, 4}, 0, 1}, // negative genes count as 0
+    {{-5, 1, 0, 0, 0, 4}, 1, 1},
+    {{-5, 1, 0, 0, 0, 4}, 2, 5},
+    {{0, 0, 3, 3, 3, 3}, 7, 4},
+    {{0, 0, 3, 3, 3, 3}, 9, 4},
+    {{0, 0, 3, 3, 3, 3}, 10, 5},
+    // the sum passes 16 bits; every draw is below the first gene
+    {{32767, 32767, 32767, 32767, 32767, 32767}, 32767, 0},
+    {{1, 32767, 0, 0, 0, 0}, 1, 0},
+    {{1, 32767, 0, 0, 0, 0}, 2, 1},
+};
+
+class TurnChoice : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(TurnChoice, FirstPositiveGeneWhoseRunningTotalReachesTheDraw)
+{
+    const TurnCase& c = GetParam();
+    int sum = 0;
+    for (std::int16_t gene : c.genes)
+        sum += gene > 0 ? gene : 0;
+    std::uint32_t start = stateWhere([&](Lcg& lcg) { return lcg.next() % sum == c.remainder; });
+    randomState = start;
+    EXPECT_EQ(chooseTurn(c.genes), c.turn);
+    EXPECT_EQ(randomState, advanced(start, 1)) << "exactly one draw";
+}
+
+INSTANTIATE_TEST_SUITE_P(Genes, TurnChoice, ::testing::ValuesIn(TURN_CASES));
+
+TEST(TurnChoiceWithoutPositiveGene, ReversesAndSpendsNoDraw)
+{
+    const std::int16_t cases[][6] = {{0, 0, 0, 0, 0, 0}, {-1, -2, -3, 0, -32768, -1}};
+    for (const auto& genes : cases) {
+        randomState = 1234;
+        EXPECT_EQ(chooseTurn(genes), 3);
+        EXPECT_EQ(randomState, 1234u);
+    }
+}
+
+TEST(TurnChoiceByGenes, SingleWeightsAlwaysWin)
+{
+    const std::int16_t first[6] = {5, 0, 0, 0, 0, 0};
+    const std::int16_t last[6] = {0, 0, 0, 0, 0, 7};
+    const std::int16_t pair[6] = {1, 1, 0, 0, 0, 0};
+    seedRandom(77);
+    for (int n = 0; n < 1000; ++n) {
+        ASSERT_EQ(chooseTurn(first), 0);
+        ASSERT_EQ(chooseTurn(last), 5);
+        ASSERT_EQ(chooseTurn(pair), 0);
+    }
+}
+
+// --- stepping and the wrap ---
+
+struct WrapCase {
+    int x, y, heading;
+    int newX, newY;
+};
+
+const WrapCase WRAP_CASES[] = {
+    {628, 100, 1, 0, 101},   {628, 100, 2, 0, 99},    {0, 100, 4, 628, 99},
+    {0, 100, 5, 628, 101},   {100, 330, 0, 100, 0},   {100, 0, 3, 100, 330},
+    {100, 329, 0, 100, 0},   {100, 329, 1, 102, 330}, {627, 100, 1, 0, 101},
+    {100, 1, 3, 100, 330},   {631, 333, 0, 0, 0},     {300, 200, 4, 298, 199},
+    {1, 100, 5, 628, 101},   {626, 330, 2, 628, 329},
+};
+
+class Wrap : public MovementTest, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(Wrap, LandsOnTheOppositeLimitWhateverTheOvershoot)
+{
+    const WrapCase& c = GetParam();
+    population = 1;
+    placeBug(1, c.x, c.y, 1, 100, c.heading, {1, 0, 0, 0, 0, 0}); // always turn 0
+    moveAndFeed();
+    EXPECT_EQ(bugs.heading[1], c.heading);
+    EXPECT_EQ(bugs.x[1], c.newX);
+    EXPECT_EQ(bugs.y[1], c.newY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, Wrap, ::testing::ValuesIn(WRAP_CASES));
+
+TEST_F(MovementTest, TheTurnIsAddedToTheHeading)
+{
+    population = 1;
+    placeBug(1, 300, 200, 1, 100, 4, {0, 0, 0, 0, 0, 0}); // reverses: 4 + 3
+    moveAndFeed();
+    EXPECT_EQ(bugs.heading[1], 1);
+    EXPECT_EQ(bugs.x[1], 302);
+    EXPECT_EQ(bugs.y[1], 201);
+}
+
+// --- drawing and feeding ---
+
+TEST_F(MovementTest, ErasesTheOldSquareAndDrawsTheNewOneInTheEnergyColour)
+{
+    population = 1;
+    placeBug(1, 100, 100, 3, 230, 1, {1, 0, 0, 0, 0, 0}); // right and down
+    setDrawColour(9);
+    drawBugSquare(100, 100, 3);
+    moveAndFeed();
+    // colour from the energy before the turn: 230 / 115 + 1, though 229 is left
+    EXPECT_TRUE(boxIs(102, 101, 105, 104, 3));
+    EXPECT_EQ(bugs.energy[1], 229);
+    EXPECT_EQ(bugs.age[1], 1);
+    EXPECT_EQ(countWorldPixels(3), 16);
+    EXPECT_EQ(countWorldPixels(9), 0);
+}
+
+TEST_F(MovementTest, AgeModeColoursByTheAgeBeforeTheTurn)
+{
+    colourMode = 1;
+    population = 1;
+    placeBug(1, 100, 100, 2, 100, 0, {1, 0, 0, 0, 0, 0});
+    bugs.age[1] = 399;
+    moveAndFeed();
+    EXPECT_TRUE(boxIs(100, 102, 102, 104, 2));
+    EXPECT_EQ(bugs.age[1], 400);
+}
+
+// A step across the right edge takes the bug far from its old square, so
+// nothing it lands on has been erased first.
+TEST_F(MovementTest, EatsSizeSquaredPixelsAndLosesTheLastRowAndColumn)
+{
+    population = 1;
+    placeBug(1, 628, 100, 3, 100, 1, {1, 0, 0, 0, 0, 0}); // to (0, 101)
+    setDrawColour(BACTERIUM_COLOUR);
+    fillBox(0, 101, 3, 104);
+    plot(0, 105);
+    moveAndFeed();
+    EXPECT_EQ(bugs.energy[1], 100 - 1 + 9 * 40);
+    // the 4 x 4 square covers all sixteen; only the one below it is left
+    EXPECT_EQ(countWorldPixels(BACTERIUM_COLOUR), 1);
+    EXPECT_EQ(pixelAt(0, 105), BACTERIUM_COLOUR);
+}
+
+TEST_F(MovementTest, FoodUnderTheOldSquareIsErasedBeforeTheCount)
+{
+    population = 1;
+    placeBug(1, 200, 200, 3, 100, 0, {1, 0, 0, 0, 0, 0}); // old rows 200..203, new 202..205
+    plotColour(200, 202, BACTERIUM_COLOUR); // inside both squares
+    plotColour(201, 203, BACTERIUM_COLOUR);
+    plotColour(202, 204, BACTERIUM_COLOUR); // only under the new square
+    plotColour(210, 200, BACTERIUM_COLOUR); // nowhere near
+    moveAndFeed();
+    EXPECT_EQ(bugs.energy[1], 100 - 1 + 1 * 40);
+    EXPECT_EQ(pixelAt(210, 200), BACTERIUM_COLOUR);
+}
+
+TEST_F(MovementTest, SizeOneIsDrawnTwoByTwoAndEatsOnePixel)
+{
+    population = 1;
+    placeBug(1, 50, 50, 1, 100, 0, {1, 0, 0, 0, 0, 0}); // to (50, 52)
+    setDrawColour(BACTERIUM_COLOUR);
+    fillBox(50, 52, 51, 53);
+    moveAndFeed();
+    EXPECT_EQ(bugs.energy[1], 100 - 1 + 40);
+    EXPECT_TRUE(boxIs(50, 52, 51, 53, 100 / 115 + 1));
+    EXPECT_EQ(countPixels(49, 51, 52, 54, 0), 16 - 4);
+}
+
+TEST_F(MovementTest, EnergyIsCappedAtMaxenergy)
+{
+    struct Case {
+        int energy, bacteria, expected;
+    } cases[] = {
+        {1500, 1, 1500}, {1490, 1, 1500}, {1461, 1, 1500}, {1460, 1, 1499}, {100, 0, 99}, {1, 0, 0}, {500, 9, 859},
+    };
+    for (const Case& c : cases) {
+        enterGraphics();
+        setOrigin(4, 16);
+        population = 1;
+        placeBug(1, 628, 100, 3, c.energy, 1, {1, 0, 0, 0, 0, 0}); // to (0, 101)
+        setDrawColour(BACTERIUM_COLOUR);
+        for (int n = 0; n < c.bacteria; ++n)
+            plot(n % 3, 101 + n / 3);
+        moveAndFeed();
+        EXPECT_EQ(bugs.energy[1], c.expected) << c.energy << " eating " << c.bacteria;
+    }
+}
+
+TEST_F(MovementTest, AGainBeyondThirtyTwoBitsIsCappedNotWrapped)
+{
+    working.maxenergy = 32767;
+    working.bactenergy = 32767;
+    working.colourStep = computeColourStep(32767);
+    population = 1;
+    placeBug(1, 628, 330, 2000, 10, 1, {1, 0, 0, 0, 0, 0}); // to (0, 0), far from its erase
+    setDrawColour(BACTERIUM_COLOUR);
+    fillBox(-4, -16, 640, 350);
+    moveAndFeed();
+    EXPECT_EQ(bugs.energy[1], 32767);
+}
+
+TEST_F(MovementTest, OnlyColourFifteenIsFood)
+{
+    population = 1;
+    placeBug(1, 628, 100, 3, 100, 1, {1, 0, 0, 0, 0, 0}); // to (0, 101)
+    setDrawColour(14);
+    fillBox(0, 101, 2, 103);
+    for (int colour = 1; colour < 14; ++colour)
+        plotColour(colour % 3, 101 + colour % 3, colour);
+    moveAndFeed();
+    EXPECT_EQ(bugs.energy[1], 99);
+}
+
+TEST_F(MovementTest, ABugDrawnInColourFifteenIsEatenByTheNext)
+{
+    working.maxenergy = 168;
+    working.colourStep = computeColourStep(168); // 12: energy 168 gives colour 15
+    working.bactenergy = 1;
+    population = 2;
+    placeBug(1, 100, 100, 3, 168, 0, {1, 0, 0, 0, 0, 0}); // drawn on rows 102..105
+    placeBug(2, 100, 107, 3, 50, 3, {1, 0, 0, 0, 0, 0});  // eats rows 105..107
+    moveAndFeed();
+    EXPECT_EQ(bugs.energy[2], 50 - 1 + 3);
+}
+
+// --- resting bugs ---
+
+TEST_F(MovementTest, WithoutRedrawARestingBugIsLeftAloneButAgesAndPays)
+{
+    working.changesize = 1;
+    working.redraw = 1;
+    population = 1;
+    placeBug(1, 300, 100, 3, 500, 0, {1, 0, 0, 0, 0, 0});
+    for (generation = 0; generation <= 6; ++generation) {
+        // food on the bug: a moving bug erases it first, a resting one ignores it
+        plotColour(301, bugs.y[1] + 1, BACTERIUM_COLOUR);
+        std::vector<std::uint8_t> pixels(&surface.pixels[0][0][0], &surface.pixels[0][0][0] + sizeof surface.pixels[0]);
+        std::uint32_t before = randomState;
+        int y = bugs.y[1];
+        moveAndFeed();
+        bool moved = generation % 3 == 0;
+        EXPECT_EQ(bugs.y[1] != y, moved) << generation;
+        EXPECT_EQ(randomState != before, moved) << generation;
+        if (!moved) {
+            EXPECT_EQ(std::memcmp(pixels.data(), surface.pixels[0], sizeof surface.pixels[0]), 0) << generation;
+        }
+        EXPECT_EQ(bugs.age[1], generation + 1);
+    }
+    EXPECT_EQ(bugs.y[1], 106);
+    EXPECT_EQ(bugs.energy[1], 500 - 7);
+}
+
+TEST_F(MovementTest, WithRedrawARestingBugIsRepaintedInItsCurrentColour)
+{
+    working.changesize = 1;
+    working.redraw = 2;
+    generation = 1;
+    population = 1;
+    placeBug(1, 300, 100, 3, 345, 0, {1, 0, 0, 0, 0, 0}); // colour 4
+    setDrawColour(9);
+    drawBugSquare(300, 100, 3);
+    plotColour(300, 100, BACTERIUM_COLOUR); // food that grew on it: destroyed, not eaten
+    plotColour(305, 100, 7);                 // beside the square: untouched
+    moveAndFeed();
+    EXPECT_EQ(bugs.x[1], 300);
+    EXPECT_EQ(bugs.y[1], 100);
+    EXPECT_TRUE(boxIs(300, 100, 303, 103, 4));
+    EXPECT_EQ(bugs.energy[1], 344);
+    EXPECT_EQ(pixelAt(305, 100), 7);
+}
+
+TEST_F(MovementTest, RedrawDoesNothingWithoutSizeChange)
+{
+    for (std::int16_t redraw : {std::int16_t{1}, std::int16_t{2}}) {
+        working.changesize = 0;
+        working.redraw = redraw;
+        generation = 1;
+        population = 1;
+        placeBug(1, 300, 100, 3, 500, 0, {1, 0, 0, 0, 0, 0});
+        moveAndFeed();
+        EXPECT_EQ(bugs.y[1], 102) << redraw;
+    }
+}
+
+TEST_F(MovementTest, MovingTurnsFollowTheSizeForAnyGeneration)
+{
+    struct Case {
+        std::int32_t generation;
+        int size;
+        bool moves;
+    } cases[] = {
+        {0, 5, true},          {5, 5, true},           {7, 5, false},        {4, 1, true},
+        {INT_MAX, 32767, false},  {INT_MAX - 1, 32767, true}, {INT_MAX, 2, false},
+        {INT_MIN, 2, true},    {-3, 2, false},
+    };
+    working.changesize = 1;
+    working.redraw = 1;
+    for (const Case& c : cases) {
+        generation = c.generation;
+        population = 1;
+        placeBug(1, 300, 100, c.size, 500, 0, {1, 0, 0, 0, 0, 0});
+        moveAndFeed();
+        EXPECT_EQ(bugs.y[1] != 100, c.moves) << c.generation << " size " << c.size;
+    }
+}
+
+TEST_F(MovementTest, VisitsOnlySlotsOneToPopulation)
+{
+    population = 0;
+    placeBug(0, 100, 100, 3, 500, 0, {1, 0, 0, 0, 0, 0});
+    placeBug(1, 200, 100, 3, 500, 0, {1, 0, 0, 0, 0, 0});
+    moveAndFeed();
+    EXPECT_EQ(bugs.y[0], 100);
+    EXPECT_EQ(bugs.y[1], 100);
+    EXPECT_EQ(countWorldPixels(0), (WORLD_WIDTH + 1) * (WORLD_HEIGHT + 1));
+}
+
+TEST_F(MovementTest, ABugSquareFarRightIsClippedNotWrapped)
+{
+    setDrawColour(5);
+    drawBugSquare(32000, 100, 32000);
+    drawBugSquare(630, 100, 32767);
+    EXPECT_EQ(pixelAt(0, 100), 0);
+    EXPECT_EQ(pixelAt(630, 100), 5);
+    EXPECT_EQ(pixelAt(635, 345 - 16), 5);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "world/random.h"
+
+TEST(Random, SeedOneGivesTheKnownSequence)
+{
+    seedRandom(1);
+    const int expected[] = {41, 18467, 6334, 26500, 19169};
+    for (int value : expected)
+        EXPECT_EQ(drawRandom(), value);
+}
+
+TEST(Random, ANegativeSeedIsItsUnsignedPattern)
+{
+    seedRandom(-1);
+    EXPECT_EQ(randomState, 65535u);
+    const int expected[] = {17440, 23604, 14611, 31702, 3417};
+    for (int value : expected)
+        EXPECT_EQ(drawRandom(), value);
+
+    seedRandom(-32768);
+    EXPECT_EQ(randomState, 32768u);
+}
+
+TEST(Random, DrawsStayInFifteenBits)
+{
+    seedRandom(12345);
+    for (int n = 0; n < 100000; ++n) {
+        int value = drawRandom();
+        ASSERT_GE(value, 0);
+        ASSERT_LE(value, 32767);
+    }
+}
