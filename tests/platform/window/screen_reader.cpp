@@ -89,12 +89,19 @@ char readCell(const Image& image, int row, int column)
     int bestCode = '?';
     int bestDistance = 7;
     for (int code = 0x20; code < 0x7F; ++code) {
-        int distance = 0;
-        for (int line = 0; line < CELL_HEIGHT; ++line)
-            distance += __builtin_popcount(static_cast<unsigned>(bits[line] ^ FONT_GLYPHS[code][line]));
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            bestCode = code;
+        // the blinking cursor may underline the cell at the input position
+        for (bool underlined : {false, true}) {
+            int distance = 0;
+            for (int line = 0; line < CELL_HEIGHT; ++line) {
+                unsigned glyph = FONT_GLYPHS[code][line];
+                if (underlined && (line == 11 || line == 12))
+                    glyph = 0xFF;
+                distance += __builtin_popcount(bits[line] ^ glyph);
+            }
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                bestCode = code;
+            }
         }
     }
     return static_cast<char>(bestCode);
@@ -135,11 +142,15 @@ int checkGraphics(const Image& image, int markedSwatch)
         int bottom = originY - 3;
         int middleX = originX + 8 * index + 3;
         int middleY = originY - 8;
-        FramePixel wanted = index + 1 == markedSwatch ? paletteColour(14) : 0;
-        if (screenPixel(image, left, middleY) != wanted || screenPixel(image, right, middleY) != wanted ||
-            screenPixel(image, middleX, top) != wanted || screenPixel(image, middleX, bottom) != wanted)
+        bool marked = index + 1 == markedSwatch;
+        FramePixel wanted = marked ? paletteColour(14) : 0;
+        // neighbouring markers share their side columns, so only the marked
+        // one is looked at on its sides
+        bool sidesRight = !marked || (screenPixel(image, left, middleY) == wanted &&
+                                      screenPixel(image, right, middleY) == wanted);
+        if (!sidesRight || screenPixel(image, middleX, top) != wanted || screenPixel(image, middleX, bottom) != wanted)
             fail("marker around swatch " + std::to_string(index + 1) +
-                 (wanted ? " is missing" : " is drawn but should not be"));
+                 (marked ? " is missing" : " is drawn but should not be"));
     }
     ViewRect view = letterbox(image.width, image.height);
     int bacteria = 0;

@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# genota9 in its window on a virtual display, driven by key events as a person
+# would type them, and checked through screenshots read back into text cells
+# and screen pixels.
+#
+# usage: window_end_to_end.sh GENOTA9 SCREEN_READER CLOSE_WINDOW SETTINGS_FOLDER
+# Exits 77 (skipped) when the virtual display or its tools are missing.
+set -u
+
+genota9=$1
+reader=$2
+closer=$3
+settings=$4
+SKIP=77
+
+for tool in Xvfb xdotool setxkbmap; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is not installed (Debian packages xvfb, xdotool, x11-xkb-utils)"
+        exit $SKIP
+    fi
+done
+if command -v import >/dev/null; then
+    shoot() { import -window "$1" -depth 8 ppm:- 2>/dev/null; }
+elif command -v xwd >/dev/null && command -v convert >/dev/null; then
+    shoot() { xwd -id "$1" -silent | convert xwd:- -depth 8 ppm:- 2>/dev/null; }
+else
+    echo "SKIPPED: no screenshot tool (Debian packages imagemagick or x11-apps)"
+    exit $SKIP
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# a display of its own, numbered by the server, with a US keymap
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+if [[ ! -s "$work/display" ]]; then
+    echo "SKIPPED: Xvfb did not start: $(tail -1 "$work/xvfb.log")"
+    exit $SKIP
+fi
+export DISPLAY=":$(head -1 "$work/display")"
+unset WAYLAND_DISPLAY
+setxkbmap us || fail "setxkbmap us"
+cd "$work" || exit 1
+
+window=
+program=
+# Starts genota9 with the given arguments and waits for its window.
+start() {
+    "$genota9" "$@" >"$work/stdout" 2>"$work/stderr" &
+    program=$!
+    pids+=("$program")
+    window=$(timeout 20 xdotool search --sync --name '^GENOTA$' | head -1)
+    if [[ -z "$window" ]]; then
+        echo "FAIL: no window named GENOTA appeared"
+        exit 1
+    fi
+    xdotool windowfocus --sync "$window"
+}
+
+screen_text() {
+    shoot "$window" >"$work/shot.ppm" && "$reader" text "$work/shot.ppm"
+}
+
+# Waits until the screen's text holds a line matching the pattern (grep -E).
+wait_for_text() {
+    local pattern=$1 seconds=${2:-20} deadline
+    deadline=$((SECONDS + seconds))
+    while ((SECONDS < deadline)); do
+        if screen_text >"$work/text" && grep -qE "$pattern" "$work/text"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "no line matching '$pattern' on screen; it showed:"
+    sed 's/^/    | /' "$work/text"
+    return 1
+}
+
+# Waits until the graphics checks pass with the marker around that swatch.
+wait_for_graphics() {
+    local swatch=$1 deadline
+    deadline=$((SECONDS + 20))
+    while ((SECONDS < deadline)); do
+        if shoot "$window" >"$work/shot.ppm" && "$reader" graphics "$swatch" "$work/shot.ppm" >"$work/checks"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "graphics screen with the marker around swatch $swatch:"
+    sed 's/^/    | /' "$work/checks"
+    return 1
+}
+
+# The status line's generation, text row 1 from column 25.
+shown_generation() {
+    screen_text | head -1 | cut -c25-34 | tr -d ' '
+}
+
+# Waits for the program to end and checks its status.
+wait_for_exit() {
+    local what=$1
+    for _ in $(seq 100); do
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$program" 2>/dev/null; then
+        fail "$what: genota9 is still running"
+        return
+    fi
+    wait "$program"
+    local status=$?
+    ((status == 0)) || fail "$what: exit status $status"
+    [[ -s "$work/stdout" || -s "$work/stderr" ]] && fail "$what: genota9 wrote to the terminal: $(head -c 200 "$work/stdout" "$work/stderr")"
+}
+
+type_answer() {
+    xdotool type --delay 20 -- "$1"
+    xdotool key --delay 20 Return
+}
+
+echo "== the dialogue, a run with every command, the summary and @"
+start
+wait_for_text '^Input from a file \? \(y/n\)$'
+xdotool type --delay 20 n
+wait_for_text '^Number of microbes  \(<15998\) \[16\] :$'
+xdotool type --delay 20 19
+xdotool key --delay 20 BackSpace
+type_answer 6
+for _ in $(seq 4); do type_answer ""; done  # gene range .. garden of eden
+type_answer 33                              # seed
+for _ in $(seq 11); do type_answer ""; done # maximum energy .. size change
+wait_for_text '^Save settings to file \? \(y/n\)$'
+grep -qxF "Input from a file ? (y/n) n" "$work/text" || fail "the yes/no answer is not echoed"
+grep -qxF "Answer '@' to any question to exit program" "$work/text" || fail "heading missing"
+grep -qxF "Number of microbes  (<15998) [16] :16" "$work/text" || fail "Backspace did not edit the answer"
+grep -qxF "Seed [33]: 33" "$work/text" || fail "typed seed not echoed"
+grep -qxF "        How much initial energy (<1500) [40] :" "$work/text" || fail "tab or sub-prompt missing"
+grep -qxF "Size change independent (1) or 1/7 chance (2) [1]:" "$work/text" || fail "last prompt missing"
+xdotool type --delay 20 n
+wait_for_graphics 9
+wait_for_text '^.{15}-Energy'
+
+xdotool type c
+wait_for_graphics 7
+wait_for_text '^.{15}-Age '
+xdotool type c
+wait_for_graphics 9
+wait_for_text '^.{15}-Energy'
+
+xdotool type g
+wait_for_text '^.{34}-?[0-9]+\.[0-9] +-?[0-9]+\.[0-9] '
+
+before=$(shown_generation)
+xdotool type t
+sleep 0.5
+first=$(shown_generation)
+sleep 0.5
+second=$(shown_generation)
+[[ "$first" =~ ^[0-9]+$ && "$second" =~ ^[0-9]+$ && "$second" -gt "$first" ]] ||
+    fail "the generation does not count up after t (before '$before', then '$first', '$second')"
+xdotool type t
+sleep 0.3
+first=$(shown_generation)
+sleep 0.5
+[[ "$(shown_generation)" == "$first" ]] || fail "the generation still counts after the second t"
+
+xdotool type h
+wait_for_text '^  HELP SCREEN$'
+grep -qxF "             GENOTA V.9" "$work/text" || fail "help page heading"
+grep -qxF "(press <SPACE> to continue)" "$work/text" || fail "help page last line"
+xdotool key --delay 50 shift+a Escape b
+sleep 0.3
+wait_for_text '^  HELP SCREEN$' 2 || fail "an abort or command key left the help page"
+xdotool key space
+wait_for_graphics 9
+
+xdotool type b
+sleep 0.5
+shoot "$window" >"$work/shot.ppm"
+"$reader" graphics 9 "$work/shot.ppm" >/dev/null && fail "the hide page still shows the world"
+[[ -z "$("$reader" text "$work/shot.ppm" | tr -d '\n')" ]] || fail "the hide page is not empty"
+xdotool key --delay 50 shift+b Escape
+sleep 0.3
+shoot "$window" >"$work/shot.ppm"
+"$reader" graphics 9 "$work/shot.ppm" >/dev/null && fail "B or Esc left the hide page"
+xdotool type b
+wait_for_graphics 9
+
+# the screen keeps its shape in a window of another size
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 900 500
+wait_for_graphics 9
+xdotool windowsize --sync "$window" 640 480
+
+xdotool key Escape
+wait_for_text '^You aborted after [0-9]+ generations\.$'
+grep -qxF "PRESS ANY KEY TO RESTART" "$work/text" || fail "no restart prompt"
+xdotool key space
+wait_for_text '^Input from a file \? \(y/n\)$'
+grep -q 'aborted' "$work/text" && fail "the text screen was not cleared for the next experiment"
+xdotool type --delay 20 n
+wait_for_text '^Number of microbes  \(<15998\) \[16\] :$'
+type_answer @
+wait_for_exit "answering @"
+[[ -f backup.gnt ]] || fail "backup.gnt was not written"
+
+echo "== closing the window"
+start
+wait_for_text '^Input from a file \? \(y/n\)$'
+"$closer" "$window"
+wait_for_exit "closing the window"
+
+echo "== the same run in the window and in the terminal"
+cp "$settings/extinction.gnt" .
+start extinction.gnt
+wait_for_text '^Input from a file \? \(y/n\)$'
+xdotool type --delay 20 n
+wait_for_text '^Save settings to file \? \(y/n\)$'
+xdotool type --delay 20 n
+wait_for_text '^All your bugs died after [0-9]+ generations\.$' 300
+windowSummary=$(grep -E '^All your bugs died after' "$work/text")
+xdotool key space
+wait_for_text '^Input from a file \? \(y/n\)$'
+xdotool type --delay 20 n
+wait_for_text '^Number of microbes'
+type_answer @
+wait_for_exit "@ after the extinction run"
+terminalSummary=$(printf 'nn' | env -u DISPLAY -u WAYLAND_DISPLAY "$genota9" extinction.gnt |
+    grep -aoE 'All your bugs died after [0-9]+ generations\.')
+echo "window:   $windowSummary"
+echo "terminal: $terminalSummary"
+[[ -n "$windowSummary" && "$windowSummary" == "$terminalSummary" ]] ||
+    fail "the window and the terminal end the run differently"
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
