@@ -10,6 +10,25 @@
 
 const char CSV_HEADER[] = "generation,population,gene0,gene1,gene2,gene3,gene4,gene5,size,bacteria";
 
+// A row of the CSV reads the whole page once per turn, so the count runs in
+// byte-sized chunks that the compiler turns into wide compares: a chunk of
+// fewer than 256 pixels cannot overflow its 8-bit tally.
+constexpr int COUNT_CHUNK = 224;
+static_assert(SCREEN_WIDTH * SCREEN_HEIGHT % COUNT_CHUNK == 0);
+
+std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
+{
+    const std::uint8_t* pixels = &page[0][0];
+    std::int32_t total = 0;
+    for (int start = 0; start < SCREEN_WIDTH * SCREEN_HEIGHT; start += COUNT_CHUNK) {
+        std::uint8_t chunk = 0;
+        for (int i = 0; i < COUNT_CHUNK; ++i)
+            chunk = static_cast<std::uint8_t>(chunk + (pixels[start + i] == BACTERIUM_COLOUR ? 1 : 0));
+        total += chunk;
+    }
+    return total;
+}
+
 RunRow measureWorld()
 {
     RunRow row{};
@@ -20,10 +39,7 @@ RunRow measureWorld()
             row.geneSums[gene] += bugs.genes[slot][gene];
         row.sizeSum += bugs.size[slot];
     }
-    // the whole physical page, status line included, as the picture shows it
-    const std::uint8_t* first = &surface.pixels[0][0][0];
-    row.bacteria = static_cast<std::int32_t>(
-        std::count(first, first + SCREEN_WIDTH * SCREEN_HEIGHT, std::uint8_t{BACTERIUM_COLOUR}));
+    row.bacteria = countBacteria(surface.pixels[0]);
     return row;
 }
 

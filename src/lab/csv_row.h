@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "screen/display_surface.h"
 #include "world/world_constants.h"
 
 // The columns of a run's CSV, in order.
@@ -20,6 +21,10 @@ struct RunRow {
 
 // Room for the longest row: ten numbers with their separators.
 constexpr std::size_t CSV_ROW_BYTES = 256;
+
+// Pixels of the bacterium colour on a whole page, status line included, as
+// the picture shows it.
+std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH]);
 
 // The world of this thread as a row: bugs 1..population and page 0.
 RunRow measureWorld();

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,4 +74,17 @@ TEST(MeasureWorld, SumsLiveBugsOnlyAndCountsBacteriaOnPageZero)
     EXPECT_EQ(std::string(text, length), "77,2,-1.0000,1.0000,5.0000,2.5000,3.0000,3.5000,3.5000,2\n");
     generation = 0;
     clearBugStore();
+}
+
+TEST(CountBacteria, CountsAFullPageWithoutOverflowingItsTallies)
+{
+    std::vector<std::uint8_t> pixels(SCREEN_WIDTH * SCREEN_HEIGHT, BACTERIUM_COLOUR);
+    auto page = reinterpret_cast<std::uint8_t(*)[SCREEN_WIDTH]>(pixels.data());
+    EXPECT_EQ(countBacteria(page), SCREEN_WIDTH * SCREEN_HEIGHT);
+    // every other pixel of another colour, and the last one
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; x += 2)
+            page[y][x] = 14;
+    page[SCREEN_HEIGHT - 1][SCREEN_WIDTH - 1] = 0;
+    EXPECT_EQ(countBacteria(page), SCREEN_WIDTH * SCREEN_HEIGHT / 2 - 1);
 }
