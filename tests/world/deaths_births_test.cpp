@@ -169,6 +169,19 @@ TEST_F(DeathsBirthsTest, BugsBornInThePassWaitAndMovedBugsAreExamined)
     EXPECT_EQ(randomState, advanced(0, 4)) << "one birth, four draws";
 }
 
+TEST_F(DeathsBirthsTest, ANewbornThatQualifiesWaitsForTheNextScan)
+{
+    working.breedage = -1; // from a settings file: age 0 is old enough
+    working.breedenergy = 10;
+    working.newenergy = 40;
+    population = 1;
+    placeReady(1, 300);
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, 2);
+    scanDeathsAndBirths();
+    EXPECT_EQ(population, 4);
+}
+
 TEST_F(DeathsBirthsTest, BreedingErasesTheParentsSquare)
 {
     population = 1;
