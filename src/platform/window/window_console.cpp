@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "platform/window/frame.h"
 #include "platform/window/key_codes.h"
 #include "platform/window/key_queue.h"
+#include "platform/window/presenter.h"
 #include "platform/window/text_screen.h"
 #include "screen/display_surface.h"
 
@@ -29,7 +29,7 @@ constexpr int BASE_WINDOW_WIDTH = 640;
 constexpr int BASE_WINDOW_HEIGHT = 480;
 
 struct WindowConsole final : LineConsole {
-    WindowConsole(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture);
+    WindowConsole(SDL_Window* window, std::unique_ptr<Presenter> presenter);
     ~WindowConsole() override;
 
     void write(std::string_view text) override;
@@ -51,8 +51,7 @@ private:
     void readRefreshRate();
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_;
+    std::unique_ptr<Presenter> presenter_;
     TextScreen text_;
     KeyQueue keys_;
     Clock::duration framePeriod_;
@@ -64,8 +63,8 @@ private:
     bool fullScreen_ = false;
 };
 
-WindowConsole::WindowConsole(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
-    : window_(window), renderer_(renderer), texture_(texture)
+WindowConsole::WindowConsole(SDL_Window* window, std::unique_ptr<Presenter> presenter)
+    : window_(window), presenter_(std::move(presenter))
 {
     clearTextScreen(text_);
     readRefreshRate();
@@ -78,8 +77,7 @@ WindowConsole::WindowConsole(SDL_Window* window, SDL_Renderer* renderer, SDL_Tex
 WindowConsole::~WindowConsole()
 {
     SDL_StopTextInput();
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    stopPresenter(*presenter_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
 }
@@ -258,30 +256,8 @@ void WindowConsole::handleEvent(const SDL_Event& event)
 void WindowConsole::present(Clock::time_point now)
 {
     pump(now);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-        FramePixel* frame = static_cast<FramePixel*>(pixels);
-        int pitchPixels = pitch / static_cast<int>(sizeof(FramePixel));
-        if (surface.graphics) {
-            FramePixel colours[COLOUR_COUNT];
-            paletteColours(surface.palette, colours);
-            expandPage(surface.pixels[surface.visiblePage & 1], colours, frame, pitchPixels);
-        } else {
-            shownCursorOn_ = cursorOn(now);
-            drawTextScreen(text_, shownCursorOn_, frame, pitchPixels);
-        }
-        SDL_UnlockTexture(texture_);
-    }
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    ViewRect view = letterbox(width, height);
-    SDL_Rect target{view.x, view.y, view.width, view.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
+    shownCursorOn_ = cursorOn(now);
+    submitFrame(*presenter_, text_, shownCursorOn_);
     dirty_ = false;
     nextPresent_ = now + framePeriod_;
 }
@@ -318,21 +294,12 @@ std::unique_ptr<Console> openWindowConsole()
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, BASE_WINDOW_WIDTH / 2, BASE_WINDOW_HEIGHT / 2);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Texture* texture = renderer == nullptr ? nullptr
-                                               : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                                   SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
-                                                                   SCREEN_HEIGHT);
-    if (texture == nullptr) {
-        if (renderer != nullptr)
-            SDL_DestroyRenderer(renderer);
+    auto presenter = std::make_unique<Presenter>();
+    if (!startPresenter(*presenter, window)) {
         SDL_DestroyWindow(window);
         SDL_Quit();
         return nullptr;
     }
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     SDL_StartTextInput();
-    return std::make_unique<WindowConsole>(window, renderer, texture);
+    return std::make_unique<WindowConsole>(window, std::move(presenter));
 }
