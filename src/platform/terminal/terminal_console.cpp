@@ -1,0 +1,250 @@
+#include "platform/terminal/terminal_console.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/terminal/byte_input.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminal_picture.h"
+#include "screen/display_surface.h"
+
+namespace {
+
+// A terminal sends a key's escape sequence in one go; a byte that has not
+// come this long after an ESC is not part of it.
+constexpr int SEQUENCE_WAIT_MS = 40;
+
+// The status line changes every turn; showing it more often than this would
+// spend the run on writing to the terminal.
+constexpr long REFRESH_INTERVAL_NS = 100'000'000;
+
+constexpr int PC_BACKSPACE = 0x08;
+
+// The PC's mode switch cleared the screen. Graphics hide the cursor, and a
+// narrow terminal must not wrap the status line onto a second row.
+constexpr char TO_TEXT[] = "\x1b[?7h\x1b[?25h\x1b[H\x1b[2J";
+constexpr char TO_GRAPHICS[] = "\x1b[?7l\x1b[?25l\x1b[H\x1b[2J";
+// Leaving while graphics are shown: the cursor back, on a line of its own.
+constexpr char BACK_TO_TEXT[] = "\x1b[?7h\x1b[?25h\r\n";
+
+enum class InputMode { UNTOUCHED, LINES, KEYS };
+
+long long monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+void writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t done = ::write(fd, data, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return; // nowhere to write to: the text is lost, the program goes on
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+}
+
+struct TerminalConsole final : LineConsole {
+    TerminalConsole(int inputFd, int outputFd);
+    ~TerminalConsole() override;
+
+    void write(std::string_view text) override;
+    int readKey(bool echo) override;
+    bool keyReady() override;
+    void displayModeChanged() override;
+
+protected:
+    bool fetchLine(std::string& line) override;
+
+private:
+    void useInputMode(InputMode mode);
+    bool decodeWaitingKey(bool mayWait);
+    void refreshPicture();
+    void refreshPictureIfDue();
+
+    ByteInput input_;
+    int outputFd_;
+    bool inputTerminal_;
+    bool outputTerminal_;
+    InputMode mode_ = InputMode::UNTOUCHED;
+    termios lineSettings_{};
+    termios keySettings_{};
+    int eraseByte_ = -1;     // what the terminal's backspace key sends
+    int queuedCodes_[2] = {0, 0};
+    int queuedCount_ = 0;
+    int queuedAt_ = 0;
+    bool graphicsShown_ = false;
+    long long nextRefresh_ = 0;
+    TerminalPicture picture_;
+    char pictureBytes_[PICTURE_BYTES];
+};
+
+TerminalConsole::TerminalConsole(int inputFd, int outputFd)
+    : outputFd_(outputFd), inputTerminal_(isatty(inputFd) == 1), outputTerminal_(isatty(outputFd) == 1)
+{
+    input_.fd = inputFd;
+    guardTerminal(inputTerminal_ ? inputFd : -1, outputTerminal_ ? outputFd : -1);
+    if (inputTerminal_) {
+        const termios& original = originalTerminalSettings();
+        // lines are typed and edited as the terminal does it, and echoed by it
+        lineSettings_ = original;
+        lineSettings_.c_lflag |= ICANON | ECHO;
+        // keys count one by one, unechoed; Ctrl-C still ends the program
+        keySettings_ = original;
+        keySettings_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        keySettings_.c_cc[VMIN] = 1;
+        keySettings_.c_cc[VTIME] = 0;
+        if (original.c_cc[VERASE] != _POSIX_VDISABLE)
+            eraseByte_ = original.c_cc[VERASE];
+    }
+}
+
+TerminalConsole::~TerminalConsole()
+{
+    if (outputTerminal_ && graphicsShown_) {
+        writeAll(outputFd_, BACK_TO_TEXT, sizeof BACK_TO_TEXT - 1);
+    }
+    noteGraphicsOnTerminal(false);
+    releaseTerminal();
+}
+
+void TerminalConsole::useInputMode(InputMode mode)
+{
+    if (!inputTerminal_ || mode_ == mode)
+        return;
+    applyTerminalSettings(mode == InputMode::KEYS ? keySettings_ : lineSettings_);
+    mode_ = mode;
+}
+
+void TerminalConsole::write(std::string_view text)
+{
+    writeAll(outputFd_, text.data(), text.size());
+}
+
+bool TerminalConsole::fetchLine(std::string& line)
+{
+    useInputMode(InputMode::LINES);
+    return takeLine(input_, line);
+}
+
+// Turns the bytes at the front of the input into key codes in the queue.
+// False when no key is there (and, with mayWait false, none has come).
+bool TerminalConsole::decodeWaitingKey(bool mayWait)
+{
+    for (;;) {
+        if (bytesWaiting(input_) == 0) {
+            if (!fillByteInput(input_, mayWait ? -1 : 0))
+                if (!mayWait || input_.ended)
+                    return false;
+            continue;
+        }
+        if (!inputTerminal_) {
+            // from a pipe or a file a key is one byte, whatever it is
+            queuedCodes_[0] = input_.bytes[input_.start++];
+            queuedCount_ = 1;
+            queuedAt_ = 0;
+            return true;
+        }
+        const unsigned char* bytes = input_.bytes + input_.start;
+        DecodedKey key = decodeTerminalKey(bytes, bytesWaiting(input_), !input_.ended);
+        if (key.consumed == 0) {
+            if (!fillByteInput(input_, SEQUENCE_WAIT_MS))
+                key = decodeTerminalKey(bytes = input_.bytes + input_.start, bytesWaiting(input_), false);
+            else
+                continue;
+        }
+        input_.start += key.consumed;
+        if (key.count == 0)
+            continue; // a key the PC had no code for
+        queuedCodes_[0] = key.codes[0];
+        queuedCodes_[1] = key.codes[1];
+        if (key.count == 1 && key.codes[0] == eraseByte_)
+            queuedCodes_[0] = PC_BACKSPACE;
+        queuedCount_ = key.count;
+        queuedAt_ = 0;
+        return true;
+    }
+}
+
+bool TerminalConsole::keyReady()
+{
+    if (graphicsShown_)
+        refreshPictureIfDue();
+    if (queuedAt_ < queuedCount_)
+        return true;
+    useInputMode(InputMode::KEYS);
+    return decodeWaitingKey(false);
+}
+
+int TerminalConsole::readKey(bool echo)
+{
+    if (queuedAt_ >= queuedCount_) {
+        useInputMode(InputMode::KEYS);
+        if (!decodeWaitingKey(false)) {
+            // whatever the program drew before it waits must be on screen
+            if (graphicsShown_)
+                refreshPicture();
+            if (!decodeWaitingKey(true))
+                return END_OF_INPUT;
+        }
+    }
+    int code = queuedCodes_[queuedAt_++];
+    if (echo) {
+        char shown = static_cast<char>(code);
+        // a terminal shows typed characters only; a pipe's byte goes out as it came
+        if (!inputTerminal_ || (code >= 0x20 && code < 0x7F))
+            writeAll(outputFd_, &shown, 1);
+    }
+    return code;
+}
+
+void TerminalConsole::displayModeChanged()
+{
+    graphicsShown_ = outputTerminal_ && surface.graphics;
+    noteGraphicsOnTerminal(graphicsShown_);
+    if (surface.graphics)
+        useInputMode(InputMode::KEYS); // keys typed during a run are not echoed
+    if (!outputTerminal_)
+        return;
+    if (surface.graphics)
+        writeAll(outputFd_, TO_GRAPHICS, sizeof TO_GRAPHICS - 1);
+    else
+        writeAll(outputFd_, TO_TEXT, sizeof TO_TEXT - 1);
+    picture_.page = -1;
+    nextRefresh_ = 0;
+}
+
+void TerminalConsole::refreshPicture()
+{
+    if (takeTerminalResumed()) {
+        // after a stop the shell has used the screen
+        writeAll(outputFd_, TO_GRAPHICS, sizeof TO_GRAPHICS - 1);
+        picture_.page = -1;
+    }
+    std::size_t length = updateTerminalPicture(picture_, surface, pictureBytes_);
+    if (length > 0)
+        writeAll(outputFd_, pictureBytes_, length);
+    nextRefresh_ = monotonicNanoseconds() + REFRESH_INTERVAL_NS;
+}
+
+void TerminalConsole::refreshPictureIfDue()
+{
+    if (monotonicNanoseconds() >= nextRefresh_)
+        refreshPicture();
+}
+
+} // namespace
+
+std::unique_ptr<Console> openTerminalConsole(int inputFd, int outputFd)
+{
+    return std::make_unique<TerminalConsole>(inputFd, outputFd);
+}

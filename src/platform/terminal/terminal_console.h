@@ -1,0 +1,11 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/console.h"
+
+// The console on a terminal or on plain byte streams: standard input and
+// output for the program, any pair of descriptors for the tests. Whether each
+// side is a terminal is found out here; the terminal's settings are put back
+// when the console goes, and on every signal that ends the program.
+std::unique_ptr<Console> openTerminalConsole(int inputFd, int outputFd);
