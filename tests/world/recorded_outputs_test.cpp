@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/dialogue.h"
+#include "config/settings.h"
+#include "config/settings_file.h"
+#include "driver/run_state.h"
+#include "driver/turn.h"
+#include "platform/console.h"
+#include "platform/text_file.h"
+#include "screen/display_surface.h"
+#include "screen/status_line.h"
+#include "world/bug_store.h"
+#include "world/random.h"
+
+// Runs recorded before the world was made fast, rerun the way genota-lab runs
+// them: a faster turn must leave every page, bug and draw exactly as it was.
+namespace {
+
+// The repository root, from where this source file lies.
+std::string repositoryPath(const std::string& relative)
+{
+    std::string here = __FILE__;
+    std::string root = here.substr(0, here.rfind("/tests/world/"));
+    return root + "/" + relative;
+}
+
+struct Digest {
+    std::uint64_t value = 14695981039346656037ull; // FNV-1a 64
+
+    void add(const void* bytes, std::size_t length)
+    {
+        const auto* byte = static_cast<const std::uint8_t*>(bytes);
+        for (std::size_t n = 0; n < length; ++n) {
+            value ^= byte[n];
+            value *= 1099511628211ull;
+        }
+    }
+};
+
+// The live bugs only: slots above the population hold leftovers that are no
+// part of the world.
+std::uint64_t bugsDigest()
+{
+    Digest digest;
+    std::size_t slots = static_cast<std::size_t>(population) + 1;
+    digest.add(&population, sizeof population);
+    digest.add(bugs.genes, slots * sizeof bugs.genes[0]);
+    digest.add(bugs.size, slots * sizeof bugs.size[0]);
+    digest.add(bugs.energy, slots * sizeof bugs.energy[0]);
+    digest.add(bugs.x, slots * sizeof bugs.x[0]);
+    digest.add(bugs.y, slots * sizeof bugs.y[0]);
+    digest.add(bugs.heading, slots * sizeof bugs.heading[0]);
+    digest.add(bugs.age, slots * sizeof bugs.age[0]);
+    return digest.value;
+}
+
+std::uint64_t pageDigest()
+{
+    Digest digest;
+    digest.add(surface.pixels[0], sizeof surface.pixels[0]);
+    return digest.value;
+}
+
+struct Recorded {
+    std::string file; // from the repository root
+    int turns = 0;
+    int mode = 0; // the colour mode of the run
+    std::uint64_t page = 0;
+    std::uint64_t bugs = 0;
+    std::uint32_t random = 0;
+    int population = 0;
+    int generation = 0;
+};
+
+std::vector<Recorded> readRecorded()
+{
+    std::vector<Recorded> runs;
+    std::ifstream in(repositoryPath("tests/world/recorded/digests.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        Recorded run;
+        fields >> run.file >> run.turns >> run.mode >> std::hex >> run.page >> run.bugs >> run.random >> std::dec
+            >> run.population >> run.generation;
+        if (fields)
+            runs.push_back(run);
+    }
+    return runs;
+}
+
+thread_local NullConsole quiet;
+
+// The lab's run set-up, step by step, on this thread's world.
+void startRun(const Recorded& run)
+{
+    console = &quiet;
+    resetSettings();
+    clearBugStore();
+    generation = 0;
+    generationDisplay = 0;
+    skipPrompts = 0;
+    colourMode = 0;
+    autoAverages = 0;
+    leaveGraphics();
+    TextFile* file = openTextFile(repositoryPath(run.file).c_str());
+    ASSERT_NE(file, nullptr) << run.file;
+    ASSERT_TRUE(readSettingsFile(file).allKnown) << run.file;
+    loadPromptDefaults();
+    skipPrompts = 1;
+    runDialogue();
+    colourMode = static_cast<std::int16_t>(run.mode);
+    setUpGraphics();
+    seedRun();
+}
+
+std::string describe(const Recorded& run)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %d %d %016llx %016llx %08x %d %d", run.file.c_str(), run.turns, run.mode,
+                  static_cast<unsigned long long>(run.page), static_cast<unsigned long long>(run.bugs), run.random,
+                  run.population, run.generation);
+    return text;
+}
+
+TEST(RecordedOutputs, EveryRecordedRunComesOutTheSame)
+{
+    std::vector<Recorded> runs = readRecorded();
+    ASSERT_GE(runs.size(), 12u) << "the recorded digests are missing";
+    for (const Recorded& recorded : runs) {
+        startRun(recorded);
+        while (population > 0 && generation < recorded.turns)
+            runTurn();
+        Recorded now = recorded;
+        now.page = pageDigest();
+        now.bugs = bugsDigest();
+        now.random = randomState;
+        now.population = population;
+        now.generation = generation;
+        EXPECT_EQ(describe(now), describe(recorded));
+    }
+}
+
+} // namespace
