@@ -1,0 +1,142 @@
+// genota-lab as a user runs it: one file end to end, and sweeps of equal runs
+// on 1, 2, 4, 8 and all cores.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_world.h"
+
+namespace {
+
+constexpr int EXAMPLE_TURNS = 20000;
+constexpr int SWEEP_TURNS = 3000;
+constexpr int SWEEP_RUNS_PER_JOB = 2;
+const char* const SWEEP_FILE = "bench/settings/bugs1000-size3.gnt";
+
+// Seconds of the one-job sweep, the base of every speed-up.
+double oneJobSweepSeconds = 0;
+
+std::string quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+struct OutputFolder {
+    std::filesystem::path path;
+    OutputFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "genota-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        path = pattern;
+    }
+    ~OutputFolder() { std::filesystem::remove_all(path); }
+};
+
+// Runs genota-lab in the repository root; false when it fails.
+bool runLab(const std::string& arguments, const OutputFolder& out)
+{
+    std::string command = "cd " + quoted(REPOSITORY_DIR) + " && " + quoted(LAB_PROGRAM) + " run " + arguments
+        + " --out " + quoted(out.path.string()) + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Bugs handled by the turns of a run: the populations of every row but the last.
+std::int64_t bugTurnsOfCsv(const std::filesystem::path& csv)
+{
+    std::ifstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    std::int64_t total = 0;
+    std::int64_t previous = 0;
+    bool first = true;
+    while (std::getline(in, line)) {
+        std::size_t comma = line.find(',');
+        if (!first)
+            total += previous;
+        previous = std::atoll(line.c_str() + comma + 1);
+        first = false;
+    }
+    return total;
+}
+
+void benchExample(benchmark::State& state, const std::string& stem)
+{
+    std::int64_t bugTurns = 0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        OutputFolder out;
+        if (!runLab("examples/" + stem + ".gnt --jobs 1 --turns " + std::to_string(EXAMPLE_TURNS), out)) {
+            state.SkipWithError("genota-lab failed");
+            return;
+        }
+        state.PauseTiming();
+        bugTurns += bugTurnsOfCsv(out.path / (stem + ".csv"));
+        ++runs;
+        state.ResumeTiming();
+    }
+    state.counters["bugTurns/s"] = benchmark::Counter(static_cast<double>(bugTurns), benchmark::Counter::kIsRate);
+    state.counters["turns/s"] =
+        benchmark::Counter(static_cast<double>(runs * EXAMPLE_TURNS), benchmark::Counter::kIsRate);
+}
+
+void benchSweep(benchmark::State& state, int jobs)
+{
+    int runs = jobs * SWEEP_RUNS_PER_JOB;
+    std::string arguments = quoted(SWEEP_FILE) + " --seeds 1-" + std::to_string(runs) + " --jobs " + std::to_string(jobs)
+        + " --turns " + std::to_string(SWEEP_TURNS);
+    double seconds = 0;
+    std::int64_t sweeps = 0;
+    for (auto _ : state) {
+        OutputFolder out;
+        auto start = std::chrono::steady_clock::now();
+        if (!runLab(arguments, out)) {
+            state.SkipWithError("genota-lab failed");
+            return;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++sweeps;
+    }
+    // every run of the file handles 1000 bugs in every turn
+    double turns = static_cast<double>(sweeps) * runs * SWEEP_TURNS;
+    state.counters["bugTurns/s"] = benchmark::Counter(turns * 1000, benchmark::Counter::kIsRate);
+    state.counters["turns/s"] = benchmark::Counter(turns, benchmark::Counter::kIsRate);
+    double perSweep = seconds / static_cast<double>(sweeps);
+    if (jobs == 1)
+        oneJobSweepSeconds = perSweep;
+    // equal work per job: J jobs doing J times the work in the same time is J
+    if (oneJobSweepSeconds > 0)
+        state.counters["speedup"] = jobs * oneJobSweepSeconds / perSweep;
+}
+
+} // namespace
+
+void registerLabBenchmarks()
+{
+    for (const char* stem : {"default", "garden"})
+        benchmark::RegisterBenchmark((std::string("genota-lab-run/") + stem).c_str(),
+                                     [=](benchmark::State& state) { benchExample(state, stem); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+    int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<int> jobCounts;
+    for (int jobs : {1, 2, 4, 8})
+        if (jobs < cores)
+            jobCounts.push_back(jobs);
+    jobCounts.push_back(cores);
+    for (int jobs : jobCounts) {
+        benchmark::RegisterBenchmark(("sweep/jobs" + std::to_string(jobs)).c_str(),
+                                     [=](benchmark::State& state) { benchSweep(state, jobs); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+    }
+}

@@ -1,0 +1,94 @@
+// The parts of a turn and whole turns, on the worlds of the settings files in
+// bench/settings: populations that neither starve nor breed, so that every
+// figure belongs to one population and one size.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "bench_world.h"
+#include "config/settings.h"
+#include "driver/turn.h"
+#include "world/bug_store.h"
+#include "world/deaths_births.h"
+#include "world/growth.h"
+#include "world/movement.h"
+
+namespace {
+
+// A world is seeded again after this many turns, so that a part run alone
+// (which leaves the others undone) stays close to a real run.
+constexpr int RESTART_TURNS = 1000;
+
+enum class Part { moveAndFeed, scanDeathsAndBirths, growBacteria, turn };
+
+void runPart(Part part)
+{
+    switch (part) {
+    case Part::moveAndFeed:
+        moveAndFeed();
+        break;
+    case Part::scanDeathsAndBirths:
+        scanDeathsAndBirths();
+        break;
+    case Part::growBacteria:
+        growBacteria(working.probact, working.garden, working.gardenxsz, working.gardenysz);
+        break;
+    case Part::turn:
+        runTurn();
+        break;
+    }
+}
+
+void benchPart(benchmark::State& state, Part part, const std::string& file, int mode)
+{
+    startRun(file, mode);
+    std::int64_t bugTurns = 0;
+    std::int64_t turns = 0;
+    int sinceStart = 0;
+    for (auto _ : state) {
+        if (sinceStart == RESTART_TURNS || population == 0) {
+            state.PauseTiming();
+            startRun(file, mode);
+            sinceStart = 0;
+            state.ResumeTiming();
+        }
+        bugTurns += population;
+        runPart(part);
+        ++sinceStart;
+        ++turns;
+    }
+    state.counters["bugTurns/s"] = benchmark::Counter(static_cast<double>(bugTurns), benchmark::Counter::kIsRate);
+    state.counters["turns/s"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
+}
+
+void registerPart(const std::string& name, Part part, const std::string& file, int mode)
+{
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { benchPart(state, part, file, mode); });
+}
+
+} // namespace
+
+void registerWorldBenchmarks()
+{
+    const struct {
+        const char* name;
+        Part part;
+    } parts[] = {
+        {"moveAndFeed", Part::moveAndFeed},
+        {"scanDeathsAndBirths", Part::scanDeathsAndBirths},
+        {"growBacteria", Part::growBacteria},
+        {"turn", Part::turn},
+    };
+    for (const auto& part : parts)
+        for (const char* count : {"16", "1000", "15998"})
+            for (const char* size : {"1", "3", "8"}) {
+                std::string stem = std::string("bugs") + count + "-size" + size;
+                registerPart(std::string(part.name) + "/" + stem, part.part, "bench/settings/" + stem + ".gnt", 0);
+            }
+    registerPart("turn/bugs15998-size3/sizechange-off", Part::turn, "bench/settings/bugs15998-size3.gnt", 0);
+    registerPart("turn/bugs15998-size3/sizechange-on", Part::turn, "bench/settings/sizechange-on.gnt", 0);
+    registerPart("turn/bugs15998-size3/colour-age", Part::turn, "bench/settings/bugs15998-size3.gnt", 1);
+    registerPart("turn/examples-default", Part::turn, "examples/default.gnt", 0);
+    registerPart("turn/examples-garden", Part::turn, "examples/garden.gnt", 0);
+}
