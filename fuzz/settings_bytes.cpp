@@ -1,0 +1,11 @@
+#include "entries.h"
+
+#include "config/settings.h"
+#include "config/settings_file.h"
+#include "platform/text_file.h"
+
+void readSettingsBytes(std::string_view bytes)
+{
+    resetSettings();
+    readSettingsFile(openTextBytes(bytes));
+}
