@@ -14,11 +14,6 @@ static const std::uint8_t DEFAULT_PALETTE[COLOUR_COUNT][3] = {
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 };
 
-static int validColour(int colour)
-{
-    return colour < 0 || colour >= COLOUR_COUNT ? 15 : colour;
-}
-
 static void resetSurface(bool graphics)
 {
     std::memset(surface.pixels, 0, sizeof surface.pixels);
@@ -62,12 +57,12 @@ void setPaletteEntry(int index, int red, int green, int blue)
 
 void setDrawColour(int colour)
 {
-    surface.drawColour = validColour(colour);
+    surface.drawColour = drawableColour(colour);
 }
 
 void setTextColour(int colour)
 {
-    surface.textColour = validColour(colour);
+    surface.textColour = drawableColour(colour);
 }
 
 void plot(int x, int y)
@@ -106,10 +101,8 @@ void fillBox(int x1, int y1, int x2, int y2)
 {
     if (!clipBox(x1, y1, x2, y2))
         return;
-    auto colour = static_cast<std::uint8_t>(surface.drawColour);
-    auto& page = surface.pixels[surface.drawPage];
-    for (int y = y1; y <= y2; ++y)
-        std::memset(&page[y][x1], colour, static_cast<std::size_t>(x2 - x1 + 1));
+    fillRows(&surface.pixels[surface.drawPage][y1][x1], x2 - x1 + 1, y2 - y1 + 1,
+             static_cast<std::uint8_t>(surface.drawColour));
 }
 
 void frameBox(int x1, int y1, int x2, int y2)
@@ -129,12 +122,11 @@ int countColour(int x, int y, int size, int colour)
     int x1 = x, y1 = y, x2 = x + size - 1, y2 = y + size - 1;
     if (size < 1 || !clipBox(x1, y1, x2, y2))
         return 0;
-    const auto& page = surface.pixels[surface.drawPage];
-    int count = 0;
-    for (int row = y1; row <= y2; ++row)
-        for (int column = x1; column <= x2; ++column)
-            count += page[row][column] == colour;
-    return count;
+    // a colour outside a byte's range is on no pixel
+    if (colour < 0 || colour > 255)
+        return 0;
+    return countInRows(&surface.pixels[surface.drawPage][y1][x1], x2 - x1 + 1, y2 - y1 + 1, SCREEN_WIDTH - x1,
+                       static_cast<std::uint8_t>(colour));
 }
 
 void placeText(int row, int column)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 constexpr int SCREEN_WIDTH = 640;
@@ -61,3 +63,92 @@ void hideCursor();
 void setDrawPage(int page);
 void showPage(int page);
 void clearPage();
+
+// The colour that setDrawColour stores for a requested one.
+inline int drawableColour(int colour)
+{
+    return colour < 0 || colour >= COLOUR_COUNT ? 15 : colour;
+}
+
+// Row operations for boxes already clipped to the page: a turn draws and reads
+// thousands of small squares, so these are short word loops with no clipping
+// and no library call per row. Rows lie SCREEN_WIDTH bytes apart.
+static_assert(std::endian::native == std::endian::little, "the word loops take the first pixel as the lowest byte");
+
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ull;
+
+// Fills width pixels with overlapping word stores, so that a row of a small
+// square costs two stores.
+inline void fillRow(std::uint8_t* row, int width, std::uint8_t colour)
+{
+    const std::uint64_t eight = EVERY_BYTE * colour;
+    if (width >= 8) {
+        int x = 0;
+        for (; x + 8 <= width; x += 8)
+            std::memcpy(row + x, &eight, 8);
+        if (x < width)
+            std::memcpy(row + width - 8, &eight, 8);
+    } else if (width >= 4) {
+        const auto four = static_cast<std::uint32_t>(eight);
+        std::memcpy(row, &four, 4);
+        std::memcpy(row + width - 4, &four, 4);
+    } else if (width >= 2) {
+        const auto two = static_cast<std::uint16_t>(eight);
+        std::memcpy(row, &two, 2);
+        std::memcpy(row + width - 2, &two, 2);
+    } else if (width == 1) {
+        row[0] = colour;
+    }
+}
+
+inline void fillRows(std::uint8_t* first, int width, int height, std::uint8_t colour)
+{
+    for (int line = 0; line < height; ++line)
+        fillRow(first + line * SCREEN_WIDTH, width, colour);
+}
+
+// Pixels of one colour among the first `bytes` (1..8) of a word.
+inline int matchesInWord(std::uint64_t word, std::uint8_t colour, int bytes)
+{
+    const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    std::uint64_t differ = word ^ (EVERY_BYTE * colour);
+    // the top bit of a byte is set exactly when the byte is not zero
+    std::uint64_t nonzero = ((differ & low7) + low7) | differ;
+    std::uint64_t equal = (~nonzero >> 7) & EVERY_BYTE;
+    if (bytes < 8)
+        equal &= (std::uint64_t{1} << (8 * bytes)) - 1;
+    // the bytes are each 0 or 1, so one multiply sums them into the top byte
+    return static_cast<int>((equal * EVERY_BYTE) >> 56);
+}
+
+inline std::uint64_t loadWord(const std::uint8_t* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+// Pixels of one colour in width pixels of a row of which `room` pixels from
+// `row` on lie on the page: a part word is read whole only inside the row.
+inline int countInRow(const std::uint8_t* row, int width, int room, std::uint8_t colour)
+{
+    int count = 0;
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        count += matchesInWord(loadWord(row + x), colour, 8);
+    if (x == width)
+        return count;
+    if (x + 8 <= room)
+        return count + matchesInWord(loadWord(row + x), colour, width - x);
+    for (; x < width; ++x)
+        count += row[x] == colour;
+    return count;
+}
+
+inline int countInRows(const std::uint8_t* first, int width, int height, int room, std::uint8_t colour)
+{
+    int count = 0;
+    for (int line = 0; line < height; ++line)
+        count += countInRow(first + line * SCREEN_WIDTH, width, room, colour);
+    return count;
+}
