@@ -26,6 +26,10 @@ struct RunFlags {
     std::int16_t generationDisplay = 0;
     std::int16_t autoAverages = 0;
     std::int16_t colourMode = 0;
+    // Every birth and death with auto-averages passes over the whole store,
+    // so a full store costs the square of its size per turn; above this
+    // population auto-averages is switched off as a user would (0: never).
+    std::int16_t autoAveragesUpTo = 0;
 };
 
 // A run from a settings file in the lab's way: program start state, the file

@@ -45,6 +45,8 @@ RunOutcome runSettingsBytes(std::string_view bytes, std::int32_t turnLimit, std:
         seedRun();
         std::int64_t bugTurns = 0;
         while (population > 0 && generation < turnLimit && (bugTurnLimit == 0 || bugTurns < bugTurnLimit)) {
+            if (flags.autoAveragesUpTo > 0 && population > flags.autoAveragesUpTo)
+                autoAverages = 0;
             bugTurns += population;
             runTurn();
             checkWorldBounds();

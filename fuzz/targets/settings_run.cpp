@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         flags.generationDisplay = static_cast<std::int16_t>(data[0] & 1);
         flags.autoAverages = static_cast<std::int16_t>((data[0] >> 1) & 1);
         flags.colourMode = static_cast<std::int16_t>((data[0] >> 2) & 1);
+        flags.autoAveragesUpTo = 500;
         bytes.remove_prefix(1);
     }
     runSettingsBytes(bytes, TURN_LIMIT, BUG_TURN_LIMIT, flags);
