@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_picture.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -33,8 +34,11 @@ std::size_t updateTerminalPicture(TerminalPicture& shown, const DisplaySurface& 
     if (shown.page == page && std::memcmp(shown.text, screen.text[page], sizeof shown.text[0] * rows) == 0)
         return 0;
     std::size_t length = 0;
-    append(out, length, "\x1b[H");
     for (int row = 0; row < rows; ++row) {
+        // each row is placed by itself, whatever the terminal does with line ends
+        char place[16];
+        std::snprintf(place, sizeof place, "\x1b[%d;1H", row + 1);
+        append(out, length, place);
         const char* cells = screen.text[page][row];
         int used = TEXT_COLUMNS;
         while (used > 0 && shownCharacter(cells[used - 1]) == ' ')
@@ -42,8 +46,6 @@ std::size_t updateTerminalPicture(TerminalPicture& shown, const DisplaySurface& 
         for (int column = 0; column < used; ++column)
             out[length++] = shownCharacter(cells[column]);
         append(out, length, "\x1b[K");
-        if (row + 1 < rows)
-            append(out, length, "\r\n");
     }
     // whatever a taller page left below goes
     append(out, length, "\x1b[J");

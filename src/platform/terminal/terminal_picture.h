@@ -14,7 +14,7 @@ struct TerminalPicture {
 // The escape sequences and text that bring the terminal from what it last
 // showed to the visible page of the surface, written into out; 0 when the
 // terminal already shows it. out holds PICTURE_BYTES.
-constexpr std::size_t PICTURE_BYTES = TEXT_ROWS * (TEXT_COLUMNS + 8) + 16;
+constexpr std::size_t PICTURE_BYTES = TEXT_ROWS * (TEXT_COLUMNS + 16) + 16;
 std::size_t updateTerminalPicture(TerminalPicture& shown, const DisplaySurface& screen, char* out);
 
 // The rows of a page that a terminal shows.

@@ -1,0 +1,254 @@
+// genota9 on a real pseudo-terminal: the terminal echoes typed lines, keys
+// come unechoed, function keys come as escape sequences, the run shows its
+// status line, and the terminal's settings are back as they were at the end.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "genota_process.h"
+#include "session_text.h"
+
+namespace {
+
+// Answers the dialogue of a fresh program with every default kept, and
+// waits until the run shows its status line.
+void startDefaultRun(PtySession& pty)
+{
+    ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    typeBytes(pty, "n");
+    ASSERT_TRUE(expectText(pty, "Number of microbes  (<15998) [16] :"));
+    // the terminal holds typed-ahead lines until the dialogue reads them
+    std::string answers;
+    for (char c : emptyAnswers())
+        answers += c == '\n' ? '\r' : c;
+    typeBytes(pty, answers);
+    ASSERT_TRUE(expectText(pty, "Save settings to file ? (y/n) "));
+    typeBytes(pty, "n");
+    ASSERT_TRUE(expectOutput(pty, [](const std::string& out) { return lastStatusLine(out).find("-Energy") != std::string::npos; }));
+}
+
+bool statusLineHas(PtySession& pty, int column, const std::string& text)
+{
+    return expectOutput(pty, [&](const std::string& out) {
+        std::string line = lastStatusLine(out);
+        return line.size() >= column - 1 + text.size() && line.compare(column - 1, text.size(), text) == 0;
+    });
+}
+
+std::string generationField(const std::string& output)
+{
+    std::string line = lastStatusLine(output);
+    return line.size() > 24 ? line.substr(24, 8) : "";
+}
+
+bool isDigits(const std::string& text)
+{
+    std::size_t end = text.find(' ');
+    std::string digits = text.substr(0, end);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Leaves the summary and the next experiment with "@"; the program ends.
+void quitAfterSummary(PtySession& pty, bool aborted, int bugsDefault = 16)
+{
+    ASSERT_TRUE(expectText(pty, aborted ? "You aborted after " : "All your bugs died after "));
+    ASSERT_TRUE(expectText(pty, "PRESS ANY KEY TO RESTART"));
+    typeBytes(pty, "x");
+    ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    typeBytes(pty, "n");
+    ASSERT_TRUE(expectText(pty, promptText("noofbugs", {{"noofbugs", bugsDefault}})));
+    typeBytes(pty, "@\r");
+}
+
+void expectSaneEnd(PtySession& pty, int status)
+{
+    EXPECT_EQ(finishPty(pty), status);
+    EXPECT_TRUE(sameSettings(pty.before, settingsAfter(pty)));
+    // a cursor hidden for graphics is shown again
+    std::size_t hidden = pty.output.rfind("\x1b[?25l");
+    if (hidden != std::string::npos) {
+        EXPECT_NE(pty.output.find("\x1b[?25h", hidden), std::string::npos);
+    }
+}
+
+TEST(PtySession, TheRunCanBeWatchedSteeredPausedHiddenAndAborted)
+{
+    PtySession pty;
+    ASSERT_TRUE(startPty(pty, freshFolder(), {}));
+    startDefaultRun(pty);
+    EXPECT_TRUE(statusLineHas(pty, 16, "-Energy"));
+    // seeding shows generation 0, and without t it is not shown again
+    EXPECT_EQ(generationField(pty.output), "0       ");
+
+    typeBytes(pty, "t");
+    ASSERT_TRUE(expectOutput(pty, [](const std::string& out) {
+        return isDigits(generationField(out)) && generationField(out) != "0       ";
+    }));
+    std::string counted = generationField(pty.output);
+    ASSERT_TRUE(expectOutput(pty, [&](const std::string& out) { return generationField(out) != counted; }));
+
+    typeBytes(pty, "c");
+    EXPECT_TRUE(statusLineHas(pty, 16, "-Age   "));
+    typeBytes(pty, "C");
+    EXPECT_TRUE(statusLineHas(pty, 16, "-Energy"));
+
+    std::string averages = lastStatusLine(pty.output).substr(34);
+    typeBytes(pty, "g");
+    ASSERT_TRUE(expectOutput(pty, [&](const std::string& out) {
+        std::string line = lastStatusLine(out);
+        return line.size() > 34 && line.substr(34) != averages;
+    }));
+
+    typeBytes(pty, "h");
+    ASSERT_TRUE(expectText(pty, "HELP SCREEN"));
+    ASSERT_TRUE(expectText(pty, "(press <SPACE> to continue)"));
+    // paused: abort keys and commands are dropped; the generation stands still
+    typeBytes(pty, "A\x1b" "bt");
+    typeBytes(pty, " ");
+    ASSERT_TRUE(statusLineHas(pty, 16, "-Energy"));
+
+    typeBytes(pty, "B");
+    ASSERT_TRUE(expectText(pty, "\x1b[2;1H\x1b[K\x1b[3;1H\x1b[K"));
+    typeBytes(pty, "A\x1b");
+    typeBytes(pty, "b");
+    ASSERT_TRUE(statusLineHas(pty, 16, "-Energy"));
+
+    // F7's scan code is capital A's code: it ends the run at its second poll
+    typeBytes(pty, "\x1b[18~");
+    quitAfterSummary(pty, true);
+    expectSaneEnd(pty, 0);
+}
+
+struct KeySession {
+    const char* name;
+    std::string opening; // typed during the run
+    std::string awaited; // then seen
+    std::string closing; // typed to leave what it opened and end the run
+};
+
+const KeySession KEY_SESSIONS[] = {
+    {"UpArrowOpensHelp", "\x1b[A", "HELP SCREEN", " \x1b"},
+    {"ApplicationUpArrowOpensHelp", "\x1bOA", "HELP SCREEN", " A"},
+    {"BackspaceOpensHelp", "\x7f", "HELP SCREEN", " A"},
+    {"CtrlHOpensHelp", "\x08", "HELP SCREEN", " A"},
+    {"DigitFourShowsTheGeneration", "4", "", "\x1b"},
+    {"LoneEscapeAborts", "", "", "\x1b"},
+};
+
+struct PtyKeyTest : ::testing::TestWithParam<KeySession> {};
+
+TEST_P(PtyKeyTest, TerminalKeysBecomeThePcCodes)
+{
+    const KeySession& session = GetParam();
+    PtySession pty;
+    ASSERT_TRUE(startPty(pty, freshFolder(), {}));
+    startDefaultRun(pty);
+    typeBytes(pty, session.opening);
+    if (!session.awaited.empty()) {
+        ASSERT_TRUE(expectText(pty, session.awaited));
+    }
+    typeBytes(pty, session.closing);
+    quitAfterSummary(pty, true);
+    expectSaneEnd(pty, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PtyKeyTest, ::testing::ValuesIn(KEY_SESSIONS),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct SignalSession {
+    const char* name;
+    int signalNumber;
+    bool typed;    // Ctrl-C typed at the terminal rather than sent
+    bool inRun;    // during the run (graphics) rather than at a question
+};
+
+const SignalSession SIGNAL_SESSIONS[] = {
+    {"CtrlCInTheRun", SIGINT, true, true},
+    {"CtrlCAtAQuestion", SIGINT, true, false},
+    {"TermInTheRun", SIGTERM, false, true},
+    {"HangUpInTheRun", SIGHUP, false, true},
+    {"TermAtTheDialogue", SIGTERM, false, false},
+};
+
+struct PtySignalTest : ::testing::TestWithParam<SignalSession> {};
+
+TEST_P(PtySignalTest, LeavesTheTerminalAsItWas)
+{
+    const SignalSession& session = GetParam();
+    PtySession pty;
+    ASSERT_TRUE(startPty(pty, freshFolder(), {}));
+    if (session.inRun) {
+        startDefaultRun(pty);
+    } else {
+        ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+        typeBytes(pty, "n");
+        ASSERT_TRUE(expectText(pty, "Number of microbes"));
+    }
+    if (session.typed)
+        typeBytes(pty, "\x03");
+    else
+        kill(pty.pid, session.signalNumber);
+    expectSaneEnd(pty, 128 + session.signalNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PtySignalTest, ::testing::ValuesIn(SIGNAL_SESSIONS),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(PtySession, TypedLinesAreEditedAndEchoedByTheTerminal)
+{
+    PtySession pty;
+    ASSERT_TRUE(startPty(pty, freshFolder(), {}));
+    ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    typeBytes(pty, "n");
+    ASSERT_TRUE(expectText(pty, "n\r\n\r\nAnswer '@'"));
+    ASSERT_TRUE(expectText(pty, "[16] :"));
+    typeBytes(pty, "1599\x7f" "99\r");
+    ASSERT_TRUE(expectText(pty, "Out of range !"));
+    typeBytes(pty, "0\r");
+    ASSERT_TRUE(expectText(pty, promptText("range")));
+    std::string rest;
+    for (int i = 1; i < 17; ++i)
+        rest += "\r";
+    typeBytes(pty, rest);
+    ASSERT_TRUE(expectText(pty, "Save settings to file ? (y/n) "));
+    typeBytes(pty, "Y");
+    quitAfterSummary(pty, false, 0);
+    expectSaneEnd(pty, 0);
+}
+
+TEST(PtySession, EndOfInputAtAQuestionEndsTheProgram)
+{
+    PtySession pty;
+    ASSERT_TRUE(startPty(pty, freshFolder(), {}));
+    ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    typeBytes(pty, "y");
+    ASSERT_TRUE(expectText(pty, FILE_NAME_PROMPT.substr(1)));
+    typeBytes(pty, "\x04");
+    expectSaneEnd(pty, 0);
+}
+
+TEST(PtySession, ExtinctionFromACommandLineFile)
+{
+    PtySession pty;
+    std::filesystem::path folder = freshFolder();
+    writeBytes(folder / "dying.gnt", "noofbugs: 1\r\nininumber: 1\r\n");
+    ASSERT_TRUE(startPty(pty, folder, {"dying.gnt"}));
+    ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    typeBytes(pty, "n");
+    ASSERT_TRUE(expectText(pty, "Number of microbes  (<15998) [1] :Gene range"));
+    ASSERT_TRUE(expectText(pty, "Save settings to file ? (y/n) "));
+    typeBytes(pty, "n");
+    ASSERT_TRUE(expectText(pty, "All your bugs died after "));
+    ASSERT_TRUE(expectText(pty, "PRESS ANY KEY TO RESTART"));
+    typeBytes(pty, "x");
+    ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    typeBytes(pty, "n");
+    ASSERT_TRUE(expectText(pty, "Number of microbes  (<15998) [1] :"));
+    typeBytes(pty, "@\r");
+    expectSaneEnd(pty, 0);
+}
+
+} // namespace
