@@ -77,48 +77,59 @@ static_assert(std::endian::native == std::endian::little, "the word loops take t
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ull;
 
-// Fills width pixels with overlapping word stores, so that a row of a small
-// square costs two stores.
-inline void fillRow(std::uint8_t* row, int width, std::uint8_t colour)
+// Fills width pixels of height rows with overlapping word stores, so that a
+// row of a small square costs two stores; the width is looked at once per box.
+inline void fillRows(std::uint8_t* first, int width, int height, std::uint8_t colour)
 {
     const std::uint64_t eight = EVERY_BYTE * colour;
-    if (width >= 8) {
-        int x = 0;
-        for (; x + 8 <= width; x += 8)
-            std::memcpy(row + x, &eight, 8);
-        if (x < width)
+    const auto four = static_cast<std::uint32_t>(eight);
+    const auto two = static_cast<std::uint16_t>(eight);
+    std::uint8_t* row = first;
+    if (width > 16) {
+        for (int line = 0; line < height; ++line, row += SCREEN_WIDTH) {
+            int x = 0;
+            for (; x + 8 <= width; x += 8)
+                std::memcpy(row + x, &eight, 8);
+            if (x < width)
+                std::memcpy(row + width - 8, &eight, 8);
+        }
+    } else if (width >= 8) {
+        for (int line = 0; line < height; ++line, row += SCREEN_WIDTH) {
+            std::memcpy(row, &eight, 8);
             std::memcpy(row + width - 8, &eight, 8);
+        }
     } else if (width >= 4) {
-        const auto four = static_cast<std::uint32_t>(eight);
-        std::memcpy(row, &four, 4);
-        std::memcpy(row + width - 4, &four, 4);
+        for (int line = 0; line < height; ++line, row += SCREEN_WIDTH) {
+            std::memcpy(row, &four, 4);
+            std::memcpy(row + width - 4, &four, 4);
+        }
     } else if (width >= 2) {
-        const auto two = static_cast<std::uint16_t>(eight);
-        std::memcpy(row, &two, 2);
-        std::memcpy(row + width - 2, &two, 2);
+        for (int line = 0; line < height; ++line, row += SCREEN_WIDTH) {
+            std::memcpy(row, &two, 2);
+            std::memcpy(row + width - 2, &two, 2);
+        }
     } else if (width == 1) {
-        row[0] = colour;
+        for (int line = 0; line < height; ++line, row += SCREEN_WIDTH)
+            row[0] = colour;
     }
 }
 
-inline void fillRows(std::uint8_t* first, int width, int height, std::uint8_t colour)
-{
-    for (int line = 0; line < height; ++line)
-        fillRow(first + line * SCREEN_WIDTH, width, colour);
-}
-
-// Pixels of one colour among the first `bytes` (1..8) of a word.
-inline int matchesInWord(std::uint64_t word, std::uint8_t colour, int bytes)
+// Bytes of a word that equal the colour, as 1 in the lowest bit of each such
+// byte and 0 elsewhere.
+inline std::uint64_t matchingBytes(std::uint64_t word, std::uint8_t colour)
 {
     const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
     std::uint64_t differ = word ^ (EVERY_BYTE * colour);
     // the top bit of a byte is set exactly when the byte is not zero
     std::uint64_t nonzero = ((differ & low7) + low7) | differ;
-    std::uint64_t equal = (~nonzero >> 7) & EVERY_BYTE;
-    if (bytes < 8)
-        equal &= (std::uint64_t{1} << (8 * bytes)) - 1;
-    // the bytes are each 0 or 1, so one multiply sums them into the top byte
-    return static_cast<int>((equal * EVERY_BYTE) >> 56);
+    return (~nonzero >> 7) & EVERY_BYTE;
+}
+
+// The sum of the bytes of a word whose bytes together stay below 256: one
+// multiply gathers them in the top byte.
+inline int byteSum(std::uint64_t word)
+{
+    return static_cast<int>((word * EVERY_BYTE) >> 56);
 }
 
 inline std::uint64_t loadWord(const std::uint8_t* bytes)
@@ -128,27 +139,28 @@ inline std::uint64_t loadWord(const std::uint8_t* bytes)
     return word;
 }
 
-// Pixels of one colour in width pixels of a row of which `room` pixels from
-// `row` on lie on the page: a part word is read whole only inside the row.
-inline int countInRow(const std::uint8_t* row, int width, int room, std::uint8_t colour)
-{
-    int count = 0;
-    int x = 0;
-    for (; x + 8 <= width; x += 8)
-        count += matchesInWord(loadWord(row + x), colour, 8);
-    if (x == width)
-        return count;
-    if (x + 8 <= room)
-        return count + matchesInWord(loadWord(row + x), colour, width - x);
-    for (; x < width; ++x)
-        count += row[x] == colour;
-    return count;
-}
-
+// Pixels of one colour in width pixels of height rows, where `room` pixels
+// from the first pixel of each row lie on the page: a part word is read whole
+// only inside the row. A small square costs one word per row.
 inline int countInRows(const std::uint8_t* first, int width, int height, int room, std::uint8_t colour)
 {
+    const std::uint8_t* row = first;
     int count = 0;
-    for (int line = 0; line < height; ++line)
-        count += countInRow(first + line * SCREEN_WIDTH, width, room, colour);
+    if (width <= 8 && height <= 31 && room >= 8) {
+        const std::uint64_t keep = width == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1;
+        // each byte of the sum counts one column, and 31 rows keep all eight
+        // columns together below 256
+        std::uint64_t columns = 0;
+        for (int line = 0; line < height; ++line, row += SCREEN_WIDTH)
+            columns += matchingBytes(loadWord(row), colour) & keep;
+        return byteSum(columns);
+    }
+    for (int line = 0; line < height; ++line, row += SCREEN_WIDTH) {
+        int x = 0;
+        for (; x + 8 <= width; x += 8)
+            count += byteSum(matchingBytes(loadWord(row + x), colour));
+        for (; x < width; ++x)
+            count += row[x] == colour;
+    }
     return count;
 }

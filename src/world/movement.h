@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "world/random.h"
+#include "world/world_constants.h"
+
 // Step of one move per heading; y grows downward.
 constexpr int DX[6] = {0, 2, 2, 0, -2, -2};
 constexpr int DY[6] = {2, 1, -1, -2, -1, 1};
@@ -11,8 +14,25 @@ constexpr int DY[6] = {2, 1, -1, -2, -1, 1};
 void drawBugSquare(std::int16_t x, std::int16_t y, std::int16_t size);
 
 // The turn 0..5 that a bug with these genes takes; spends one draw only when
-// some gene is positive.
-int chooseTurn(const std::int16_t genes[6]);
+// some gene is positive. Inline, because every bug of every turn asks.
+inline int chooseTurn(const std::int16_t genes[6])
+{
+    int total = 0; // six 16-bit genes may sum past 16 bits
+    for (int k = 0; k < GENE_COUNT; ++k)
+        if (genes[k] > 0)
+            total += genes[k];
+    if (total == 0)
+        return 3; // no wish to turn anywhere: the bug reverses
+    int remainder = drawRandom() % total;
+    for (int k = 0; k < GENE_COUNT; ++k) {
+        if (genes[k] <= 0)
+            continue;
+        remainder -= genes[k];
+        if (remainder <= 0)
+            return k;
+    }
+    return 5; // not reached: the draw is below the total
+}
 
 // First step of every turn: every live bug turns, steps, wraps, eats, ages.
 void moveAndFeed();
