@@ -197,8 +197,10 @@ int TerminalConsole::readKey(bool echo)
                 return END_OF_INPUT;
         }
     }
+    // the scan code of a function or cursor key is no character to show
+    bool scanCode = queuedAt_ == 1;
     int code = queuedCodes_[queuedAt_++];
-    if (echo) {
+    if (echo && !scanCode) {
         char shown = static_cast<char>(code);
         // a terminal shows typed characters only; a pipe's byte goes out as it came
         if (!inputTerminal_ || (code >= 0x20 && code < 0x7F))

@@ -1,0 +1,416 @@
+// The terminal console in this process: on pipes and files, where a key is a
+// byte, and on a pseudo-terminal, where keys come raw and lines come edited.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "platform/terminal/terminal_console.h"
+#include "screen/display_surface.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+// the replaced operators pair malloc with free on purpose
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+
+std::atomic<bool> countingAllocations{false};
+std::atomic<int> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations)
+        ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
+
+// Everything that has reached a descriptor by now, without waiting for more.
+std::string drain(int fd)
+{
+    std::string bytes;
+    pollfd ready{fd, POLLIN, 0};
+    char chunk[4096];
+    while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+// Reads until the text has arrived; a guard against hangs, not a timing.
+bool awaitText(int fd, std::string& seen, const std::string& text)
+{
+    for (int tries = 0; tries < 300 && seen.find(text) == std::string::npos; ++tries) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) == 1) {
+            char chunk[4096];
+            ssize_t got = read(fd, chunk, sizeof chunk);
+            if (got > 0)
+                seen.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    return seen.find(text) != std::string::npos;
+}
+
+void put(int fd, const std::string& bytes)
+{
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+struct PipeConsoleTest : ::testing::Test {
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    std::unique_ptr<Console> terminal;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(pipe(input), 0);
+        ASSERT_EQ(pipe(output), 0);
+        terminal = openTerminalConsole(input[0], output[1]);
+        leaveGraphics();
+    }
+
+    void TearDown() override
+    {
+        terminal.reset();
+        for (int fd : {input[0], input[1], output[0], output[1]})
+            if (fd >= 0)
+                close(fd);
+    }
+
+    void endInput()
+    {
+        close(input[1]);
+        input[1] = -1;
+    }
+};
+
+TEST_F(PipeConsoleTest, WordReadLeavesItsLineWhileKeysReadOnAndFlushDropsIt)
+{
+    put(input[1], "saved.gnt rest of it\nAB\r\nline two\r\n");
+    endInput();
+    std::string text;
+    ASSERT_TRUE(terminal->readWord(text));
+    EXPECT_EQ(text, "saved.gnt");
+    EXPECT_TRUE(terminal->keyReady());
+    EXPECT_EQ(terminal->readKey(false), 'A');
+    ASSERT_TRUE(terminal->readWord(text));
+    EXPECT_EQ(text, "rest");
+    terminal->flush();
+    EXPECT_EQ(terminal->readKey(false), 'B');
+    EXPECT_EQ(terminal->readKey(false), '\r');
+    EXPECT_EQ(terminal->readKey(false), '\n');
+    ASSERT_TRUE(terminal->readLine(text));
+    EXPECT_EQ(text, "line two");
+    EXPECT_FALSE(terminal->readLine(text));
+    EXPECT_FALSE(terminal->readWord(text));
+    EXPECT_EQ(terminal->readKey(false), END_OF_INPUT);
+    EXPECT_FALSE(terminal->keyReady());
+    EXPECT_EQ(drain(output[0]), "");
+}
+
+TEST_F(PipeConsoleTest, LinesEndAtLineFeedWithOneCarriageReturnDropped)
+{
+    put(input[1], "a\rb\r\n\r\n\r\r\nlast");
+    endInput();
+    std::string line;
+    const char* expected[] = {"a\rb", "", "\r", "last"};
+    for (const char* text : expected) {
+        ASSERT_TRUE(terminal->readLine(line));
+        EXPECT_EQ(line, text);
+    }
+    EXPECT_FALSE(terminal->readLine(line));
+}
+
+TEST_F(PipeConsoleTest, KeyIsReadyOnlyWhenAByteHasCome)
+{
+    EXPECT_FALSE(terminal->keyReady());
+    put(input[1], "k");
+    EXPECT_TRUE(terminal->keyReady());
+    EXPECT_TRUE(terminal->keyReady());
+    EXPECT_EQ(terminal->readKey(false), 'k');
+    EXPECT_FALSE(terminal->keyReady());
+    // an escape sequence from a pipe is just bytes
+    put(input[1], "\x1b[A");
+    EXPECT_EQ(terminal->readKey(false), 0x1B);
+    EXPECT_EQ(terminal->readKey(false), '[');
+    EXPECT_EQ(terminal->readKey(false), 'A');
+}
+
+TEST_F(PipeConsoleTest, EchoedKeyGoesOutAsItCameAndLinesAreNotEchoed)
+{
+    put(input[1], "y\nname\n");
+    EXPECT_EQ(terminal->readKey(true), 'y');
+    EXPECT_EQ(terminal->readKey(true), '\n');
+    std::string line;
+    ASSERT_TRUE(terminal->readLine(line));
+    terminal->write("Seed [33]: ");
+    EXPECT_EQ(drain(output[0]), "y\nSeed [33]: ");
+}
+
+TEST_F(PipeConsoleTest, NothingIsWrittenForGraphics)
+{
+    enterGraphics();
+    terminal->displayModeChanged();
+    placeText(1, 16);
+    writeText("-Energy");
+    EXPECT_FALSE(terminal->keyReady());
+    put(input[1], "x");
+    EXPECT_EQ(terminal->readKey(false), 'x');
+    leaveGraphics();
+    terminal->displayModeChanged();
+    EXPECT_EQ(drain(output[0]), "");
+}
+
+TEST_F(PipeConsoleTest, KeyPollDoesNotAllocate)
+{
+    enterGraphics();
+    terminal->displayModeChanged();
+    put(input[1], "abc");
+    allocations = 0;
+    countingAllocations = true;
+    int keys = 0;
+    for (int turn = 0; turn < 1000; ++turn)
+        if (terminal->keyReady())
+            keys += terminal->readKey(false) != END_OF_INPUT;
+    countingAllocations = false;
+    EXPECT_EQ(keys, 3);
+    EXPECT_EQ(allocations, 0);
+}
+
+TEST(FileConsole, LongLinesAreReadWholeAndNothingAfterThemIsLost)
+{
+    std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "terminal-console-long-input";
+    std::string longLine(100000, 'n');
+    longLine[50000] = ' ';
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << longLine << "\r\nK" << longLine << "\nend";
+    }
+    int fd = open(file.c_str(), O_RDONLY);
+    int nothing = open("/dev/null", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    {
+        std::unique_ptr<Console> terminal = openTerminalConsole(fd, nothing);
+        std::string text;
+        ASSERT_TRUE(terminal->readWord(text));
+        EXPECT_EQ(text, longLine.substr(0, 50000));
+        EXPECT_EQ(terminal->readKey(false), 'K');
+        terminal->flush();
+        ASSERT_TRUE(terminal->readLine(text));
+        EXPECT_EQ(text, longLine);
+        ASSERT_TRUE(terminal->readLine(text));
+        EXPECT_EQ(text, "end");
+        EXPECT_FALSE(terminal->readLine(text));
+    }
+    close(fd);
+    close(nothing);
+    std::filesystem::remove(file);
+}
+
+// The console on the slave side of a pseudo-terminal; the test types on the
+// master side and reads what the terminal shows there.
+struct PtyConsoleTest : ::testing::Test {
+    int master = -1;
+    int slave = -1;
+    termios before{};
+    std::unique_ptr<Console> terminal;
+    std::string shown;
+
+    void SetUp() override
+    {
+        winsize size{25, 80, 0, 0};
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        ASSERT_EQ(tcgetattr(slave, &before), 0);
+        leaveGraphics();
+        terminal = openTerminalConsole(slave, slave);
+    }
+
+    void TearDown() override
+    {
+        terminal.reset();
+        close(master);
+        close(slave);
+    }
+
+    termios now() const
+    {
+        termios settings{};
+        tcgetattr(slave, &settings);
+        return settings;
+    }
+};
+
+bool sameSettings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST_F(PtyConsoleTest, FunctionAndCursorKeysComeAsZeroThenTheScanCode)
+{
+    put(master, "\x1b[A" "\x1b[18~" "\x1bOP" "q");
+    const int expected[] = {0, 0x48, 0, 0x41, 0, 0x3B, 'q'};
+    for (int code : expected) {
+        EXPECT_TRUE(terminal->keyReady());
+        EXPECT_EQ(terminal->readKey(false), code);
+    }
+    EXPECT_FALSE(terminal->keyReady());
+}
+
+TEST_F(PtyConsoleTest, LoneEscapeAndBackspace)
+{
+    put(master, "\x1b");
+    EXPECT_EQ(terminal->readKey(false), 0x1B);
+    put(master, "\x7f");
+    EXPECT_EQ(terminal->readKey(false), 0x08);
+}
+
+TEST_F(PtyConsoleTest, KeysAreNotEchoedByTheTerminalButByTheProgramWhenAsked)
+{
+    // typed once the terminal gives keys, as a user types after the question
+    EXPECT_FALSE(terminal->keyReady());
+    put(master, "qr");
+    EXPECT_EQ(terminal->readKey(false), 'q');
+    EXPECT_EQ(terminal->readKey(true), 'r');
+    put(master, "\x1b[A");
+    EXPECT_EQ(terminal->readKey(true), 0);
+    EXPECT_EQ(terminal->readKey(true), 0x48);
+    terminal->write("|");
+    ASSERT_TRUE(awaitText(master, shown, "|"));
+    EXPECT_EQ(shown, "r|");
+}
+
+TEST_F(PtyConsoleTest, LinesAreEditedAndEchoedByTheTerminal)
+{
+    put(master, "12\x7f" "5\n");
+    std::string line;
+    ASSERT_TRUE(terminal->readLine(line));
+    EXPECT_EQ(line, "15");
+    EXPECT_TRUE(awaitText(master, shown, "12\b \b5\r\n"));
+    // a key after a line is read raw again
+    put(master, "z");
+    EXPECT_EQ(terminal->readKey(false), 'z');
+}
+
+TEST_F(PtyConsoleTest, EndOfInputAtALineEndsIt)
+{
+    put(master, "\x04");
+    std::string line;
+    EXPECT_FALSE(terminal->readLine(line));
+    EXPECT_EQ(terminal->readKey(false), END_OF_INPUT);
+}
+
+TEST_F(PtyConsoleTest, SettingsAreBackWhenTheConsoleGoes)
+{
+    put(master, "k");
+    EXPECT_EQ(terminal->readKey(false), 'k');
+    EXPECT_EQ(now().c_lflag & (ICANON | ECHO), 0u);
+    put(master, "line\n");
+    std::string line;
+    ASSERT_TRUE(terminal->readLine(line));
+    EXPECT_EQ(now().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    terminal.reset();
+    EXPECT_TRUE(sameSettings(now(), before));
+}
+
+TEST_F(PtyConsoleTest, GraphicsShowTheStatusLineAndTextModeClearsTheScreen)
+{
+    enterGraphics();
+    terminal->displayModeChanged();
+    ASSERT_TRUE(awaitText(master, shown, "\x1b[?7l\x1b[?25l\x1b[H\x1b[2J"));
+    placeText(1, 16);
+    writeText("-Energy");
+    EXPECT_FALSE(terminal->keyReady());
+    ASSERT_TRUE(awaitText(master, shown, "\x1b[1;1H               -Energy\x1b[K\x1b[J"));
+
+    // before it waits for a key, the screen is brought up to date
+    placeText(1, 16);
+    writeText("-Age   ");
+    // the key comes either way, so that a failure cannot hang the test
+    bool refreshed = false;
+    std::thread typist([&] {
+        std::string seen;
+        refreshed = awaitText(master, seen, "-Age");
+        put(master, "k");
+        shown += seen;
+    });
+    EXPECT_EQ(terminal->readKey(false), 'k');
+    typist.join();
+    EXPECT_TRUE(refreshed);
+
+    // the help page is shown whole
+    setDrawPage(1);
+    clearPage();
+    showPage(1);
+    placeText(3, 3);
+    writeText("HELP SCREEN");
+    bool helpShown = false;
+    std::thread reader([&] {
+        std::string seen;
+        helpShown = awaitText(master, seen, "\x1b[3;1H  HELP SCREEN\x1b[K\x1b[4;1H");
+        put(master, " ");
+        shown += seen;
+    });
+    EXPECT_EQ(terminal->readKey(false), ' ');
+    reader.join();
+    EXPECT_TRUE(helpShown);
+    EXPECT_NE(shown.find("\x1b[25;1H\x1b[K\x1b[J"), std::string::npos);
+
+    leaveGraphics();
+    terminal->displayModeChanged();
+    EXPECT_TRUE(awaitText(master, shown, "\x1b[?7h\x1b[?25h\x1b[H\x1b[2J"));
+}
+
+TEST_F(PtyConsoleTest, KeyPollDoesNotAllocateWhileGraphicsAreShown)
+{
+    enterGraphics();
+    terminal->displayModeChanged();
+    put(master, "ab\x1b[A");
+    allocations = 0;
+    countingAllocations = true;
+    int keys = 0;
+    for (int turn = 0; turn < 1000; ++turn) {
+        placeText(1, 25);
+        writeText(turn % 2 ? "1" : "2");
+        if (terminal->keyReady())
+            keys += terminal->readKey(false) != END_OF_INPUT;
+    }
+    countingAllocations = false;
+    EXPECT_EQ(keys, 4);
+    EXPECT_EQ(allocations, 0);
+}
+
+} // namespace
