@@ -9,37 +9,10 @@
 #include "world/bug_store.h"
 #include "world/random.h"
 
-// Paints a bug's square in a colour. A square wholly on the page is filled
-// row by row as it stands; one that reaches past an edge goes through the
-// clipping fill. Corners are in int, so that one far right cannot wrap round.
-static inline void paintSquare(DisplaySurface& screen, int x, int y, int size, int colour)
-{
-    screen.drawColour = drawableColour(colour);
-    int left = x + screen.originX;
-    int top = y + screen.originY;
-    int side = size + 1;
-    if (side >= 1 && left >= 0 && top >= 0 && left + side <= SCREEN_WIDTH && top + side <= SCREEN_HEIGHT) {
-        fillRows(&screen.pixels[screen.drawPage][top][left], side, side, static_cast<std::uint8_t>(screen.drawColour));
-        return;
-    }
-    fillBox(x, y, x + size, y + size);
-}
-
-// The food under the square x..x+size-1, y..y+size-1 of a bug that just moved.
-static inline int bacteriaUnder(const DisplaySurface& screen, int x, int y, int size)
-{
-    int left = x + screen.originX;
-    int top = y + screen.originY;
-    if (size >= 1 && left >= 0 && top >= 0 && left + size <= SCREEN_WIDTH && top + size <= SCREEN_HEIGHT)
-        return countInRows(&screen.pixels[screen.drawPage][top][left], size, size, SCREEN_WIDTH - left,
-                           BACTERIUM_COLOUR);
-    return countColour(x, y, size, BACTERIUM_COLOUR);
-}
-
 void drawBugSquare(std::int16_t x, std::int16_t y, std::int16_t size)
 {
-    DisplaySurface& screen = surface;
-    paintSquare(screen, x, y, size, screen.drawColour);
+    // in int, so that a corner far right cannot wrap round to the left
+    fillBox(x, y, x + size, y + size);
 }
 
 // The edges do not wrap modularly: whatever the overshoot, a bug lands on the
@@ -62,31 +35,65 @@ static bool movesThisTurn(bool sizeChanges, std::int32_t turn, int size)
     return turn % size == 0;
 }
 
-// The references are taken once per pass: each use of a thread-local costs an
-// address look-up that the compiler cannot keep across a call.
+// What a pass needs of the thread-locals, looked up once: every use of one
+// costs a check that the compiler must repeat after each pixel store, and a
+// pass draws thousands of squares.
 struct Pass {
     BugStore& store;
-    DisplaySurface& screen;
-    const WorkingValues& values;
+    std::uint8_t (*page)[SCREEN_WIDTH]; // the drawing page
+    int originX;
+    int originY;
+    std::uint32_t random; // the generator state, stored back after the pass
+    int colour;           // the drawing colour, stored back after the pass
 };
 
-static void redrawInPlace(const Pass& pass, int slot)
+// Paints a bug's square: a square wholly on the page is filled row by row as
+// it stands, one that reaches past an edge goes through the clipping fill.
+// Corners are in int, so that one far right cannot wrap round to the left.
+static inline void paintSquare(Pass& pass, int x, int y, int size, int colour)
 {
+    pass.colour = drawableColour(colour);
+    int left = x + pass.originX;
+    int top = y + pass.originY;
+    int side = size + 1;
+    if (side >= 1 && left >= 0 && top >= 0 && left + side <= SCREEN_WIDTH && top + side <= SCREEN_HEIGHT) {
+        fillRows(&pass.page[top][left], side, side, static_cast<std::uint8_t>(pass.colour));
+        return;
+    }
+    setDrawColour(pass.colour);
+    fillBox(x, y, x + size, y + size);
+}
+
+// The food under the square x..x+size-1, y..y+size-1 of a bug that just moved.
+static inline int bacteriaUnder(const Pass& pass, int x, int y, int size)
+{
+    int left = x + pass.originX;
+    int top = y + pass.originY;
+    if (size >= 1 && left >= 0 && top >= 0 && left + size <= SCREEN_WIDTH && top + size <= SCREEN_HEIGHT)
+        return countInRows(&pass.page[top][left], size, size, SCREEN_WIDTH - left, BACTERIUM_COLOUR);
+    return countColour(x, y, size, BACTERIUM_COLOUR);
+}
+
+static void redrawInPlace(Pass& pass, int slot)
+{
+    int colour = bugColour(slot);
     int x = pass.store.x[slot];
     int y = pass.store.y[slot];
     int size = pass.store.size[slot];
-    paintSquare(pass.screen, x, y, size, 0);
-    paintSquare(pass.screen, x, y, size, bugColour(slot));
+    paintSquare(pass, x, y, size, 0);
+    paintSquare(pass, x, y, size, colour);
 }
 
 // Turns, steps and redraws one bug; returns the bacteria it ate.
-static int moveBug(const Pass& pass, int slot)
+static int moveBug(Pass& pass, int slot)
 {
     BugStore& store = pass.store;
+    // asked first: the colour reads the energy and age, which the move leaves alone
+    int colour = bugColour(slot);
     int oldX = store.x[slot];
     int oldY = store.y[slot];
     int size = store.size[slot];
-    int heading = (store.heading[slot] + chooseTurn(store.genes[slot])) % 6;
+    int heading = (store.heading[slot] + chooseTurnFrom(store.genes[slot], pass.random)) % 6;
     int x = wrap(oldX + DX[heading], WORLD_WIDTH);
     int y = wrap(oldY + DY[heading], WORLD_HEIGHT);
     store.heading[slot] = static_cast<std::int16_t>(heading);
@@ -94,30 +101,32 @@ static int moveBug(const Pass& pass, int slot)
     store.y[slot] = static_cast<std::int16_t>(y);
 
     // the erase destroys food under the old square without eating it
-    paintSquare(pass.screen, oldX, oldY, size, 0);
+    paintSquare(pass, oldX, oldY, size, 0);
     // bacteria live only as pixels, so eating reads the page back; the last
     // row and column of the square are painted over but not eaten
-    int eaten = bacteriaUnder(pass.screen, x, y, size);
-    paintSquare(pass.screen, x, y, size, bugColour(slot));
+    int eaten = bacteriaUnder(pass, x, y, size);
+    paintSquare(pass, x, y, size, colour);
     return eaten;
 }
 
-static void liveOneTurn(const Pass& pass, int slot, int eaten)
+static void liveOneTurn(BugStore& store, int slot, int eaten, std::int16_t bactenergy, std::int16_t maxenergy)
 {
-    BugStore& store = pass.store;
     store.age[slot] = static_cast<std::int32_t>(static_cast<std::uint32_t>(store.age[slot]) + 1u);
     // a big bug on a full field can gain more than 32 bits of energy
-    std::int64_t energy = std::int64_t{store.energy[slot]} - 1 + std::int64_t{eaten} * pass.values.bactenergy;
-    if (energy >= pass.values.maxenergy)
-        energy = pass.values.maxenergy;
+    std::int64_t energy = std::int64_t{store.energy[slot]} - 1 + std::int64_t{eaten} * bactenergy;
+    if (energy >= maxenergy)
+        energy = maxenergy;
     store.energy[slot] = static_cast<std::int16_t>(energy);
 }
 
 void moveAndFeed()
 {
-    const Pass pass{bugs, surface, working};
-    const bool sizeChanges = pass.values.changesize == 1;
-    const bool redraws = pass.values.redraw != 1;
+    DisplaySurface& screen = surface;
+    Pass pass{bugs, screen.pixels[screen.drawPage], screen.originX, screen.originY, randomState, screen.drawColour};
+    const bool sizeChanges = working.changesize == 1;
+    const bool redraws = working.redraw != 1;
+    const std::int16_t bactenergy = working.bactenergy;
+    const std::int16_t maxenergy = working.maxenergy;
     const std::int32_t turn = generation;
     const int count = population;
     for (int slot = 1; slot <= count; ++slot) {
@@ -126,6 +135,8 @@ void moveAndFeed()
             eaten = moveBug(pass, slot);
         else if (redraws)
             redrawInPlace(pass, slot);
-        liveOneTurn(pass, slot, eaten);
+        liveOneTurn(pass.store, slot, eaten, bactenergy, maxenergy);
     }
+    randomState = pass.random;
+    screen.drawColour = pass.colour;
 }

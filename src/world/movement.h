@@ -14,8 +14,9 @@ constexpr int DY[6] = {2, 1, -1, -2, -1, 1};
 void drawBugSquare(std::int16_t x, std::int16_t y, std::int16_t size);
 
 // The turn 0..5 that a bug with these genes takes; spends one draw only when
-// some gene is positive. Inline, because every bug of every turn asks.
-inline int chooseTurn(const std::int16_t genes[6])
+// some gene is positive. Inline, because every bug of every turn asks; the
+// generator state may be a copy that the caller stores back.
+inline int chooseTurnFrom(const std::int16_t genes[6], std::uint32_t& state)
 {
     int total = 0; // six 16-bit genes may sum past 16 bits
     for (int k = 0; k < GENE_COUNT; ++k)
@@ -23,7 +24,7 @@ inline int chooseTurn(const std::int16_t genes[6])
             total += genes[k];
     if (total == 0)
         return 3; // no wish to turn anywhere: the bug reverses
-    int remainder = drawRandom() % total;
+    int remainder = drawRandomFrom(state) % total;
     for (int k = 0; k < GENE_COUNT; ++k) {
         if (genes[k] <= 0)
             continue;
@@ -32,6 +33,11 @@ inline int chooseTurn(const std::int16_t genes[6])
             return k;
     }
     return 5; // not reached: the draw is below the total
+}
+
+inline int chooseTurn(const std::int16_t genes[6])
+{
+    return chooseTurnFrom(genes, randomState);
 }
 
 // First step of every turn: every live bug turns, steps, wraps, eats, ages.
