@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -248,6 +250,29 @@ TEST(PtySession, ExtinctionFromACommandLineFile)
     typeBytes(pty, "n");
     ASSERT_TRUE(expectText(pty, "Number of microbes  (<15998) [1] :"));
     typeBytes(pty, "@\r");
+    expectSaneEnd(pty, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The program is the leader of the terminal's session here, so no shell could
+// take the terminal over and the stop is not carried out: the run must go on
+// with its keys as before.
+TEST(PtySession, CtrlZWithoutAShellLeavesTheRunAsItWas)
+{
+    PtySession pty;
+    ASSERT_TRUE(startPty(pty, freshFolder(), {}));
+    startDefaultRun(pty);
+    typeBytes(pty, "\x1a");
+    std::size_t resumedAt = pty.output.size();
+    ASSERT_TRUE(expectOutput(pty, [&](const std::string& out) {
+        return out.find("\x1b[2J\x1b[1;1H               -Energy", resumedAt) != std::string::npos;
+    }));
+    // a lone ESC, read raw, ends the run
+    typeBytes(pty, "\x1b");
+    quitAfterSummary(pty, true);
     expectSaneEnd(pty, 0);
 }
 

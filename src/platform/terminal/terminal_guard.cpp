@@ -50,7 +50,7 @@ void onEndingSignal(int signalNumber)
     errno = savedErrno;
 }
 
-void onContinue(int);
+void catchStop();
 
 void onStop(int)
 {
@@ -61,8 +61,19 @@ void onStop(int)
     sigemptyset(&stopDefault.sa_mask);
     sigaction(SIGTSTP, &stopDefault, nullptr);
     raise(SIGTSTP);
+    // the stop happens here, once the signal is let through; a program that
+    // no shell controls is not stopped at all and simply goes on
+    sigset_t stopOnly;
+    sigemptyset(&stopOnly);
+    sigaddset(&stopOnly, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stopOnly, nullptr);
+    if (guard.inputFd >= 0)
+        tcsetattr(guard.inputFd, TCSANOW, &guard.current);
+    catchStop();
+    guard.resumed = 1;
     errno = savedErrno;
 }
+
 
 void catchStop()
 {
