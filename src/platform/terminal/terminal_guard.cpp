@@ -74,7 +74,6 @@ void onStop(int)
     errno = savedErrno;
 }
 
-
 void catchStop()
 {
     struct sigaction action{};
