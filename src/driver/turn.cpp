@@ -1,5 +1,6 @@
 #include "driver/turn.h"
 
+#include "config/dialogue.h"
 #include "config/settings.h"
 #include "driver/run_state.h"
 #include "screen/display_surface.h"
@@ -14,6 +15,13 @@ const int PALETTE_LEVELS[16][3] = {
     {63, 0, 0},   {63, 0, 21},  {63, 0, 42},  {42, 0, 63}, {21, 0, 63}, {0, 0, 63},
     {0, 21, 63},  {0, 63, 63},  {63, 63, 63}, {63, 0, 63},
 };
+
+void takeSettingsAsWorkingValues()
+{
+    loadPromptDefaults();
+    skipPrompts = 1;
+    runDialogue();
+}
 
 void setUpGraphics()
 {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "config/dialogue.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "driver/program.h"
 #include "driver/run_state.h"
 #include "driver/turn.h"
 #include "lab/output_files.h"
@@ -31,14 +31,7 @@ constexpr std::int32_t PROGRESS_BATCH = 256;
 static void resetThreadState()
 {
     console = &quietConsole;
-    resetSettings();
-    clearBugStore();
-    generation = 0;
-    generationDisplay = 0;
-    skipPrompts = 0;
-    colourMode = 0;
-    autoAverages = 0;
-    leaveGraphics();
+    resetProgramState();
 }
 
 std::string loadSettingsFile(const std::string& path)
@@ -53,19 +46,6 @@ std::string loadSettingsFile(const std::string& path)
     return "";
 }
 
-// The dialogue with the skip-prompts flag takes every prompt default with the
-// same sub-prompt conditions and derived values as a typed experiment.
-static bool takeSettingsAsWorkingValues()
-{
-    loadPromptDefaults();
-    skipPrompts = 1;
-    try {
-        runDialogue();
-    } catch (const ProgramEnd&) {
-        return false;
-    }
-    return true;
-}
 
 struct CsvOutput {
     std::FILE* file = nullptr;
@@ -124,8 +104,7 @@ RunResult runExperiment(const RunRequest& request)
         return failRun(pending, csv, result, error);
     if (request.replaceSeed)
         settingValues[SLOT_SEED] = request.seed;
-    if (!takeSettingsAsWorkingValues())
-        return failRun(pending, csv, result, request.settingsPath + ": the settings end the program");
+    takeSettingsAsWorkingValues();
     result.seed = working.seed;
 
     std::string csvName = request.outputStem + ".csv";

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "config/dialogue.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "driver/program.h"
 #include "driver/run_state.h"
 #include "driver/turn.h"
 #include "platform/console.h"
@@ -103,20 +103,11 @@ thread_local NullConsole quiet;
 void startRun(const Recorded& run)
 {
     console = &quiet;
-    resetSettings();
-    clearBugStore();
-    generation = 0;
-    generationDisplay = 0;
-    skipPrompts = 0;
-    colourMode = 0;
-    autoAverages = 0;
-    leaveGraphics();
+    resetProgramState();
     TextFile* file = openTextFile(repositoryPath(run.file).c_str());
     ASSERT_NE(file, nullptr) << run.file;
     ASSERT_TRUE(readSettingsFile(file).allKnown) << run.file;
-    loadPromptDefaults();
-    skipPrompts = 1;
-    runDialogue();
+    takeSettingsAsWorkingValues();
     colourMode = static_cast<std::int16_t>(run.mode);
     setUpGraphics();
     seedRun();
