@@ -18,21 +18,23 @@ void drawBugSquare(std::int16_t x, std::int16_t y, std::int16_t size);
 // generator state may be a copy that the caller stores back.
 inline int chooseTurnFrom(const std::int16_t genes[6], std::uint32_t& state)
 {
-    int total = 0; // six 16-bit genes may sum past 16 bits
-    for (int k = 0; k < GENE_COUNT; ++k)
-        if (genes[k] > 0)
-            total += genes[k];
+    int reach[GENE_COUNT]; // the sum of the positive genes up to each turn
+    int total = 0;         // six 16-bit genes may sum past 16 bits
+    for (int k = 0; k < GENE_COUNT; ++k) {
+        total += genes[k] > 0 ? genes[k] : 0;
+        reach[k] = total;
+    }
     if (total == 0)
         return 3; // no wish to turn anywhere: the bug reverses
+    // The turn is the first positive gene whose sum reaches the remainder; a
+    // remainder of 0 takes the first positive gene, as 1 does. Counted rather
+    // than searched, so that a random turn costs no mispredicted branch.
     int remainder = drawRandomFrom(state) % total;
-    for (int k = 0; k < GENE_COUNT; ++k) {
-        if (genes[k] <= 0)
-            continue;
-        remainder -= genes[k];
-        if (remainder <= 0)
-            return k;
-    }
-    return 5; // not reached: the draw is below the total
+    int wanted = remainder > 0 ? remainder : 1;
+    int turn = 0;
+    for (int k = 0; k < GENE_COUNT; ++k)
+        turn += reach[k] < wanted ? 1 : 0;
+    return turn;
 }
 
 inline int chooseTurn(const std::int16_t genes[6])
