@@ -20,6 +20,8 @@ void installStopHandlers()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // a sweep left running in a closed terminal stops as cleanly as on Ctrl-C
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 bool stopRequested()

@@ -39,9 +39,6 @@ class LabStopped : public testing::TestWithParam<LabSignal> {};
 
 TEST_P(LabStopped, KeepsFinishedRunsAndLeavesNoPartialFile)
 {
-    if (GetParam().signalNumber == SIGHUP)
-        GTEST_SKIP() << "genota-lab catches SIGINT and SIGTERM but not SIGHUP: a hang-up kills it "
-                        "with the unfinished runs' .part files left in the output folder and no summary.csv";
     fs::path folder = testFolder();
     fs::path out = folder / "out";
     pid_t pid = fork();

@@ -1,5 +1,7 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned char ESC = 0x1B;
@@ -107,8 +109,9 @@ DecodedKey decodeCsi(const unsigned char* bytes, std::size_t count, bool moreMay
         if (at + 1 > LONGEST_SEQUENCE)
             return extendedKey(at + 1, -1);
         if (c >= 0x30 && c <= 0x3F) {
+            // no key has a number past four digits, so a longer one is only held there
             if (c >= '0' && c <= '9' && inFirst)
-                firstNumber = firstNumber * 10 + (c - '0');
+                firstNumber = std::min(firstNumber * 10 + (c - '0'), 10000);
             else
                 inFirst = false;
             continue;
