@@ -132,7 +132,7 @@ TEST_F(DisplaySurfaceTest, TextPaintsWholeCellsAndRemembersTheCharacters)
     for (int y = 0; y < CELL_HEIGHT; ++y)
         for (int x = 8; x < 16; ++x) {
             int pixel = surface.pixels[0][y][x];
-            bool set = FONT_GLYPHS['A'][y] & (0x80 >> (x - 8));
+            bool set = FONT_GLYPHS[static_cast<unsigned char>('A')][y] & (0x80 >> (x - 8));
             EXPECT_EQ(pixel, set ? 1 : 0);
             (set ? ink : other)++;
         }
