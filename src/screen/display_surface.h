@@ -139,22 +139,30 @@ inline std::uint64_t loadWord(const std::uint8_t* bytes)
     return word;
 }
 
+// Pixels of one colour in width pixels of height rows, for a width of at most
+// 8 and a height of at most 31, where 8 pixels from the first pixel of each row
+// lie on the page: one word per row.
+inline int countInNarrowRows(const std::uint8_t* first, int width, int height, std::uint8_t colour)
+{
+    const std::uint64_t keep = width == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1;
+    // each byte of the sum counts one column, and 31 rows keep all eight
+    // columns together below 256
+    std::uint64_t columns = 0;
+    const std::uint8_t* row = first;
+    for (int line = 0; line < height; ++line, row += SCREEN_WIDTH)
+        columns += matchingBytes(loadWord(row), colour) & keep;
+    return byteSum(columns);
+}
+
 // Pixels of one colour in width pixels of height rows, where `room` pixels
 // from the first pixel of each row lie on the page: a part word is read whole
 // only inside the row. A small square costs one word per row.
 inline int countInRows(const std::uint8_t* first, int width, int height, int room, std::uint8_t colour)
 {
+    if (width <= 8 && height <= 31 && room >= 8)
+        return countInNarrowRows(first, width, height, colour);
     const std::uint8_t* row = first;
     int count = 0;
-    if (width <= 8 && height <= 31 && room >= 8) {
-        const std::uint64_t keep = width == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1;
-        // each byte of the sum counts one column, and 31 rows keep all eight
-        // columns together below 256
-        std::uint64_t columns = 0;
-        for (int line = 0; line < height; ++line, row += SCREEN_WIDTH)
-            columns += matchingBytes(loadWord(row), colour) & keep;
-        return byteSum(columns);
-    }
     for (int line = 0; line < height; ++line, row += SCREEN_WIDTH) {
         int x = 0;
         for (; x + 8 <= width; x += 8)

@@ -84,6 +84,18 @@ static void redrawInPlace(Pass& pass, int slot)
     paintSquare(pass, x, y, size, colour);
 }
 
+// The largest bug whose food is counted one word per row.
+constexpr int NARROW_SIZE = 8;
+
+// Whether a bug's square at page position left, top lies wholly on the page,
+// with a whole word to read at the left of each row: true for almost every
+// bug, which is then drawn and eaten with no clipping at all.
+static inline bool clearOfEdges(int left, int top, int side)
+{
+    return static_cast<unsigned>(left) <= unsigned{SCREEN_WIDTH - 8} && left + side <= SCREEN_WIDTH
+        && static_cast<unsigned>(top) <= static_cast<unsigned>(SCREEN_HEIGHT - side);
+}
+
 // Turns, steps and redraws one bug; returns the bacteria it ate.
 static int moveBug(Pass& pass, int slot)
 {
@@ -100,10 +112,22 @@ static int moveBug(Pass& pass, int slot)
     store.x[slot] = static_cast<std::int16_t>(x);
     store.y[slot] = static_cast<std::int16_t>(y);
 
-    // the erase destroys food under the old square without eating it
+    // the erase destroys food under the old square without eating it; bacteria
+    // live only as pixels, so eating reads the page back; the last row and
+    // column of the square are painted over but not eaten
+    int oldLeft = oldX + pass.originX;
+    int oldTop = oldY + pass.originY;
+    int left = x + pass.originX;
+    int top = y + pass.originY;
+    int side = size + 1;
+    if (size >= 1 && size <= NARROW_SIZE && clearOfEdges(oldLeft, oldTop, side) && clearOfEdges(left, top, side)) {
+        pass.colour = drawableColour(colour);
+        fillRows(&pass.page[oldTop][oldLeft], side, side, 0);
+        int eaten = countInNarrowRows(&pass.page[top][left], size, size, BACTERIUM_COLOUR);
+        fillRows(&pass.page[top][left], side, side, static_cast<std::uint8_t>(pass.colour));
+        return eaten;
+    }
     paintSquare(pass, oldX, oldY, size, 0);
-    // bacteria live only as pixels, so eating reads the page back; the last
-    // row and column of the square are painted over but not eaten
     int eaten = bacteriaUnder(pass, x, y, size);
     paintSquare(pass, x, y, size, colour);
     return eaten;
