@@ -96,6 +96,40 @@ static inline bool clearOfEdges(int left, int top, int side)
         && static_cast<unsigned>(top) <= static_cast<unsigned>(SCREEN_HEIGHT - side);
 }
 
+// Erases the old square, counts the food under the new one and draws it, for
+// a bug clear of the edges. Each size has its own copy, in which the row loops
+// unroll and the width tests fold away.
+template <int SIZE>
+static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, std::uint8_t colour)
+{
+    fillRows(oldCorner, SIZE + 1, SIZE + 1, 0);
+    int eaten = countInNarrowRows(corner, SIZE, SIZE, BACTERIUM_COLOUR);
+    fillRows(corner, SIZE + 1, SIZE + 1, colour);
+    return eaten;
+}
+
+static int moveSquare(int size, std::uint8_t* oldCorner, std::uint8_t* corner, std::uint8_t colour)
+{
+    switch (size) {
+    case 1:
+        return moveSquareOf<1>(oldCorner, corner, colour);
+    case 2:
+        return moveSquareOf<2>(oldCorner, corner, colour);
+    case 3:
+        return moveSquareOf<3>(oldCorner, corner, colour);
+    case 4:
+        return moveSquareOf<4>(oldCorner, corner, colour);
+    case 5:
+        return moveSquareOf<5>(oldCorner, corner, colour);
+    case 6:
+        return moveSquareOf<6>(oldCorner, corner, colour);
+    case 7:
+        return moveSquareOf<7>(oldCorner, corner, colour);
+    default:
+        return moveSquareOf<8>(oldCorner, corner, colour);
+    }
+}
+
 // Turns, steps and redraws one bug; returns the bacteria it ate.
 static int moveBug(Pass& pass, int slot)
 {
@@ -122,10 +156,8 @@ static int moveBug(Pass& pass, int slot)
     int side = size + 1;
     if (size >= 1 && size <= NARROW_SIZE && clearOfEdges(oldLeft, oldTop, side) && clearOfEdges(left, top, side)) {
         pass.colour = drawableColour(colour);
-        fillRows(&pass.page[oldTop][oldLeft], side, side, 0);
-        int eaten = countInNarrowRows(&pass.page[top][left], size, size, BACTERIUM_COLOUR);
-        fillRows(&pass.page[top][left], side, side, static_cast<std::uint8_t>(pass.colour));
-        return eaten;
+        return moveSquare(size, &pass.page[oldTop][oldLeft], &pass.page[top][left],
+                          static_cast<std::uint8_t>(pass.colour));
     }
     paintSquare(pass, oldX, oldY, size, 0);
     int eaten = bacteriaUnder(pass, x, y, size);
