@@ -1,8 +1,8 @@
 #include "entries.h"
 
-#include "config/dialogue.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "driver/program.h"
 #include "driver/run_state.h"
 #include "driver/turn.h"
 #include "platform/console.h"
@@ -17,24 +17,13 @@ RunOutcome runSettingsBytes(std::string_view bytes, std::int32_t turnLimit, std:
     RunOutcome outcome;
     NullConsole quiet;
     console = &quiet;
-    resetSettings();
-    clearBugStore();
-    generation = 0;
-    generationDisplay = 0;
-    skipPrompts = 0;
-    colourMode = 0;
-    autoAverages = 0;
-    leaveGraphics();
+    resetProgramState();
 
     SettingsReadResult read = readSettingsFile(openTextBytes(bytes));
     if (read.allKnown) {
-        loadPromptDefaults();
-        skipPrompts = 1;
-        try {
-            runDialogue();
-            outcome.started = true;
-        } catch (const ProgramEnd&) {
-        }
+        // with the skip-prompts flag nothing is read, so nothing can end the program
+        takeSettingsAsWorkingValues();
+        outcome.started = true;
     }
     if (outcome.started) {
         checkWorldBounds();
