@@ -232,6 +232,17 @@ TEST(PtySession, EndOfInputAtAQuestionEndsTheProgram)
     expectSaneEnd(pty, 0);
 }
 
+// Typed before the program is ready for a line, Ctrl-D arrives while keys are
+// still read one by one, as a plain byte; it must end the program all the same.
+TEST(PtySession, EndOfInputTypedAheadOfTheQuestionEndsTheProgram)
+{
+    PtySession pty;
+    ASSERT_TRUE(startPty(pty, freshFolder(), {}));
+    ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    typeBytes(pty, "y\x04");
+    expectSaneEnd(pty, 0);
+}
+
 TEST(PtySession, ExtinctionFromACommandLineFile)
 {
     PtySession pty;

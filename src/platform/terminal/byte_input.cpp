@@ -60,6 +60,11 @@ bool takeLine(ByteInput& input, std::string& line)
                 continue;
             return any;
         }
+        if (!any && input.bytes[input.start] == input.endOfFileByte) {
+            ++input.start;
+            input.ended = true;
+            return false;
+        }
         any = true;
         const unsigned char* from = input.bytes + input.start;
         std::size_t waiting = input.end - input.start;

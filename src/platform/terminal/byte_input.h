@@ -13,6 +13,9 @@ struct ByteInput {
     std::size_t start = 0;
     std::size_t end = 0;
     bool ended = false; // the input has ended; nothing more will come
+    // The terminal's end-of-file key, or -1. Typed while keys were read one by
+    // one, it reaches a line read as a byte instead of as the end.
+    int endOfFileByte = -1;
 };
 
 inline std::size_t bytesWaiting(const ByteInput& input)

@@ -105,6 +105,8 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd)
         keySettings_.c_cc[VTIME] = 0;
         if (original.c_cc[VERASE] != _POSIX_VDISABLE)
             eraseByte_ = original.c_cc[VERASE];
+        if (original.c_cc[VEOF] != _POSIX_VDISABLE)
+            input_.endOfFileByte = original.c_cc[VEOF];
     }
 }
 
