@@ -139,7 +139,10 @@ static int moveBug(Pass& pass, int slot)
     int oldX = store.x[slot];
     int oldY = store.y[slot];
     int size = store.size[slot];
-    int heading = (store.heading[slot] + chooseTurnFrom(store.genes[slot], pass.random)) % 6;
+    // headings stay in 0..5, so the sum wraps with one subtraction
+    int heading = store.heading[slot] + chooseTurnFrom(store.genes[slot], pass.random);
+    if (heading >= 6)
+        heading -= 6;
     int x = wrap(oldX + DX[heading], WORLD_WIDTH);
     int y = wrap(oldY + DY[heading], WORLD_HEIGHT);
     store.heading[slot] = static_cast<std::int16_t>(heading);
