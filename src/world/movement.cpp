@@ -85,6 +85,7 @@ static void redrawInPlace(Pass& pass, int slot)
 }
 
 // The largest bug whose food is counted one word per row.
+static_assert(BACTERIUM_COLOUR == COLOUR_COUNT - 1, "food is counted as the highest colour index");
 constexpr int NARROW_SIZE = 8;
 
 // Whether a bug's square at page position left, top lies wholly on the page,
@@ -103,7 +104,7 @@ template <int SIZE>
 static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, std::uint8_t colour)
 {
     fillRows(oldCorner, SIZE + 1, SIZE + 1, 0);
-    int eaten = countInNarrowRows(corner, SIZE, SIZE, BACTERIUM_COLOUR);
+    int eaten = countTopColourInNarrowRows(corner, SIZE, SIZE);
     fillRows(corner, SIZE + 1, SIZE + 1, colour);
     return eaten;
 }
