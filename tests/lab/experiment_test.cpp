@@ -1,7 +1,5 @@
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -12,35 +10,10 @@
 #include "lab/experiment.h"
 #include "lab/png_page.h"
 #include "lab_process.h"
+#include "support/allocation_counter.h"
 #include "screen/display_surface.h"
 #include "world/bug_store.h"
 
-#if defined(__GNUC__) && !defined(__clang__)
-// the replaced operators pair malloc with free on purpose
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-// Counts every allocation of the test program, so that a run's allocations
-// can be compared between a short and a long run.
-static std::atomic<long> allocations{0};
-
-void* operator new(std::size_t bytes)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 struct DecodedPng {
     bool ok = false;
@@ -52,17 +25,13 @@ struct DecodedPng {
     std::vector<std::uint8_t> pixels;
 };
 
-static DecodedPng decodePng(const std::string& path)
+static DecodedPng decodePngFile(std::FILE* file)
 {
     DecodedPng decoded;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return decoded;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
         return DecodedPng{};
     }
     png_init_io(png, file);
@@ -78,8 +47,17 @@ static DecodedPng decodePng(const std::string& path)
     for (png_uint_32 y = 0; y < decoded.height; ++y)
         png_read_row(png, decoded.pixels.data() + y * decoded.width, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
     decoded.ok = true;
+    return decoded;
+}
+
+static DecodedPng decodePng(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return DecodedPng{};
+    DecodedPng decoded = decodePngFile(file);
+    std::fclose(file);
     return decoded;
 }
 
@@ -135,9 +113,9 @@ TEST(RunExperiment, AllocatesNothingMoreForMoreTurns)
     std::filesystem::path out = freshFolder("out");
     // the checks come after the counting: a failing check allocates its message
     auto count = [&](std::int32_t turns, RunResult& result) {
-        long before = allocations.load();
+        long before = allocationsSoFar();
         result = runExperiment(gardenRun(out, turns));
-        return allocations.load() - before;
+        return allocationsSoFar() - before;
     };
     RunResult shortResult;
     RunResult longResult;

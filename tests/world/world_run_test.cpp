@@ -1,53 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
+#include <string>
 #include <vector>
 
+#include "support/allocation_counter.h"
 #include "world/deaths_births.h"
 #include "world/growth.h"
 #include "world/movement.h"
 #include "world/seeding.h"
 #include "world_fixture.h"
-
-// Counting versions of the global allocation functions, for this test program
-// only: a turn of the world must not allocate.
-static long allocationCount = 0;
-
-void* operator new(std::size_t bytes)
-{
-    ++allocationCount;
-    if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t bytes)
-{
-    return operator new(bytes);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -83,11 +46,15 @@ struct WorldRunTest : WorldTest {
 TEST_F(WorldRunTest, TurnsAllocateNothing)
 {
     seedDefaultWorld();
-    long before = allocationCount;
+    long before = allocationsSoFar();
     runTurns(400);
-    long during = allocationCount - before;
+    long during = allocationsSoFar() - before;
     EXPECT_EQ(during, 0);
     EXPECT_GT(population, 0);
+    // and the counter does see an allocation
+    std::string probe(static_cast<std::size_t>(population) + 100, 'x');
+    EXPECT_GT(allocationsSoFar(), before + during);
+    EXPECT_GT(probe.size(), 100u);
 }
 
 TEST_F(WorldRunTest, TheSameSeedGivesTheSameRunBitForBit)

@@ -8,49 +8,17 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <thread>
 
 #include "platform/terminal/terminal_console.h"
+#include "support/allocation_counter.h"
 #include "screen/display_surface.h"
-
-#if defined(__GNUC__) && !defined(__clang__)
-// the replaced operators pair malloc with free on purpose
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-
-std::atomic<bool> countingAllocations{false};
-std::atomic<int> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countingAllocations)
-        ++allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -199,15 +167,14 @@ TEST_F(PipeConsoleTest, KeyPollDoesNotAllocate)
     enterGraphics();
     terminal->displayModeChanged();
     put(input[1], "abc");
-    allocations = 0;
-    countingAllocations = true;
+    long allocationsBefore = allocationsSoFar();
     int keys = 0;
     for (int turn = 0; turn < 1000; ++turn)
         if (terminal->keyReady())
             keys += terminal->readKey(false) != END_OF_INPUT;
-    countingAllocations = false;
+    long made = allocationsSoFar() - allocationsBefore;
     EXPECT_EQ(keys, 3);
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(made, 0);
 }
 
 TEST(FileConsole, LongLinesAreReadWholeAndNothingAfterThemIsLost)
@@ -399,8 +366,7 @@ TEST_F(PtyConsoleTest, KeyPollDoesNotAllocateWhileGraphicsAreShown)
     enterGraphics();
     terminal->displayModeChanged();
     put(master, "ab\x1b[A");
-    allocations = 0;
-    countingAllocations = true;
+    long allocationsBefore = allocationsSoFar();
     int keys = 0;
     for (int turn = 0; turn < 1000; ++turn) {
         placeText(1, 25);
@@ -408,9 +374,9 @@ TEST_F(PtyConsoleTest, KeyPollDoesNotAllocateWhileGraphicsAreShown)
         if (terminal->keyReady())
             keys += terminal->readKey(false) != END_OF_INPUT;
     }
-    countingAllocations = false;
+    long made = allocationsSoFar() - allocationsBefore;
     EXPECT_EQ(keys, 4);
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(made, 0);
 }
 
 } // namespace

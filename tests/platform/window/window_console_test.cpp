@@ -5,45 +5,13 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "platform/window/window_console.h"
+#include "support/allocation_counter.h"
 #include "screen/display_surface.h"
-
-#if defined(__GNUC__) && !defined(__clang__)
-// the replaced operators pair malloc with free on purpose
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-
-std::atomic<bool> countingAllocations{false};
-std::atomic<int> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countingAllocations)
-        ++allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -175,8 +143,7 @@ TEST_F(WindowConsoleTest, TheTurnPollAllocatesNothing)
 {
     enterGraphics();
     window->displayModeChanged();
-    allocations = 0;
-    countingAllocations = true;
+    long allocationsBefore = allocationsSoFar();
     int keys = 0;
     for (int turn = 0; turn < 200'000; ++turn) {
         if (turn % 1000 == 0)
@@ -186,8 +153,8 @@ TEST_F(WindowConsoleTest, TheTurnPollAllocatesNothing)
             ++keys;
         }
     }
-    countingAllocations = false;
-    EXPECT_EQ(allocations, 0);
+    long made = allocationsSoFar() - allocationsBefore;
+    EXPECT_EQ(made, 0);
     EXPECT_GT(keys, 0);
 }
 
