@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -24,18 +26,6 @@ std::string readAll(TextFile* file)
     for (int c; (c = readTextChar(file)) != END_OF_FILE;)
         text += static_cast<char>(c);
     return text;
-}
-
-std::string bytesOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void putBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
 }
 
 TEST(TextFileReading, TurnsLineEndsIntoNewlinesAndStopsAtCtrlZ)
@@ -122,7 +112,7 @@ TEST_F(TextFileOnDisk, WritesCrLfLineEndsAndReadsThemBack)
     EXPECT_TRUE(writeTextString(file, "seed: 33\n"));
     EXPECT_TRUE(writeTextString(file, "a\rb\n\n"));
     EXPECT_TRUE(closeTextFile(file));
-    EXPECT_EQ(bytesOf(path("out.gnt")), "seed: 33\r\na\rb\r\n\r\n");
+    EXPECT_EQ(readBytes(path("out.gnt")), "seed: 33\r\na\rb\r\n\r\n");
     EXPECT_EQ(listing(), "out.gnt ");
 
     TextFile* again = openTextFile(path("out.gnt").c_str());
@@ -133,14 +123,14 @@ TEST_F(TextFileOnDisk, WritesCrLfLineEndsAndReadsThemBack)
 
 TEST_F(TextFileOnDisk, ReplacesAnOldFileAndCreatesUnderTheUmask)
 {
-    putBytes(path("out.gnt"), "a much longer old content that must not survive\r\n");
+    writeBytes(path("out.gnt"), "a much longer old content that must not survive\r\n");
     mode_t saved = umask(027);
     TextFile* file = createTextFile(path("out.gnt").c_str());
     umask(saved);
     ASSERT_NE(file, nullptr);
     writeTextString(file, "new\n");
     EXPECT_TRUE(closeTextFile(file));
-    EXPECT_EQ(bytesOf(path("out.gnt")), "new\r\n");
+    EXPECT_EQ(readBytes(path("out.gnt")), "new\r\n");
     struct stat status;
     ASSERT_EQ(stat(path("out.gnt").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
@@ -148,18 +138,18 @@ TEST_F(TextFileOnDisk, ReplacesAnOldFileAndCreatesUnderTheUmask)
 
 TEST_F(TextFileOnDisk, TheOldFileStandsUntilTheNewOneIsClosed)
 {
-    putBytes(path("out.gnt"), "old\r\n");
+    writeBytes(path("out.gnt"), "old\r\n");
     TextFile* file = createTextFile(path("out.gnt").c_str());
     ASSERT_NE(file, nullptr);
     writeTextString(file, std::string(10000, 'x'));
-    EXPECT_EQ(bytesOf(path("out.gnt")), "old\r\n");
+    EXPECT_EQ(readBytes(path("out.gnt")), "old\r\n");
     EXPECT_TRUE(closeTextFile(file));
-    EXPECT_EQ(bytesOf(path("out.gnt")), std::string(10000, 'x'));
+    EXPECT_EQ(readBytes(path("out.gnt")), std::string(10000, 'x'));
 }
 
 TEST_F(TextFileOnDisk, AFailedWriteLeavesTheOldFileAndNoTemporary)
 {
-    putBytes(path("out.gnt"), "old\r\n");
+    writeBytes(path("out.gnt"), "old\r\n");
     // a file-size limit makes the write fail the way a full disk would
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -177,7 +167,7 @@ TEST_F(TextFileOnDisk, AFailedWriteLeavesTheOldFileAndNoTemporary)
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(written && closed);
     EXPECT_FALSE(closed);
-    EXPECT_EQ(bytesOf(path("out.gnt")), "old\r\n");
+    EXPECT_EQ(readBytes(path("out.gnt")), "old\r\n");
     EXPECT_EQ(listing(), "out.gnt ");
 }
 
@@ -194,7 +184,7 @@ TEST_F(TextFileOnDisk, ARenameThatFailsRemovesTheTemporary)
 
 TEST_F(TextFileOnDisk, NamesThatCannotBeOpenedGiveNull)
 {
-    putBytes(path("plain"), "x");
+    writeBytes(path("plain"), "x");
     EXPECT_EQ(openTextFile(path("missing").c_str()), nullptr);
     EXPECT_EQ(openTextFile(directory.string().c_str()), nullptr);
     EXPECT_EQ(openTextFile(nullptr), nullptr);
@@ -226,7 +216,7 @@ TEST_F(TextFileOnDisk, ALineEndSplitAcrossReadsIsStillOneNewline)
         bytes += lineEnd ? "\r\n" : "a";
         text += lineEnd ? "\n" : "a";
     }
-    putBytes(path("big"), bytes);
+    writeBytes(path("big"), bytes);
     TextFile* file = openTextFile(path("big").c_str());
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(readAll(file), text);

@@ -74,29 +74,7 @@ bool childGone(PtySession& session)
 
 std::filesystem::path freshFolder()
 {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "genota9-tests" / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    return freshTestFolder("genota9-tests");
 }
 
 GenotaExit runWithPipes(const std::filesystem::path& folder, const std::vector<std::string>& arguments,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_files.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,8 +20,6 @@ struct GenotaExit {
 // A fresh empty folder for the running test.
 std::filesystem::path freshFolder();
 
-std::string readBytes(const std::filesystem::path& path);
-void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Standard input from a pipe that carries the bytes and then ends.
 GenotaExit runWithPipes(const std::filesystem::path& folder, const std::vector<std::string>& arguments,

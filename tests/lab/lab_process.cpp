@@ -50,15 +50,7 @@ LabExit runLab(const std::vector<std::string>& arguments)
 
 std::filesystem::path freshFolder(const std::string& name)
 {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string testName = std::string(test->test_suite_name()) + "." + test->name();
-    for (char& c : testName)
-        if (c == '/')
-            c = '_';
-    std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "genota-lab-tests" / testName / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return freshTestFolder("genota-lab-tests", name);
 }
 
 std::map<std::string, std::string> folderFiles(const std::filesystem::path& folder)
@@ -70,20 +62,6 @@ std::map<std::string, std::string> folderFiles(const std::filesystem::path& fold
         if (entry.is_regular_file())
             files[entry.path().filename().string()] = readBytes(entry.path());
     return files;
-}
-
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
 }
 
 std::vector<std::string> textLines(const std::string& text)

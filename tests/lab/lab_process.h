@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_files.h"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -26,8 +28,6 @@ std::filesystem::path freshFolder(const std::string& name);
 // Every regular file of a folder (hidden ones included) by name, with its bytes.
 std::map<std::string, std::string> folderFiles(const std::filesystem::path& folder);
 
-std::string readBytes(const std::filesystem::path& path);
-void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // The lines of a text without their line ends.
 std::vector<std::string> textLines(const std::string& text);

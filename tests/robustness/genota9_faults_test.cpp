@@ -21,7 +21,7 @@ namespace {
 constexpr int BROKEN_PIPE_DEATH = 128 + SIGPIPE;
 
 // The 21 lines of a settings file as writeSettingsFile writes the defaults.
-const std::string GOOD_FILE = fileBytes(fs::path(EXAMPLES_FOLDER) / "garden.gnt");
+const std::string GOOD_FILE = readBytes(fs::path(EXAMPLES_FOLDER) / "garden.gnt");
 
 // One experiment with 0 bugs and every other default, a save answer, then "@".
 std::string oneExperiment(const std::string& saveAnswer)
@@ -55,7 +55,7 @@ void expectOnlyWholeSettingsFiles(const fs::path& folder, const std::string& exp
 {
     EXPECT_EQ(folderListing(folder), expectedListing);
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        EXPECT_TRUE(isCompleteSettingsFile(fileBytes(entry.path()))) << entry.path().filename();
+        EXPECT_TRUE(isCompleteSettingsFile(readBytes(entry.path()))) << entry.path().filename();
 }
 
 struct OutputFault {
@@ -81,7 +81,7 @@ class OutputFaults : public testing::TestWithParam<OutputFault> {};
 TEST_P(OutputFaults, EndsAndLeavesBackupWhole)
 {
     fs::path folder = testFolder();
-    putFile(folder / "backup.gnt", GOOD_FILE);
+    writeBytes(folder / "backup.gnt", GOOD_FILE);
     SpawnRequest request = genota9(folder, oneExperiment("n"));
     request.output = GetParam().output;
     request.ignoreBrokenPipe = GetParam().ignoreBrokenPipe;
@@ -120,8 +120,8 @@ TEST_P(SaveFaults, SayItAndKeepTheOldFile)
     fs::path folder = testFolder();
     fs::path outside = folder / "work";
     fs::create_directories(outside / "folder");
-    putFile(outside / "plain", "x");
-    putFile(outside / "kept.gnt", GOOD_FILE);
+    writeBytes(outside / "plain", "x");
+    writeBytes(outside / "kept.gnt", GOOD_FILE);
     SpawnRequest request = genota9(outside, oneExperiment(std::string("y") + fault.saveName + "\n"));
     request.fileSizeLimit = fault.fileSizeLimit;
     SpawnEnd end = spawnAndWait(request);
@@ -129,7 +129,7 @@ TEST_P(SaveFaults, SayItAndKeepTheOldFile)
     EXPECT_NE(end.output.find(std::string("Could not save <") + fault.saveName + ">\n"), std::string::npos)
         << end.output;
     EXPECT_NE(end.output.find("PRESS ANY KEY TO RESTART"), std::string::npos);
-    EXPECT_EQ(fileBytes(outside / "kept.gnt"), GOOD_FILE);
+    EXPECT_EQ(readBytes(outside / "kept.gnt"), GOOD_FILE);
     std::string listing = folderListing(outside);
     // with a full disk backup.gnt cannot be written either, and is skipped
     EXPECT_TRUE(listing == "backup.gnt folder kept.gnt plain " || listing == "folder kept.gnt plain ") << listing;
@@ -147,14 +147,14 @@ TEST(BackupFaults, AFullDiskKeepsTheOldBackupAndTheSessionUnchanged)
     SpawnEnd normal = spawnAndWait(genota9(folder, oneExperiment("n")));
     fs::path full = folder / "full";
     fs::create_directories(full);
-    putFile(full / "backup.gnt", GOOD_FILE);
+    writeBytes(full / "backup.gnt", GOOD_FILE);
     SpawnRequest request = genota9(full, oneExperiment("n"));
     request.fileSizeLimit = 100;
     SpawnEnd end = spawnAndWait(request);
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.output, normal.output);
     EXPECT_EQ(folderListing(full), "backup.gnt ");
-    EXPECT_EQ(fileBytes(full / "backup.gnt"), GOOD_FILE);
+    EXPECT_EQ(readBytes(full / "backup.gnt"), GOOD_FILE);
 }
 
 TEST(BackupFaults, AFolderThatRefusesFilesChangesNothingTheUserSees)
@@ -192,7 +192,7 @@ TEST(BackupFaults, AFolderWithoutWritePermissionChangesNothingTheUserSees)
 TEST(SettingsFileFaults, AFileThatIsGoneOrAFolderIsNoSuchFile)
 {
     fs::path folder = testFolder();
-    putFile(folder / "gone.gnt", GOOD_FILE);
+    writeBytes(folder / "gone.gnt", GOOD_FILE);
     fs::remove(folder / "gone.gnt");
     fs::create_directories(folder / "folder.gnt");
     SpawnEnd end = spawnAndWait(genota9(folder, "ygone.gnt\n@\n"));

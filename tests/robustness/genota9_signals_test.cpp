@@ -75,7 +75,7 @@ TEST_P(SignalInEveryState, EndsAndLeavesTheTerminalSane)
 {
     const SignalCase& signalCase = GetParam();
     fs::path folder = testFolder();
-    putFile(folder / "long.gnt", LONG_RUN);
+    writeBytes(folder / "long.gnt", LONG_RUN);
     PtySession pty;
     ASSERT_TRUE(startPty(pty, folder, {"long.gnt"}));
     reachState(pty, signalCase.state);
@@ -89,7 +89,7 @@ TEST_P(SignalInEveryState, EndsAndLeavesTheTerminalSane)
         EXPECT_NE(pty.output.find("\x1b[?25h", hidden), std::string::npos);
     }
     if (signalCase.state != State::DIALOGUE) {
-        std::string backup = fileBytes(folder / "backup.gnt");
+        std::string backup = readBytes(folder / "backup.gnt");
         EXPECT_NE(backup.find("noofbugs: 15998\r\n"), std::string::npos);
         EXPECT_NE(backup.find("sizerndtype: 1\r\n"), std::string::npos);
     }

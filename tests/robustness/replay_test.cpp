@@ -10,20 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
+
 #include "config/settings.h"
 #include "entries.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string bytesOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The seed corpus and the kept regressions of one target, in name order.
 std::vector<fs::path> inputsOf(const std::string& target)
@@ -64,7 +58,7 @@ TEST(FuzzInputs, SettingsReaderTakesEverySeedAndRegression)
     EXPECT_FALSE(inputs.empty());
     for (const fs::path& input : inputs) {
         SCOPED_TRACE(input.filename().string());
-        readSettingsBytes(bytesOf(input));
+        readSettingsBytes(readBytes(input));
     }
 }
 
@@ -74,7 +68,7 @@ TEST(FuzzInputs, DialogueTakesEverySeedAndRegression)
     EXPECT_FALSE(inputs.empty());
     for (const fs::path& input : inputs) {
         SCOPED_TRACE(input.filename().string());
-        answerDialogue(bytesOf(input));
+        answerDialogue(readBytes(input));
     }
 }
 
@@ -84,7 +78,7 @@ TEST(FuzzInputs, RunTakesEverySeedAndRegression)
     EXPECT_FALSE(inputs.empty());
     for (const fs::path& input : inputs) {
         SCOPED_TRACE(input.filename().string());
-        runAsFuzzed(bytesOf(input));
+        runAsFuzzed(readBytes(input));
     }
 }
 

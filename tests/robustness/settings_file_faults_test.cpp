@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string GOOD_FILE = fileBytes(fs::path(EXAMPLES_FOLDER) / "garden.gnt");
+const std::string GOOD_FILE = readBytes(fs::path(EXAMPLES_FOLDER) / "garden.gnt");
 
 // Any file may grow only to the limit while the object lives, as on a disk
 // with that much room left; the write then fails without a signal.
@@ -50,7 +50,7 @@ TEST_P(FullDisk, ACutWriteNeverReplacesAGoodFile)
 {
     fs::path folder = testFolder();
     fs::path name = folder / "kept.gnt";
-    putFile(name, GOOD_FILE);
+    writeBytes(name, GOOD_FILE);
     resetSettings();
     settingValues[SLOT_NOOFBUGS] = 12345;
     bool written;
@@ -59,7 +59,7 @@ TEST_P(FullDisk, ACutWriteNeverReplacesAGoodFile)
         written = writeSettingsFile(createTextFile(name.c_str()));
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(fileBytes(name), GOOD_FILE);
+    EXPECT_EQ(readBytes(name), GOOD_FILE);
     EXPECT_EQ(folderListing(folder), "kept.gnt ");
 }
 
@@ -70,7 +70,7 @@ TEST(FullDisk, AWriteWithRoomEnoughReplacesTheFile)
 {
     fs::path folder = testFolder();
     fs::path name = folder / "kept.gnt";
-    putFile(name, GOOD_FILE);
+    writeBytes(name, GOOD_FILE);
     resetSettings();
     settingValues[SLOT_NOOFBUGS] = 12345;
     bool written;
@@ -79,7 +79,7 @@ TEST(FullDisk, AWriteWithRoomEnoughReplacesTheFile)
         written = writeSettingsFile(createTextFile(name.c_str()));
     }
     EXPECT_TRUE(written);
-    EXPECT_EQ(fileBytes(name).substr(0, 17), "noofbugs: 12345\r\n");
+    EXPECT_EQ(readBytes(name).substr(0, 17), "noofbugs: 12345\r\n");
     EXPECT_EQ(folderListing(folder), "kept.gnt ");
 }
 
@@ -99,7 +99,7 @@ TEST(UnreadableSettingsFile, AFileRemovedWhileOpenIsStillReadWhole)
 {
     fs::path folder = testFolder();
     fs::path name = folder / "gone.gnt";
-    putFile(name, "noofbugs: 77\r\nseed: 5\r\n");
+    writeBytes(name, "noofbugs: 77\r\nseed: 5\r\n");
     TextFile* file = openTextFile(name.c_str());
     ASSERT_NE(file, nullptr);
     fs::remove(name);

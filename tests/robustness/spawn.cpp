@@ -61,7 +61,7 @@ SpawnEnd spawnAndWait(const SpawnRequest& request)
     fs::path inputPath = fs::path(testing::TempDir()) / "genota-robustness"
                          / ("input-" + std::to_string(getpid()) + "-" + std::to_string(++spawned));
     fs::create_directories(inputPath.parent_path());
-    putFile(inputPath, request.input);
+    writeBytes(inputPath, request.input);
     int inputFd = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
     int pipeEnds[2] = {-1, -1};
     int outputFd = -1;
@@ -125,27 +125,7 @@ SpawnEnd spawnAndWait(const SpawnRequest& request)
 
 fs::path testFolder()
 {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    fs::path folder = fs::path(testing::TempDir()) / "genota-robustness" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void putFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    return freshTestFolder("genota-robustness");
 }
 
 std::string folderListing(const fs::path& folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_files.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,8 +32,6 @@ SpawnEnd spawnAndWait(const SpawnRequest& request);
 // A fresh empty folder for the running test.
 std::filesystem::path testFolder();
 
-std::string fileBytes(const std::filesystem::path& path);
-void putFile(const std::filesystem::path& path, const std::string& bytes);
 
 // The names in a folder, sorted, joined with spaces.
 std::string folderListing(const std::filesystem::path& folder);
