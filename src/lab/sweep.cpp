@@ -28,9 +28,12 @@ std::string outputStems(const std::vector<std::string>& files, std::vector<std::
 }
 
 struct SweepRun {
-    std::size_t file;
+    std::size_t file = 0;
     RunRequest request;
     RunResult result;
+    bool done = false;
+    bool csvRead = true;
+    std::string tableBlock; // this run's rows of table.csv, until they are written
 };
 
 // What the workers share with the thread that waits for them.
@@ -44,7 +47,23 @@ struct SweepState {
     std::condition_variable changed;
 };
 
-static void work(SweepState& state)
+// table.csv, written in run order while later runs are still going, so that a
+// large sweep does not end with one thread copying every run's rows.
+struct TableOutput {
+    PendingFiles pending;
+    std::FILE* file = nullptr;
+    bool good = true;
+    std::size_t nextRun = 0;
+};
+
+static void makeTableBlock(SweepRun& run, const SweepPlan& plan)
+{
+    std::string csv;
+    run.csvRead = readWholeFile(plan.outDir + "/" + run.request.outputStem + ".csv", csv);
+    run.tableBlock = tableBlock(plan.files[run.file], run.result.seed, csv);
+}
+
+static void work(SweepState& state, const SweepPlan& plan)
 {
     for (;;) {
         std::size_t index;
@@ -56,11 +75,14 @@ static void work(SweepState& state)
         }
         SweepRun& run = state.runs[index];
         run.result = runExperiment(run.request);
+        if (run.result.end == RunEnd::finished)
+            makeTableBlock(run, plan);
         std::lock_guard<std::mutex> guard(state.lock);
         if (run.result.end == RunEnd::failed && state.firstError.empty()) {
             state.firstError = run.result.error;
             requestStop();
         }
+        run.done = true;
         ++state.runsDone;
         state.changed.notify_all();
     }
@@ -69,13 +91,41 @@ static void work(SweepState& state)
     state.changed.notify_all();
 }
 
-static void waitForWorkers(SweepState& state, const SweepPlan& plan)
+static void writeTableBlocks(TableOutput& table, std::vector<SweepRun>& runs, std::size_t end)
+{
+    for (; table.nextRun < end; ++table.nextRun) {
+        SweepRun& run = runs[table.nextRun];
+        if (run.result.end != RunEnd::finished)
+            continue;
+        table.good = run.csvRead && table.good;
+        const std::string& block = run.tableBlock;
+        table.good = std::fwrite(block.data(), 1, block.size(), table.file) == block.size() && table.good;
+        std::string().swap(run.tableBlock);
+    }
+}
+
+// Writes the blocks of the runs done so far in order; the lock is held on
+// entry and on return but not while writing.
+static void writeDoneTableBlocks(TableOutput& table, SweepState& state, std::unique_lock<std::mutex>& guard)
+{
+    if (table.file == nullptr)
+        return;
+    std::size_t end = table.nextRun;
+    while (end < state.runs.size() && state.runs[end].done)
+        ++end;
+    guard.unlock();
+    writeTableBlocks(table, state.runs, end);
+    guard.lock();
+}
+
+static void waitForWorkers(SweepState& state, const SweepPlan& plan, TableOutput& table)
 {
     auto start = std::chrono::steady_clock::now();
     std::int64_t turnsAtMost = static_cast<std::int64_t>(state.runs.size()) * plan.turns;
     std::unique_lock<std::mutex> guard(state.lock);
     while (state.workersLeft > 0) {
         state.changed.wait_for(guard, std::chrono::milliseconds(250));
+        writeDoneTableBlocks(table, state, guard);
         if (plan.progress) {
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             showProgress(state.runsDone, static_cast<int>(state.runs.size()), turnsDone.load(), turnsAtMost, seconds);
@@ -85,27 +135,26 @@ static void waitForWorkers(SweepState& state, const SweepPlan& plan)
         endProgress();
 }
 
-static bool writeTable(const std::string& dir, const std::vector<SweepRun>& runs, const SweepPlan& plan)
+static void openTable(TableOutput& table)
 {
-    PendingFiles pending{dir, {}};
-    std::FILE* file = std::fopen(addPending(pending, "table.csv").c_str(), "wb");
-    if (file == nullptr)
+    table.file = std::fopen(addPending(table.pending, "table.csv").c_str(), "wb");
+    table.good = table.file != nullptr && std::fprintf(table.file, "%s\n", TABLE_HEADER) > 0;
+}
+
+// Writes the rest of the table and gives it its name only when the summary
+// was written too.
+static bool finishTable(TableOutput& table, std::vector<SweepRun>& runs, bool summaryWritten)
+{
+    if (table.file == nullptr)
         return false;
-    bool good = std::fprintf(file, "%s\n", TABLE_HEADER) > 0;
-    for (const SweepRun& run : runs) {
-        if (run.result.end != RunEnd::finished)
-            continue;
-        std::string csv;
-        good = readWholeFile(dir + "/" + run.request.outputStem + ".csv", csv) && good;
-        std::string block = tableBlock(plan.files[run.file], run.result.seed, csv);
-        good = std::fwrite(block.data(), 1, block.size(), file) == block.size() && good;
-    }
-    good = std::fclose(file) == 0 && good;
-    if (!good) {
-        discardPending(pending);
+    writeTableBlocks(table, runs, runs.size());
+    bool good = std::fclose(table.file) == 0 && table.good;
+    table.file = nullptr;
+    if (!good || !summaryWritten) {
+        discardPending(table.pending);
         return false;
     }
-    return commitPending(pending);
+    return commitPending(table.pending);
 }
 
 static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<std::string>& stems)
@@ -117,7 +166,8 @@ static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<s
             std::size_t index = file * static_cast<std::size_t>(seedCount) + static_cast<std::size_t>(seedIndex);
             if (index % static_cast<std::size_t>(plan.shardCount) != static_cast<std::size_t>(plan.shardIndex))
                 continue;
-            SweepRun run{file, {}, {}};
+            SweepRun run;
+            run.file = file;
             RunRequest& request = run.request;
             request.settingsPath = plan.files[file];
             request.outDir = plan.outDir;
@@ -155,12 +205,15 @@ int runSweep(const SweepPlan& plan)
 
     SweepState state;
     state.runs = planRuns(plan, stems);
+    TableOutput table;
+    table.pending.dir = plan.outDir;
+    openTable(table);
     int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(plan.jobs, 1)), state.runs.size()));
     state.workersLeft = workers;
     std::vector<std::thread> threads;
     for (int i = 0; i < workers; ++i)
-        threads.emplace_back(work, std::ref(state));
-    waitForWorkers(state, plan);
+        threads.emplace_back(work, std::ref(state), std::cref(plan));
+    waitForWorkers(state, plan, table);
     for (std::thread& thread : threads)
         thread.join();
 
@@ -168,7 +221,7 @@ int runSweep(const SweepPlan& plan)
     for (const SweepRun& run : state.runs)
         if (run.result.end == RunEnd::finished)
             entries.push_back(summaryEntry(plan.files[run.file], run.result));
-    bool written = writeSummaryFile(plan.outDir, entries) && writeTable(plan.outDir, state.runs, plan);
+    bool written = finishTable(table, state.runs, writeSummaryFile(plan.outDir, entries));
     if (written && plan.plot && state.runs.size() > 1)
         written = writeWholeFile(plan.outDir, "summary.svg", summaryChartSvg(entries));
     if (!state.firstError.empty()) {
