@@ -43,6 +43,7 @@ struct SweepState {
     int runsDone = 0;
     int workersLeft = 0;
     std::string firstError;
+    std::vector<std::thread> threads;
     std::mutex lock;
     std::condition_variable changed;
 };
@@ -63,8 +64,13 @@ static void makeTableBlock(SweepRun& run, const SweepPlan& plan)
     run.tableBlock = tableBlock(plan.files[run.file], run.result.seed, csv);
 }
 
-static void work(SweepState& state, const SweepPlan& plan)
+// Creating a thread zeroes its copy of the thread-local world (nearly a
+// megabyte) in the creating thread, so one thread starting every worker starts
+// the last one late; each worker starts up to two more before it works.
+static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
 {
+    for (std::size_t child = 2 * worker + 1; child <= 2 * worker + 2 && child < state.threads.size(); ++child)
+        state.threads[child] = std::thread(work, std::ref(state), std::cref(plan), child);
     for (;;) {
         std::size_t index;
         {
@@ -210,11 +216,12 @@ int runSweep(const SweepPlan& plan)
     openTable(table);
     int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(plan.jobs, 1)), state.runs.size()));
     state.workersLeft = workers;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < workers; ++i)
-        threads.emplace_back(work, std::ref(state), std::cref(plan));
+    state.threads.resize(static_cast<std::size_t>(workers));
+    if (workers > 0)
+        state.threads[0] = std::thread(work, std::ref(state), std::cref(plan), 0);
     waitForWorkers(state, plan, table);
-    for (std::thread& thread : threads)
+    // every worker has started its children before it counted itself out
+    for (std::thread& thread : state.threads)
         thread.join();
 
     std::vector<SummaryEntry> entries;
