@@ -112,6 +112,9 @@ std::string tableBlock(const std::string& file, int seed, const std::string& run
     if (start == std::string::npos)
         return block;
     ++start;
+    // one allocation, not a doubling string: a sweep's workers each hold a block
+    std::size_t rows = static_cast<std::size_t>(std::count(runCsv.begin() + static_cast<std::ptrdiff_t>(start), runCsv.end(), '\n')) + 1;
+    block.reserve(runCsv.size() - start + rows * (prefix.size() + 1));
     while (start < runCsv.size()) {
         std::size_t end = runCsv.find('\n', start);
         if (end == std::string::npos)
