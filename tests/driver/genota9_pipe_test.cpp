@@ -265,7 +265,12 @@ TEST_P(RunKeysTest, EndTheRunAfterTheirTurns)
 {
     const RunKeys& run = GetParam();
     std::filesystem::path folder = freshFolder();
-    GenotaExit result = runWithPipes(folder, {}, "n" + emptyAnswers() + "n" + run.keys + "xn@\n");
+    std::string input = "n";
+    input += emptyAnswers();
+    input += "n";
+    input += run.keys;
+    input += "xn@\n";
+    GenotaExit result = runWithPipes(folder, {}, input);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output,
               LOAD_QUESTION + "n" + dialogueText() + SAVE_QUESTION + "n" + endOfRun(true, run.generations) + quitNext({}));
