@@ -11,7 +11,7 @@ static int evenBelow(int value)
     return value / 2 * 2;
 }
 
-static void placeRandomBacterium()
+void placeRandomBacterium()
 {
     int y = evenBelow(drawRandom() % WORLD_HEIGHT);
     int x = evenBelow(drawRandom() % WORLD_WIDTH);

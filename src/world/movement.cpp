@@ -64,16 +64,6 @@ static inline void paintSquare(Pass& pass, int x, int y, int size, int colour)
     fillBox(x, y, x + size, y + size);
 }
 
-// The food under the square x..x+size-1, y..y+size-1 of a bug that just moved.
-static inline int bacteriaUnder(const Pass& pass, int x, int y, int size)
-{
-    int left = x + pass.originX;
-    int top = y + pass.originY;
-    if (size >= 1 && left >= 0 && top >= 0 && left + size <= SCREEN_WIDTH && top + size <= SCREEN_HEIGHT)
-        return countInRows(&pass.page[top][left], size, size, SCREEN_WIDTH - left, BACTERIUM_COLOUR);
-    return countColour(x, y, size, BACTERIUM_COLOUR);
-}
-
 static void redrawInPlace(Pass& pass, int slot)
 {
     int colour = bugColour(slot);
@@ -164,7 +154,7 @@ static int moveBug(Pass& pass, int slot)
                           static_cast<std::uint8_t>(pass.colour));
     }
     paintSquare(pass, oldX, oldY, size, 0);
-    int eaten = bacteriaUnder(pass, x, y, size);
+    int eaten = countColour(x, y, size, BACTERIUM_COLOUR);
     paintSquare(pass, x, y, size, colour);
     return eaten;
 }

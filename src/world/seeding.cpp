@@ -6,6 +6,7 @@
 #include "screen/display_surface.h"
 #include "screen/status_line.h"
 #include "world/bug_store.h"
+#include "world/growth.h"
 #include "world/random.h"
 
 // Nine draws per slot, slot 0 included: it is never a bug, but its draws are
@@ -22,14 +23,11 @@ static void seedBug(int slot, int range, std::int16_t startSize)
     bugs.size[slot] = startSize;
 }
 
-// The vertical coordinate is drawn first; both land on even values.
 static void scatterBacteria(int count)
 {
     for (int n = 0; n < count; ++n) {
         setDrawColour(BACTERIUM_COLOUR);
-        int y = (drawRandom() % WORLD_HEIGHT) / 2 * 2;
-        int x = (drawRandom() % WORLD_WIDTH) / 2 * 2;
-        plot(x, y);
+        placeRandomBacterium();
     }
 }
 
