@@ -10,23 +10,9 @@
 
 const char CSV_HEADER[] = "generation,population,gene0,gene1,gene2,gene3,gene4,gene5,size,bacteria";
 
-// A row of the CSV reads the whole page once per turn, so the count runs in
-// byte-sized chunks that the compiler turns into wide compares: a chunk of
-// fewer than 256 pixels cannot overflow its 8-bit tally.
-constexpr int COUNT_CHUNK = 224;
-static_assert(SCREEN_WIDTH * SCREEN_HEIGHT % COUNT_CHUNK == 0);
-
 std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 {
-    const std::uint8_t* pixels = &page[0][0];
-    std::int32_t total = 0;
-    for (int start = 0; start < SCREEN_WIDTH * SCREEN_HEIGHT; start += COUNT_CHUNK) {
-        std::uint8_t chunk = 0;
-        for (int i = 0; i < COUNT_CHUNK; ++i)
-            chunk = static_cast<std::uint8_t>(chunk + (pixels[start + i] == BACTERIUM_COLOUR ? 1 : 0));
-        total += chunk;
-    }
-    return total;
+    return countInRows(&page[0][0], SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH, BACTERIUM_COLOUR);
 }
 
 RunRow measureWorld()

@@ -178,14 +178,28 @@ inline int countInRows(const std::uint8_t* first, int width, int height, int roo
 {
     if (width <= 8 && height <= 31 && room >= 8)
         return countInNarrowRows(first, width, height, colour);
+    // wide boxes, up to the whole page, in pieces of fewer than 256 pixels:
+    // an 8-bit tally cannot overflow there, and the compiler turns its loop
+    // into wide compares
+    constexpr int PIECE = 224;
+    if (width == SCREEN_WIDTH) {
+        // full-width rows follow one another with no gap: one long row
+        width *= height;
+        height = 1;
+    }
     const std::uint8_t* row = first;
     int count = 0;
+    auto tallyOf = [colour](const std::uint8_t* piece, int length) {
+        std::uint8_t tally = 0;
+        for (int i = 0; i < length; ++i)
+            tally = static_cast<std::uint8_t>(tally + (piece[i] == colour ? 1 : 0));
+        return tally;
+    };
     for (int line = 0; line < height; ++line, row += SCREEN_WIDTH) {
         int x = 0;
-        for (; x + 8 <= width; x += 8)
-            count += byteSum(matchingBytes(loadWord(row + x), colour));
-        for (; x < width; ++x)
-            count += row[x] == colour;
+        for (; x + PIECE <= width; x += PIECE)
+            count += tallyOf(row + x, PIECE);
+        count += tallyOf(row + x, width - x);
     }
     return count;
 }
