@@ -11,6 +11,7 @@
 #include "lab/experiment.h"
 #include "lab/output_files.h"
 #include "lab/progress.h"
+#include "lab/run_queue.h"
 #include "lab/stop_signal.h"
 #include "lab/summary_table.h"
 #include "lab/svg_chart.h"
@@ -39,7 +40,7 @@ struct SweepRun {
 // What the workers share with the thread that waits for them.
 struct SweepState {
     std::vector<SweepRun> runs;
-    std::size_t nextRun = 0;
+    RunQueue queue;
     int runsDone = 0;
     int workersLeft = 0;
     std::string firstError;
@@ -73,11 +74,11 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
         state.threads[child] = std::thread(work, std::ref(state), std::cref(plan), child);
     for (;;) {
         std::size_t index;
+        std::size_t file;
         {
             std::lock_guard<std::mutex> guard(state.lock);
-            if (state.nextRun == state.runs.size() || stopRequested())
+            if (stopRequested() || !takeRun(state.queue, index, file))
                 break;
-            index = state.nextRun++;
         }
         SweepRun& run = state.runs[index];
         run.result = runExperiment(run.request);
@@ -88,6 +89,8 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
             state.firstError = run.result.error;
             requestStop();
         }
+        if (run.result.end == RunEnd::finished)
+            noteRunTime(state.queue, file, run.result.seconds);
         run.done = true;
         ++state.runsDone;
         state.changed.notify_all();
@@ -211,6 +214,8 @@ int runSweep(const SweepPlan& plan)
 
     SweepState state;
     state.runs = planRuns(plan, stems);
+    for (std::size_t index = 0; index < state.runs.size(); ++index)
+        addRun(state.queue, state.runs[index].file, index);
     TableOutput table;
     table.pending.dir = plan.outDir;
     openTable(table);

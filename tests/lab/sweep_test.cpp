@@ -199,13 +199,12 @@ TEST(Sweep, CtrlCKeepsFinishedRunsAndLeavesNoPartOfTheOthers)
     std::vector<std::string> names;
     for (const auto& entry : files)
         names.push_back(entry.first);
-    EXPECT_EQ(names, (std::vector<std::string>{"quick-s1-final.png", "quick-s1.csv", "quick-s2-final.png",
-                                               "quick-s2.csv", "summary.csv", "table.csv"}));
+    // one job takes the first run of each file before a second of either
+    EXPECT_EQ(names, (std::vector<std::string>{"quick-s1-final.png", "quick-s1.csv", "summary.csv", "table.csv"}));
     std::vector<std::string> summary = textLines(files["summary.csv"]);
-    ASSERT_EQ(summary.size(), 3u);
+    ASSERT_EQ(summary.size(), 2u);
     EXPECT_EQ(summary[1].rfind((work / "quick.gnt").string() + ",1,0,extinct,", 0), 0u) << summary[1];
-    EXPECT_EQ(summary[2].rfind((work / "quick.gnt").string() + ",2,0,extinct,", 0), 0u) << summary[2];
     std::vector<std::string> errors = textLines(readBytes(work / "errors"));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "genota-lab: stopped: 2 of 4 runs finished");
+    EXPECT_EQ(errors[0], "genota-lab: stopped: 1 of 4 runs finished");
 }
