@@ -2,7 +2,6 @@
 // on 1, 2, 4, 8 and all cores.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,9 +18,6 @@ constexpr int EXAMPLE_TURNS = 20000;
 constexpr int SWEEP_TURNS = 3000;
 constexpr int SWEEP_RUNS_PER_JOB = 2;
 const char* const SWEEP_FILE = "bench/settings/bugs1000-size3.gnt";
-
-// Seconds of the one-job sweep, the base of every speed-up.
-double oneJobSweepSeconds = 0;
 
 std::string quoted(const std::string& text)
 {
@@ -92,28 +88,21 @@ void benchSweep(benchmark::State& state, int jobs)
     int runs = jobs * SWEEP_RUNS_PER_JOB;
     std::string arguments = quoted(SWEEP_FILE) + " --seeds 1-" + std::to_string(runs) + " --jobs " + std::to_string(jobs)
         + " --turns " + std::to_string(SWEEP_TURNS);
-    double seconds = 0;
     std::int64_t sweeps = 0;
     for (auto _ : state) {
         OutputFolder out;
-        auto start = std::chrono::steady_clock::now();
         if (!runLab(arguments, out)) {
             state.SkipWithError("genota-lab failed");
             return;
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++sweeps;
     }
     // every run of the file handles 1000 bugs in every turn
     double turns = static_cast<double>(sweeps) * runs * SWEEP_TURNS;
     state.counters["bugTurns/s"] = benchmark::Counter(turns * 1000, benchmark::Counter::kIsRate);
     state.counters["turns/s"] = benchmark::Counter(turns, benchmark::Counter::kIsRate);
-    double perSweep = seconds / static_cast<double>(sweeps);
-    if (jobs == 1)
-        oneJobSweepSeconds = perSweep;
-    // equal work per job: J jobs doing J times the work in the same time is J
-    if (oneJobSweepSeconds > 0)
-        state.counters["speedup"] = jobs * oneJobSweepSeconds / perSweep;
+    // each job does the same work, so bench/run reports J times the one-job
+    // sweep's time over this one's as the speed-up
 }
 
 } // namespace
