@@ -154,23 +154,6 @@ inline int countInNarrowRows(const std::uint8_t* first, int width, int height, s
     return byteSum(columns);
 }
 
-// Pixels of colour 15, the highest index, in a box as countInNarrowRows takes
-// it but at most 15 rows high. Pixels hold colour indexes 0..15, so adding 1
-// to every byte sets bit 4 of exactly the bytes that hold 15, and no byte
-// carries into the next: two operations a row instead of a byte compare.
-inline int countTopColourInNarrowRows(const std::uint8_t* first, int width, int height)
-{
-    const std::uint64_t keep = width == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1;
-    const std::uint64_t bit4 = keep & (EVERY_BYTE << 4);
-    // each byte of the sum counts one column in its bit 4 and up, and 15 rows
-    // keep it below 256
-    std::uint64_t columns = 0;
-    const std::uint8_t* row = first;
-    for (int line = 0; line < height; ++line, row += SCREEN_WIDTH)
-        columns += (loadWord(row) + EVERY_BYTE) & bit4;
-    return byteSum(columns >> 4);
-}
-
 // Pixels of one colour in width pixels of height rows, where `room` pixels
 // from the first pixel of each row lie on the page: a part word is read whole
 // only inside the row. A small square costs one word per row.

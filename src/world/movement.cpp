@@ -87,37 +87,81 @@ static inline bool clearOfEdges(int left, int top, int side)
         && static_cast<unsigned>(top) <= static_cast<unsigned>(SCREEN_HEIGHT - side);
 }
 
-// Erases the old square, counts the food under the new one and draws it, for
-// a bug clear of the edges. Each size has its own copy, in which the row loops
-// unroll and the width tests fold away.
-template <int SIZE>
-static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, std::uint8_t colour)
+// A bug's new square overlaps its old one after every step that did not wrap.
+// For a square of one size, the bytes of each row word of the new square that
+// hold food to count: the eaten columns, less those of the old square where the
+// row crosses it, for each heading; after a wrap (index 6) nothing overlaps.
+constexpr int WRAPPED = 6;
+
+struct EatenBytes {
+    std::uint64_t row[WRAPPED + 1][8];
+};
+
+constexpr EatenBytes eatenBytesOf(int size)
 {
-    fillRows(oldCorner, SIZE + 1, SIZE + 1, 0);
-    int eaten = countTopColourInNarrowRows(corner, SIZE, SIZE);
-    fillRows(corner, SIZE + 1, SIZE + 1, colour);
-    return eaten;
+    const int side = size + 1;
+    const std::uint64_t eatenTops = (size >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1)
+        & (EVERY_BYTE << 4);
+    EatenBytes bytes{};
+    for (int heading = 0; heading <= WRAPPED; ++heading) {
+        std::uint64_t oldColumns = 0;
+        for (int column = 0; column < 8; ++column)
+            if (heading < WRAPPED && column + DX[heading] >= 0 && column + DX[heading] < side)
+                oldColumns |= std::uint64_t{0xFF} << (8 * column);
+        for (int line = 0; line < 8; ++line) {
+            bool oldRow = heading < WRAPPED && line + DY[heading] >= 0 && line + DY[heading] < side;
+            bytes.row[heading][line] = eatenTops & ~(oldRow ? oldColumns : 0);
+        }
+    }
+    return bytes;
 }
 
-static int moveSquare(int size, std::uint8_t* oldCorner, std::uint8_t* corner, std::uint8_t colour)
+template <int SIZE>
+constexpr EatenBytes EATEN_BYTES = eatenBytesOf(SIZE);
+
+// Erases the old square, counts the food under the new one and draws it, for
+// a bug clear of the edges that took a step with the given heading or wrapped.
+// Each size has its own copy, in which the row loops unroll and the width
+// tests fold away.
+//
+// The food is counted before the erase, without the pixels of the old square,
+// which the erase clears: read after it, the rows of the new square overlap
+// words just written at other offsets, and the processor holds each read until
+// those writes have reached the cache.
+template <int SIZE>
+static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour)
+{
+    const std::uint64_t* eaten = EATEN_BYTES<SIZE>.row[step];
+    // each byte of the sum counts one column in its bit 4 and up; pixels hold
+    // colour indexes 0..15, so adding 1 sets bit 4 of exactly the food
+    std::uint64_t columns = 0;
+    const std::uint8_t* row = corner;
+    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
+        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    fillRows(oldCorner, SIZE + 1, SIZE + 1, 0);
+    fillRows(corner, SIZE + 1, SIZE + 1, colour);
+    return byteSum(columns >> 4);
+}
+
+static int moveSquare(int size, std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour)
 {
     switch (size) {
     case 1:
-        return moveSquareOf<1>(oldCorner, corner, colour);
+        return moveSquareOf<1>(oldCorner, corner, step, colour);
     case 2:
-        return moveSquareOf<2>(oldCorner, corner, colour);
+        return moveSquareOf<2>(oldCorner, corner, step, colour);
     case 3:
-        return moveSquareOf<3>(oldCorner, corner, colour);
+        return moveSquareOf<3>(oldCorner, corner, step, colour);
     case 4:
-        return moveSquareOf<4>(oldCorner, corner, colour);
+        return moveSquareOf<4>(oldCorner, corner, step, colour);
     case 5:
-        return moveSquareOf<5>(oldCorner, corner, colour);
+        return moveSquareOf<5>(oldCorner, corner, step, colour);
     case 6:
-        return moveSquareOf<6>(oldCorner, corner, colour);
+        return moveSquareOf<6>(oldCorner, corner, step, colour);
     case 7:
-        return moveSquareOf<7>(oldCorner, corner, colour);
+        return moveSquareOf<7>(oldCorner, corner, step, colour);
     default:
-        return moveSquareOf<8>(oldCorner, corner, colour);
+        return moveSquareOf<8>(oldCorner, corner, step, colour);
     }
 }
 
@@ -134,8 +178,14 @@ static int moveBug(Pass& pass, int slot)
     int heading = store.heading[slot] + chooseTurnFrom(store.genes[slot], pass.random);
     if (heading >= 6)
         heading -= 6;
-    int x = wrap(oldX + DX[heading], WORLD_WIDTH);
-    int y = wrap(oldY + DY[heading], WORLD_HEIGHT);
+    int x = oldX + DX[heading];
+    int y = oldY + DY[heading];
+    int step = heading; // how the new square lies from the old
+    if (static_cast<unsigned>(x) > unsigned{WORLD_WIDTH} || static_cast<unsigned>(y) > unsigned{WORLD_HEIGHT}) {
+        x = wrap(x, WORLD_WIDTH);
+        y = wrap(y, WORLD_HEIGHT);
+        step = WRAPPED;
+    }
     store.heading[slot] = static_cast<std::int16_t>(heading);
     store.x[slot] = static_cast<std::int16_t>(x);
     store.y[slot] = static_cast<std::int16_t>(y);
@@ -150,7 +200,7 @@ static int moveBug(Pass& pass, int slot)
     int side = size + 1;
     if (size >= 1 && size <= NARROW_SIZE && clearOfEdges(oldLeft, oldTop, side) && clearOfEdges(left, top, side)) {
         pass.colour = drawableColour(colour);
-        return moveSquare(size, &pass.page[oldTop][oldLeft], &pass.page[top][left],
+        return moveSquare(size, &pass.page[oldTop][oldLeft], &pass.page[top][left], step,
                           static_cast<std::uint8_t>(pass.colour));
     }
     paintSquare(pass, oldX, oldY, size, 0);

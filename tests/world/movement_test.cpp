@@ -177,6 +177,48 @@ TEST_F(MovementTest, FoodUnderTheOldSquareIsErasedBeforeTheCount)
     EXPECT_EQ(pixelAt(210, 200), BACTERIUM_COLOUR);
 }
 
+// Every size and heading, and steps that wrap, against the rule itself: on a
+// page of food, a bug eats the first size rows and columns of its new square
+// that lie on the page, except what its old square, erased first, covered.
+TEST_F(MovementTest, FoodUnderBothSquaresIsErasedBeforeTheCountForEverySizeAndStep)
+{
+    working.maxenergy = 32767;
+    struct Start {
+        int x, y;
+    };
+    int wraps = 0;
+    for (Start start : {Start{300, 150}, Start{WORLD_WIDTH, 150}, Start{300, 0}})
+        for (int size = 1; size <= 8; ++size)
+            for (int turn = 0; turn < 6; ++turn) {
+                SCOPED_TRACE(::testing::Message() << "from " << start.x << "," << start.y << " size " << size
+                                                  << " turn " << turn);
+                enterGraphics();
+                setOrigin(4, 16);
+                population = 1;
+                std::initializer_list<int> genes[6] = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0},
+                                                       {0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 1}};
+                placeBug(1, start.x, start.y, size, 100, 0, genes[turn]);
+                setDrawColour(BACTERIUM_COLOUR);
+                fillBox(-4, -16, SCREEN_WIDTH, SCREEN_HEIGHT);
+                moveAndFeed();
+                int x = bugs.x[1];
+                int y = bugs.y[1];
+                bool wrapped = x != start.x + DX[turn] || y != start.y + DY[turn];
+                int eaten = 0;
+                for (int column = x; column < x + size; ++column)
+                    for (int row = y; row < y + size; ++row) {
+                        bool underOld = column >= start.x && column <= start.x + size && row >= start.y
+                            && row <= start.y + size;
+                        bool onPage = column + 4 < SCREEN_WIDTH && row + 16 < SCREEN_HEIGHT;
+                        eaten += onPage && !underOld ? 1 : 0;
+                    }
+                wraps += wrapped ? 1 : 0;
+                EXPECT_EQ(bugs.energy[1], 100 - 1 + eaten * working.bactenergy);
+            }
+    // two steps right from the right edge and three up from the top, per size
+    EXPECT_EQ(wraps, 8 * 5);
+}
+
 TEST_F(MovementTest, SizeOneIsDrawnTwoByTwoAndEatsOnePixel)
 {
     population = 1;
