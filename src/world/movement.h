@@ -31,10 +31,11 @@ inline int chooseTurnFrom(const std::int16_t genes[6], std::uint32_t& state)
     // than searched, so that a random turn costs no mispredicted branch.
     int remainder = drawRandomFrom(state) % total;
     int wanted = remainder > 0 ? remainder : 1;
-    int turn = 0;
+    // the sign of reach - wanted is the comparison, with no flag to read back
+    unsigned turn = 0;
     for (int k = 0; k < GENE_COUNT; ++k)
-        turn += reach[k] < wanted ? 1 : 0;
-    return turn;
+        turn += static_cast<unsigned>(reach[k] - wanted) >> 31;
+    return static_cast<int>(turn);
 }
 
 inline int chooseTurn(const std::int16_t genes[6])
