@@ -102,17 +102,47 @@ static bool readyToBreed(int slot)
         && population < MAX_BUGS;
 }
 
+// Most turns kill and breed nobody, so the scans pass over blocks of bugs in
+// which nobody starves or is ready to breed with one test for the block: its
+// comparisons have no branch between them and the compiler does them side by
+// side.
+constexpr int BLOCK = 8;
+
+static bool noneStarvedFrom(int first)
+{
+    bool starved = false;
+    for (int k = 0; k < BLOCK; ++k)
+        starved |= bugs.energy[first + k] < 1;
+    return !starved;
+}
+
+static bool noneReadyFrom(int first, std::int32_t breedage, std::int16_t breedenergy)
+{
+    bool ready = false;
+    for (int k = 0; k < BLOCK; ++k)
+        ready |= (bugs.age[first + k] > breedage) & (bugs.energy[first + k] > breedenergy);
+    return !ready;
+}
+
 void scanDeathsAndBirths()
 {
     // the bug moved into a freed slot is not looked at again until next turn
-    for (int i = 1; i <= population; ++i)
-        if (bugs.energy[i] < 1)
+    for (int i = 1; i <= population; ++i) {
+        while (i + BLOCK - 1 <= population && noneStarvedFrom(i))
+            i += BLOCK;
+        if (i <= population && bugs.energy[i] < 1)
             killBug(static_cast<std::int16_t>(i));
+    }
 
-    // bugs born in this pass wait for the next scan
+    // bugs born in this pass wait for the next scan; a birth changes only the
+    // parent and a slot past them, so a block found with nobody ready stays so
     const int count = population;
+    const std::int32_t breedage = working.breedage;
+    const std::int16_t breedenergy = working.breedenergy;
     for (int i = 1; i <= count; ++i) {
-        if (!readyToBreed(i))
+        while (i + BLOCK - 1 <= count && noneReadyFrom(i, breedage, breedenergy))
+            i += BLOCK;
+        if (i > count || !readyToBreed(i))
             continue;
         // the parent's square goes before the split, food under it included
         setDrawColour(0);

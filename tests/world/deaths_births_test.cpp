@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "world/deaths_births.h"
@@ -34,6 +36,49 @@ struct DeathsBirthsTest : WorldTest {
 std::string populationText()
 {
     return std::string(&surface.text[0][0][74], 6);
+}
+
+// The scan as its rule reads, slot by slot, to hold the world's own scan to.
+void scanSlotBySlot()
+{
+    for (int i = 1; i <= population; ++i)
+        if (bugs.energy[i] < 1)
+            killBug(static_cast<std::int16_t>(i));
+    const int count = population;
+    for (int i = 1; i <= count; ++i) {
+        bool ready = bugs.age[i] > working.breedage && bugs.energy[i] > working.breedenergy && population < MAX_BUGS;
+        if (!ready)
+            continue;
+        setDrawColour(0);
+        drawBugSquare(bugs.x[i], bugs.y[i], bugs.size[i]);
+        breedBug(static_cast<std::int16_t>(i));
+    }
+}
+
+// What a scan may change.
+struct ScanState {
+    BugStore store;
+    std::int16_t population;
+    std::uint32_t random;
+    DisplaySurface surface;
+};
+
+std::unique_ptr<ScanState> saveScanState()
+{
+    auto state = std::make_unique<ScanState>();
+    std::memcpy(&state->store, &bugs, sizeof bugs);
+    state->population = population;
+    state->random = randomState;
+    std::memcpy(&state->surface, &surface, sizeof surface);
+    return state;
+}
+
+void restoreScanState(const ScanState& state)
+{
+    std::memcpy(&bugs, &state.store, sizeof bugs);
+    population = state.population;
+    randomState = state.random;
+    std::memcpy(&surface, &state.surface, sizeof surface);
 }
 
 // --- deaths ---
@@ -361,6 +406,61 @@ TEST_F(DeathsBirthsTest, KillBugDrawsNothingForTheMovedBug)
     EXPECT_EQ(population, 2);
     EXPECT_EQ(bugs.x[1], 300);
     EXPECT_EQ(countWorldPixels(0), (WORLD_WIDTH + 1) * (WORLD_HEIGHT + 1));
+}
+
+// Large populations, where whole blocks of bugs are passed over at once:
+// starving and ready bugs at different places of a block, in runs, in the last
+// slots (which killing moves forward), and births that reach the store's limit.
+TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
+{
+    struct Case {
+        const char* name;
+        int population;
+        int starveEvery; // 0: nobody starves
+        int readyEvery;  // 0: nobody is ready
+    };
+    // a bug k slots after the last one looked at one by one lies at place
+    // (k - 1) % 8 of its block: 16 puts each last, 97 and 89 first, 13 and 7
+    // in the middle
+    const Case cases[] = {
+        {"nobody", 4000, 0, 0},
+        {"starving, last in a block", 4000, 16, 0},
+        {"starving, first in a block", 4000, 97, 0},
+        {"many starve", 4000, 3, 0},
+        {"ready, last in a block", 4000, 0, 16},
+        {"ready, first in a block", 4000, 0, 89},
+        {"both", 4000, 13, 7},
+        {"births reach the limit", MAX_BUGS - 20, 0, 5},
+        {"every bug starves", 1000, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearBugStore();
+        enterGraphics();
+        setOrigin(4, 16);
+        seedRandom(7);
+        population = static_cast<std::int16_t>(c.population);
+        Lcg spread{12345};
+        for (int slot = 1; slot <= c.population; ++slot) {
+            placeQuiet(slot, spread.next() % WORLD_WIDTH);
+            bugs.y[slot] = static_cast<std::int16_t>(spread.next() % WORLD_HEIGHT);
+            // the last slots starve too, so that killing moves starving bugs forward
+            bool starves = c.starveEvery > 0 && (slot % c.starveEvery == 0 || slot > c.population - 3);
+            if (starves)
+                bugs.energy[slot] = static_cast<std::int16_t>(-(spread.next() % 3));
+            else if (c.readyEvery > 0 && slot % c.readyEvery == 0)
+                placeReady(slot, bugs.x[slot]);
+        }
+        std::unique_ptr<ScanState> before = saveScanState();
+        scanSlotBySlot();
+        std::unique_ptr<ScanState> expected = saveScanState();
+        restoreScanState(*before);
+        scanDeathsAndBirths();
+        EXPECT_EQ(population, expected->population);
+        EXPECT_EQ(randomState, expected->random);
+        EXPECT_EQ(std::memcmp(&bugs, &expected->store, sizeof bugs), 0);
+        EXPECT_EQ(std::memcmp(&surface, &expected->surface, sizeof surface), 0);
+    }
 }
 
 } // namespace
