@@ -15,7 +15,10 @@
 namespace {
 
 constexpr int EXAMPLE_TURNS = 20000;
-constexpr int SWEEP_TURNS = 3000;
+// As long as the examples' runs: in runs of a tenth of a second, what a run
+// costs besides its turns (starting its worker, writing its files, sharing a
+// core until the system spreads the new threads out) weighs too much.
+constexpr int SWEEP_TURNS = 20000;
 constexpr int SWEEP_RUNS_PER_JOB = 2;
 const char* const SWEEP_FILE = "bench/settings/bugs1000-size3.gnt";
 
@@ -126,6 +129,6 @@ void registerLabBenchmarks()
                                      [=](benchmark::State& state) { benchSweep(state, jobs); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Iterations(3);
+            ->Iterations(2);
     }
 }
