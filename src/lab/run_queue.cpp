@@ -5,7 +5,6 @@ void addRun(RunQueue& queue, std::size_t file, std::size_t index)
     if (queue.files.size() <= file)
         queue.files.resize(file + 1);
     queue.files[file].runs.push_back(index);
-    ++queue.left;
 }
 
 // Whether file a should give its next run before file b: unmeasured files
@@ -35,7 +34,6 @@ bool takeRun(RunQueue& queue, std::size_t& index, std::size_t& file)
     if (best == nullptr)
         return false;
     index = best->runs[best->started++];
-    --queue.left;
     return true;
 }
 

@@ -20,7 +20,6 @@ struct FileRuns {
 
 struct RunQueue {
     std::vector<FileRuns> files;
-    std::size_t left = 0; // runs not yet taken
 };
 
 // Adds run `index` of settings file `file` at the end of that file's runs.

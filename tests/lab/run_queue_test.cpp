@@ -61,7 +61,6 @@ TEST(RunQueue, EveryRunIsTakenOnceInSeedOrderWithinItsFile)
         EXPECT_EQ(file, index / 5);
         taken.push_back(index);
     }
-    EXPECT_EQ(queue.left, 0u);
     EXPECT_FALSE(takeRun(queue, index, file));
     // file 0 has no finished run, so it goes before the measured file 1
     EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
