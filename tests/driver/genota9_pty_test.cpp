@@ -239,6 +239,7 @@ TEST(PtySession, EndOfInputTypedAheadOfTheQuestionEndsTheProgram)
     PtySession pty;
     ASSERT_TRUE(startPty(pty, freshFolder(), {}));
     ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    ASSERT_TRUE(waitForKeyInput(pty));
     typeBytes(pty, "y\x04");
     expectSaneEnd(pty, 0);
 }

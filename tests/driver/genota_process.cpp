@@ -214,6 +214,19 @@ bool expectText(PtySession& session, const std::string& text)
     return seen;
 }
 
+bool waitForKeyInput(PtySession& session)
+{
+    auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    for (;;) {
+        termios now{};
+        if (tcgetattr(session.slave, &now) == 0 && (now.c_lflag & ICANON) == 0)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline || childGone(session))
+            return false;
+        readSome(session.master, session.output, 5);
+    }
+}
+
 void typeBytes(PtySession& session, const std::string& bytes)
 {
     ssize_t done = write(session.master, bytes.data(), bytes.size());

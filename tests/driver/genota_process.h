@@ -54,6 +54,12 @@ bool expectOutput(PtySession& session, const std::function<bool(const std::strin
 
 void typeBytes(PtySession& session, const std::string& bytes);
 
+// Reads output until the program has put the terminal into single-key input.
+// A question is written before its key is awaited, so bytes typed as soon as
+// it shows may still reach the terminal in line mode, where it treats them
+// itself (Ctrl-D then only ends the line typed so far).
+bool waitForKeyInput(PtySession& session);
+
 // Waits for the end, reading whatever is still written; the exit status.
 int finishPty(PtySession& session);
 
