@@ -96,10 +96,16 @@ void breedBug(std::int16_t p)
     showCounts();
 }
 
+// Old enough and fed enough to breed; both tests are made, with no branch
+// between them, so that a block of bugs can be tested side by side.
+static bool pastBothThresholds(int slot, std::int32_t breedage, std::int16_t breedenergy)
+{
+    return (bugs.age[slot] > breedage) & (bugs.energy[slot] > breedenergy);
+}
+
 static bool readyToBreed(int slot)
 {
-    return bugs.age[slot] > std::int32_t{working.breedage} && bugs.energy[slot] > working.breedenergy
-        && population < MAX_BUGS;
+    return pastBothThresholds(slot, working.breedage, working.breedenergy) && population < MAX_BUGS;
 }
 
 // Most turns kill and breed nobody, so the scans pass over blocks of bugs in
@@ -120,7 +126,7 @@ static bool noneReadyFrom(int first, std::int32_t breedage, std::int16_t breeden
 {
     bool ready = false;
     for (int k = 0; k < BLOCK; ++k)
-        ready |= (bugs.age[first + k] > breedage) & (bugs.energy[first + k] > breedenergy);
+        ready |= pastBothThresholds(first + k, breedage, breedenergy);
     return !ready;
 }
 
