@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+// Text taken from a file or the command line, made safe to print in a message:
+// a byte that a terminal could take as a command (a control character, DEL, a
+// byte that is not part of well-formed UTF-8, a UTF-8 C1 control) shows as
+// \xNN, and a text wider than PRINTABLE_TEXT_COLUMNS is cut and ends in "...".
+// Printable ASCII and well-formed UTF-8 characters pass unchanged. The result
+// is a fixed record, so messages need no allocation.
+constexpr int PRINTABLE_TEXT_COLUMNS = 80;
+
+struct PrintableText {
+    // Every column is at most four bytes (an escape or a UTF-8 character).
+    char text[PRINTABLE_TEXT_COLUMNS * 4 + 1];
+};
+
+PrintableText printableText(std::string_view bytes);
