@@ -83,6 +83,7 @@ int main(int argc, char** argv)
 {
     CLI::App app{"genota-lab: runs GENOTA experiments without a screen, many at a time"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "genota-lab " GENOTA_VERSION, "print the version and exit");
 
     SweepPlan plan;
     plan.turns = 10000;

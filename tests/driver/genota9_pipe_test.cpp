@@ -236,6 +236,31 @@ TEST(PipeFiles, NothingIsWrittenWhenTheProgramEndsBeforeTheDialogueEnds)
     EXPECT_FALSE(std::filesystem::exists(folder / "backup.gnt"));
 }
 
+// --help and --version answer on standard output and end at once, before any
+// dialogue; a settings file of that name is reached through its folder.
+TEST(PipeCommandLine, HelpAndVersionPrintAndEndWithoutADialogue)
+{
+    std::filesystem::path folder = freshFolder();
+    GenotaExit help = runWithPipes(folder, {"--help"}, "n@\n");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Usage: genota9 [SETTINGS-FILE]\n", 0), 0u) << help.output;
+    EXPECT_EQ(help.output.find(LOAD_QUESTION), std::string::npos);
+    GenotaExit version = runWithPipes(folder, {"--version"}, "n@\n");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "genota9 " GENOTA_VERSION "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "backup.gnt"));
+}
+
+TEST(PipeCommandLine, ASettingsFileNamedLikeAnOptionLoadsThroughItsFolder)
+{
+    std::filesystem::path folder = freshFolder();
+    writeBytes(folder / "--help", SHORT_SETTINGS);
+    GenotaExit result = runWithPipes(folder, {"./--help"}, "nnxn@\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, LOAD_QUESTION + "n" + dialogueText(SHORT_FILE) + SAVE_QUESTION + "n" +
+                                 endOfRun(false, 0) + quitNext(SHORT_FILE));
+}
+
 // Keys during a run with the sixteen default bugs, which outlive any of these
 // sessions: one key is read per turn, so the count of generations tells how
 // many keys the run itself took.
