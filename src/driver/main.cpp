@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,9 @@ int main(int argc, char** argv)
 {
     if (answeredOption(argc, argv))
         return std::fflush(stdout) == 0 ? 0 : 1;
+    // a file-size limit (ulimit -f) makes a write fail with EFBIG, which the
+    // settings files take as they take a full disk, instead of killing the program
+    std::signal(SIGXFSZ, SIG_IGN);
     // a window where there is a desktop; the terminal over SSH, on a text
     // console and wherever a window cannot be opened
     std::unique_ptr<Console> frontEnd;

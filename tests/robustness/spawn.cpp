@@ -34,8 +34,10 @@ constexpr auto PATIENCE = std::chrono::seconds(60);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     signal(SIGPIPE, request.ignoreBrokenPipe ? SIG_IGN : SIG_DFL);
+    // SIGXFSZ as a shell's ulimit -f leaves it: a program that does not
+    // ignore it is killed by the first write past the limit
+    signal(SIGXFSZ, SIG_DFL);
     if (request.fileSizeLimit >= 0) {
-        signal(SIGXFSZ, SIG_IGN);
         rlimit limit{static_cast<rlim_t>(request.fileSizeLimit), static_cast<rlim_t>(request.fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }

@@ -19,7 +19,7 @@ struct SpawnRequest {
     std::string input;             // standard input: these bytes, then the end
     OutputTo output = OutputTo::PIPE;
     bool ignoreBrokenPipe = false; // the child starts with SIGPIPE ignored
-    long fileSizeLimit = -1;       // bytes any file may grow to (SIGXFSZ ignored); -1: none
+    long fileSizeLimit = -1;       // bytes any file may grow to; -1: none
 };
 
 struct SpawnEnd {
