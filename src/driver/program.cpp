@@ -16,6 +16,9 @@
 
 namespace {
 
+// The program's error exits; "@" and the end of the input end it with 0.
+constexpr int ERROR_STATUS = 1;
+
 enum class Outcome { ABORT, EXTINCTION };
 
 // A key that the file names and the table does not know ends the program;
@@ -25,7 +28,7 @@ void readSettingsOrEnd(TextFile* file)
     SettingsReadResult read = readSettingsFile(file);
     if (!read.allKnown) {
         print("%s not known", read.unknownKey.c_str());
-        endProgram(0);
+        endProgram(ERROR_STATUS);
     }
 }
 
@@ -33,13 +36,13 @@ void startProgram(int argumentCount, const char* const* arguments)
 {
     if (argumentCount > 1) {
         print("Syntax : genota9 ( filename )");
-        endProgram(0);
+        endProgram(ERROR_STATUS);
     }
     if (argumentCount == 1) {
         TextFile* file = openTextFile(arguments[0]);
         if (file == nullptr) {
             print("File <%s> doesn't exist", arguments[0]);
-            endProgram(0);
+            endProgram(ERROR_STATUS);
         }
         readSettingsOrEnd(file);
         skipPrompts = 1;

@@ -18,6 +18,7 @@ struct PipeSession {
     std::string input;
     std::string output;
     std::vector<std::string> folders = {}; // made in the folder first
+    int status = 0;
 };
 
 const Defaults ZERO_BUGS = {{"noofbugs", 0}};
@@ -75,9 +76,10 @@ const PipeSession PIPE_SESSIONS[] = {
      "[2] :Size change independent (1) or 1/7 chance (2) [1]:\n\nSave settings to file ? (y/n) nAll your bugs died "
      "after 0 generations. \n\nPRESS ANY KEY TO RESTARTInput from a file ? (y/n) n\n\nAnswer '@' to any question to "
      "exit program\n\nNumber of microbes  (<15998) [0] :"},
-    {"TwoArguments", {"a.gnt", "b.gnt"}, {}, "n", "Syntax : genota9 ( filename )"},
-    {"MissingCommandLineFile", {"none.gnt"}, {}, "n", "File <none.gnt> doesn't exist"},
-    {"UnknownKeyInCommandLineFile", {"bad.gnt"}, {{"bad.gnt", BAD_SETTINGS}}, "n", "Noofbugs not known"},
+    // the error exits end with status 1
+    {"TwoArguments", {"a.gnt", "b.gnt"}, {}, "n", "Syntax : genota9 ( filename )", {}, 1},
+    {"MissingCommandLineFile", {"none.gnt"}, {}, "n", "File <none.gnt> doesn't exist", {}, 1},
+    {"UnknownKeyInCommandLineFile", {"bad.gnt"}, {{"bad.gnt", BAD_SETTINGS}}, "n", "Noofbugs not known", {}, 1},
     {"CommandLineFileAnswersTheFirstDialogue",
      {"short.gnt"},
      {{"short.gnt", SHORT_SETTINGS}},
@@ -106,7 +108,9 @@ const PipeSession PIPE_SESSIONS[] = {
      {},
      {{"bad.gnt", BAD_SETTINGS}},
      "ybad.gnt\n",
-     LOAD_QUESTION + "y" + FILE_NAME_PROMPT + "Noofbugs not known"},
+     LOAD_QUESTION + "y" + FILE_NAME_PROMPT + "Noofbugs not known",
+     {},
+     1},
     {"OutOfRangeIsAskedAgain",
      {},
      {},
@@ -175,7 +179,7 @@ TEST_P(PipeSessionTest, PrintsExactlyTheConsoleTexts)
     for (const std::string& name : session.folders)
         std::filesystem::create_directory(folder / name);
     GenotaExit result = runWithPipes(folder, session.arguments, session.input);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, session.status);
     EXPECT_EQ(result.output, session.output);
 }
 
@@ -231,7 +235,7 @@ TEST(PipeFiles, BackupIsRewrittenFromAFileThatChangedNothing)
 TEST(PipeFiles, NothingIsWrittenWhenTheProgramEndsBeforeTheDialogueEnds)
 {
     std::filesystem::path folder = freshFolder();
-    EXPECT_EQ(runWithPipes(folder, {"a", "b"}, "").status, 0);
+    EXPECT_EQ(runWithPipes(folder, {"a", "b"}, "").status, 1);
     EXPECT_EQ(runWithPipes(folder, {}, "n@\n").status, 0);
     EXPECT_FALSE(std::filesystem::exists(folder / "backup.gnt"));
 }

@@ -209,7 +209,7 @@ TEST(SettingsFileFaults, ACommandLineFolderDoesNotExistAsAFile)
     SpawnRequest request = genota9(folder, "");
     request.arguments = {folder.string()};
     SpawnEnd end = spawnAndWait(request);
-    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.output, "File <" + folder.string() + "> doesn't exist");
 }
 
