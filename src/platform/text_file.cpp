@@ -195,12 +195,12 @@ int readTextChar(TextFile* file)
         return END_OF_FILE;
     }
     if (byte == '\r') {
+        // CR LF is one line end; a lone CR, as some editors save, is one too,
+        // and what followed it is read next
         int after = nextByte(file);
-        if (after == '\n')
-            return '\n';
-        // a lone CR is an ordinary character; what followed it is read next
-        file->heldByte = after;
-        return '\r';
+        if (after != '\n')
+            file->heldByte = after;
+        return '\n';
     }
     return byte;
 }

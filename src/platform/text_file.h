@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-// Sequential text files as the settings files need them. Reading turns CR LF
-// and a lone LF into '\n' and stops at a Ctrl-Z byte; writing turns '\n' into
+// Sequential text files as the settings files need them. Reading turns CR LF,
+// a lone LF and a lone CR into '\n' and stops at a Ctrl-Z byte; writing turns '\n' into
 // CR LF. A file created for writing is written beside its name and takes the
 // name only when it is closed complete, so a failed write never leaves a
 // truncated file in place of a good one.

@@ -37,12 +37,12 @@ TEST(TextFileReading, TurnsLineEndsIntoNewlinesAndStopsAtCtrlZ)
         {"", ""},
         {"a\r\nb\r\n", "a\nb\n"},
         {"a\nb", "a\nb"},
-        {"a\rb", "a\rb"},           // a lone CR is an ordinary character
-        {"a\r", "a\r"},             // also as the last byte
-        {"a\r\r\nb", "a\r\nb"},     // only the CR right before the LF belongs to it
+        {"a\rb\r", "a\nb\n"},        // lone CRs, the last byte one of them
+        {"a\r\r\nb", "a\n\nb"},     // a lone CR, then CR LF
+        {"a\n\rb", "a\n\nb"},        // LF CR is two line ends, not one
         {"\n\r\n\n", "\n\n\n"},
         {"ab\x1A" "cd\r\n", "ab"},
-        {"\r\x1A" "x", "\r"},
+        {"\r\x1A" "x", "\n"},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
         {"\xff\x80", "\xff\x80"},
     };
@@ -117,7 +117,7 @@ TEST_F(TextFileOnDisk, WritesCrLfLineEndsAndReadsThemBack)
 
     TextFile* again = openTextFile(path("out.gnt").c_str());
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(readAll(again), "seed: 33\na\rb\n\n");
+    EXPECT_EQ(readAll(again), "seed: 33\na\nb\n\n");
     EXPECT_TRUE(closeTextFile(again));
 }
 
