@@ -1,0 +1,70 @@
+"""genota.sweep: the lab's sweep as a data frame."""
+
+import shutil
+
+import pytest
+
+import genota
+from conftest import EXAMPLES, run_lab
+
+pandas = pytest.importorskip("pandas", reason="pandas (python3-pandas) is not installed")
+
+
+def lab_table(tmp_path, files, *options):
+    run_lab("run", *files, *options, "--out", tmp_path / "lab")
+    return pandas.read_csv(tmp_path / "lab/table.csv")
+
+
+def test_the_frame_is_the_labs_table(tmp_path):
+    files = [EXAMPLES / "default.gnt", EXAMPLES / "garden.gnt"]
+    frame = genota.sweep(files, range(3, 7), 1500, every=50, jobs=3)
+    expected = lab_table(tmp_path, files, "--seeds", "3-6", "--turns", "1500", "--every", "50")
+    pandas.testing.assert_frame_equal(frame, expected)
+    assert list(frame.columns) == [
+        "file", "seed", "generation", "population",
+        "gene0", "gene1", "gene2", "gene3", "gene4", "gene5", "size", "bacteria",
+    ]
+
+
+@pytest.mark.parametrize(
+    "seeds, options",
+    [(None, []), (7, ["--seed", "7"]), ([8, 9], ["--seeds", "8-9"])],
+    ids=["own seed", "one seed", "a list"],
+)
+def test_seeds_as_the_lab_takes_them(tmp_path, seeds, options):
+    # one path alone is a list of one, not a string of letters
+    frame = genota.sweep(str(EXAMPLES / "default.gnt"), seeds, 300, every=100)
+    expected = lab_table(tmp_path, [EXAMPLES / "default.gnt"], "--turns", "300", "--every", "100", *options)
+    pandas.testing.assert_frame_equal(frame, expected)
+
+
+def test_an_extinct_run_has_empty_means(tmp_path):
+    # two bugs that starve at once: the last row has no bug to average
+    settings = tmp_path / "starving.gnt"
+    run_lab("write-settings", settings, "noofbugs=2", "initialenergy=1", "probact=0", "ininumber=0")
+    frame = genota.sweep([settings], None, 100, every=1)
+    assert frame["population"].iloc[-1] == 0
+    assert frame[["gene0", "size"]].iloc[-1].isna().all()
+
+
+def test_errors(tmp_path):
+    unknown = tmp_path / "unknown.gnt"
+    unknown.write_bytes(b"noofbugs: 20\r\nbugcount: 3\r\n")
+    twin = tmp_path / "twin"
+    twin.mkdir()
+    shutil.copy(EXAMPLES / "default.gnt", twin / "default.gnt")
+    default = EXAMPLES / "default.gnt"
+    cases = [
+        ([unknown], None, 10, {}, ValueError, 'unknown key "bugcount"'),
+        ([tmp_path / "missing.gnt"], None, 10, {}, FileNotFoundError, "cannot open settings file"),
+        ([default, twin / "default.gnt"], None, 10, {}, ValueError, "share the name default"),
+        ([default], [1, 3], 10, {}, ValueError, "consecutive"),
+        ([default], [-1, 0], 10, {}, ValueError, "consecutive"),
+        ([default], None, -1, {}, ValueError, "turns"),
+        ([default], None, 10, {"every": 0}, ValueError, "every"),
+        ([default], None, 10, {"jobs": 0}, ValueError, "jobs"),
+        ([], None, 10, {}, ValueError, "no settings files"),
+    ]
+    for files, seeds, turns, options, error, text in cases:
+        with pytest.raises(error, match=text):
+            genota.sweep(files, seeds, turns, **options)
