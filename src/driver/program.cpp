@@ -9,6 +9,7 @@
 #include "driver/run_state.h"
 #include "driver/turn.h"
 #include "platform/console.h"
+#include "platform/printable_text.h"
 #include "platform/text_file.h"
 #include "screen/display_surface.h"
 #include "screen/status_line.h"
@@ -23,11 +24,13 @@ enum class Outcome { ABORT, EXTINCTION };
 
 // A key that the file names and the table does not know ends the program;
 // the message goes to the text console, since graphics are not on yet.
+// Names and keys in messages come from files and the user: their control
+// bytes are shown escaped, never sent to the terminal.
 void readSettingsOrEnd(TextFile* file)
 {
     SettingsReadResult read = readSettingsFile(file);
     if (!read.allKnown) {
-        print("%s not known", read.unknownKey.c_str());
+        print("%s not known", printableText(read.unknownKey).text);
         endProgram(ERROR_STATUS);
     }
 }
@@ -41,7 +44,7 @@ void startProgram(int argumentCount, const char* const* arguments)
     if (argumentCount == 1) {
         TextFile* file = openTextFile(arguments[0]);
         if (file == nullptr) {
-            print("File <%s> doesn't exist", arguments[0]);
+            print("File <%s> doesn't exist", printableText(arguments[0]).text);
             endProgram(ERROR_STATUS);
         }
         readSettingsOrEnd(file);
@@ -66,7 +69,7 @@ void offerLoadFile()
     TextFile* file = openTextFile(name.c_str());
     if (file == nullptr) {
         // the skip-prompts flag stays, so a command-line file still governs
-        print("No such file <%s>\n", name.c_str());
+        print("No such file <%s>\n", printableText(name).text);
         return;
     }
     readSettingsOrEnd(file);
@@ -84,7 +87,7 @@ void offerSaveFile()
     TextFile* file = createTextFile(name.c_str());
     // a file that was not written must not look saved
     if (file == nullptr || !writeSettingsFile(file))
-        print("Could not save <%s>\n", name.c_str());
+        print("Could not save <%s>\n", printableText(name).text);
 }
 
 void writeBackupFile()
