@@ -77,17 +77,20 @@ void offerLoadFile()
     loadPromptDefaults();
 }
 
-void offerSaveFile()
+// The name of a save that failed, empty when nothing failed.
+std::string offerSaveFile()
 {
     print("\n\nSave settings to file ? (y/n) ");
     if (!askYesNo())
-        return;
+        return {};
     print("\n\tFilename :");
     std::string name = askFileName();
     TextFile* file = createTextFile(name.c_str());
     // a file that was not written must not look saved
-    if (file == nullptr || !writeSettingsFile(file))
-        print("Could not save <%s>\n", printableText(name).text);
+    if (file != nullptr && writeSettingsFile(file))
+        return {};
+    print("Could not save <%s>\n", printableText(name).text);
+    return name;
 }
 
 void writeBackupFile()
@@ -114,12 +117,16 @@ Outcome runUntilEnd()
     return Outcome::EXTINCTION;
 }
 
-void endOfRun(Outcome outcome)
+void endOfRun(Outcome outcome, const std::string& failedSave)
 {
     skipPrompts = 0;
     showTextMode();
     print(outcome == Outcome::ABORT ? "You aborted after " : "All your bugs died after ");
     print("%ld generations. \n", static_cast<long>(generation));
+    // the graphics screen wiped the message as soon as it was shown, so the
+    // user would believe the settings saved
+    if (!failedSave.empty())
+        print("Could not save <%s>\n", printableText(failedSave).text);
     print("\nPRESS ANY KEY TO RESTART");
     if (console->readKey(false) == END_OF_INPUT)
         endProgram(0);
@@ -134,12 +141,12 @@ void runExperiment()
     console->flush();
     runDialogue();
     storePromptDefaults();
-    offerSaveFile();
+    std::string failedSave = offerSaveFile();
     writeBackupFile();
     setUpGraphics();
     console->displayModeChanged();
     seedRun();
-    endOfRun(runUntilEnd());
+    endOfRun(runUntilEnd(), failedSave);
 }
 
 } // namespace

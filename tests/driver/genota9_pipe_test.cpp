@@ -158,13 +158,13 @@ const PipeSession PIPE_SESSIONS[] = {
      {},
      "n" + ZERO_ANSWERS + "ymissing/saved.gnt\nxn@\n",
      LOAD_QUESTION + "n" + dialogueText() + SAVE_QUESTION + "y" + FILE_NAME_PROMPT +
-         "Could not save <missing/saved.gnt>\n" + endOfRun(false, 0) + quitNext(ZERO_BUGS)},
+         "Could not save <missing/saved.gnt>\n" + endOfRun(false, 0, "missing/saved.gnt") + quitNext(ZERO_BUGS)},
     {"SaveFileWithControlBytesThatCannotBeWritten",
      {},
      {},
      "n" + ZERO_ANSWERS + "ymissing/\x1b[2J.gnt\nxn@\n",
      LOAD_QUESTION + "n" + dialogueText() + SAVE_QUESTION + "y" + FILE_NAME_PROMPT +
-         "Could not save <missing/\\x1b[2J.gnt>\n" + endOfRun(false, 0) + quitNext(ZERO_BUGS)},
+         "Could not save <missing/\\x1b[2J.gnt>\n" + endOfRun(false, 0, "missing/\\x1b[2J.gnt") + quitNext(ZERO_BUGS)},
     {"BackupThatCannotBeWrittenIsSkippedSilently",
      {},
      {},

@@ -244,6 +244,40 @@ TEST(PtySession, EndOfInputTypedAheadOfTheQuestionEndsTheProgram)
     expectSaneEnd(pty, 0);
 }
 
+// The graphics screen clears the terminal as the run starts, so a save that
+// failed is told again in the summary, where it stays on screen.
+TEST(PtySession, ASaveThatFailedIsToldAgainWithTheSummary)
+{
+    PtySession pty;
+    ASSERT_TRUE(startPty(pty, freshFolder(), {}));
+    ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    typeBytes(pty, "n");
+    ASSERT_TRUE(expectText(pty, "Number of microbes  (<15998) [16] :"));
+    std::string answers;
+    for (char c : emptyAnswers())
+        answers += c == '\n' ? '\r' : c;
+    typeBytes(pty, answers);
+    ASSERT_TRUE(expectText(pty, "Save settings to file ? (y/n) "));
+    typeBytes(pty, "y");
+    ASSERT_TRUE(expectText(pty, "Filename :"));
+    typeBytes(pty, "missing/saved.gnt\r");
+    ASSERT_TRUE(expectText(pty, "Could not save <missing/saved.gnt>"));
+    ASSERT_TRUE(expectOutput(pty, [](const std::string& out) { return lastStatusLine(out).find("-Energy") != std::string::npos; }));
+    typeBytes(pty, "\x1b");
+    ASSERT_TRUE(expectText(pty, "PRESS ANY KEY TO RESTART"));
+    // what the screen shows is what came after its last clear
+    std::size_t cleared = pty.output.rfind("\x1b[2J");
+    ASSERT_NE(cleared, std::string::npos);
+    EXPECT_NE(pty.output.find("generations. \r\nCould not save <missing/saved.gnt>\r\n", cleared), std::string::npos)
+        << pty.output.substr(cleared);
+    typeBytes(pty, "x");
+    ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    typeBytes(pty, "n");
+    ASSERT_TRUE(expectText(pty, promptText("noofbugs")));
+    typeBytes(pty, "@\r");
+    expectSaneEnd(pty, 0);
+}
+
 TEST(PtySession, ExtinctionFromACommandLineFile)
 {
     PtySession pty;

@@ -99,8 +99,11 @@ std::string emptyAnswers(const Defaults& changed)
     return lines;
 }
 
-std::string endOfRun(bool aborted, long generations)
+std::string endOfRun(bool aborted, long generations, const std::string& failedSave)
 {
-    return std::string(aborted ? "You aborted after " : "All your bugs died after ") + std::to_string(generations) +
-           " generations. \n" + RESTART;
+    std::string text = std::string(aborted ? "You aborted after " : "All your bugs died after ") +
+                       std::to_string(generations) + " generations. \n";
+    if (!failedSave.empty())
+        text += "Could not save <" + failedSave + ">\n";
+    return text + RESTART;
 }

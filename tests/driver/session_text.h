@@ -25,4 +25,5 @@ std::string promptText(const std::string& key, const Defaults& changed = {});
 // Enough empty answer lines for a dialogue of these defaults.
 std::string emptyAnswers(const Defaults& changed = {});
 
-std::string endOfRun(bool aborted, long generations);
+// The summary, with the name of a save that failed (as shown) when not empty.
+std::string endOfRun(bool aborted, long generations, const std::string& failedSave = "");

@@ -230,6 +230,26 @@ wait_for_text '^Input from a file \? \(y/n\)$'
 "$closer" "$window"
 wait_for_exit "closing the window"
 
+echo "== a save that failed is told again with the summary"
+start
+wait_for_text '^Input from a file \? \(y/n\)$'
+xdotool type --delay 20 n
+wait_for_text '^Number of microbes'
+for _ in $(seq 17); do type_answer ""; done
+wait_for_text '^Save settings to file \? \(y/n\)$'
+xdotool type --delay 20 y
+wait_for_text 'Filename :$'
+type_answer missing/saved.gnt
+wait_for_graphics 9
+xdotool key Escape
+wait_for_text '^Could not save <missing/saved.gnt>$'
+xdotool key space
+wait_for_text '^Input from a file \? \(y/n\)$'
+xdotool type --delay 20 n
+wait_for_text '^Number of microbes'
+type_answer @
+wait_for_exit "@ after a failed save"
+
 echo "== the same run in the window and in the terminal"
 cp "$settings/extinction.gnt" .
 start extinction.gnt
