@@ -278,6 +278,52 @@ TEST(PtySession, ASaveThatFailedIsToldAgainWithTheSummary)
     expectSaneEnd(pty, 0);
 }
 
+// On a terminal the program ends with the cursor at the start of a line, so
+// the shell's prompt is not glued to the last message or question; a line
+// the terminal has echoed already ends there. Tails are compared as the
+// screen shows them, carriage returns left out.
+struct LastLine {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::pair<std::string, std::string>> steps; // awaited, then typed
+    std::string tail;
+    int status;
+};
+
+const LastLine LAST_LINES[] = {
+    {"SyntaxMessage", {"a.gnt", "b.gnt"}, {}, "Syntax : genota9 ( filename )\n", 1},
+    {"MissingFile", {"none.gnt"}, {}, "File <none.gnt> doesn't exist\n", 1},
+    {"EndOfInputAtTheFileName", {}, {{LOAD_QUESTION, "y"}, {"Filename :", "\x04"}}, "\tFilename :\n", 0},
+    {"EndOfInputAtAPrompt", {}, {{LOAD_QUESTION, "n"}, {"[16] :", "\x04"}}, "(<15998) [16] :\n", 0},
+    {"AnsweredAt", {}, {{LOAD_QUESTION, "n"}, {"[16] :", "@\r"}}, "(<15998) [16] :@\n", 0},
+};
+
+struct PtyLastLineTest : ::testing::TestWithParam<LastLine> {};
+
+TEST_P(PtyLastLineTest, EndsOnAFreshLine)
+{
+    const LastLine& session = GetParam();
+    PtySession pty;
+    ASSERT_TRUE(startPty(pty, freshFolder(), session.arguments));
+    for (const auto& [awaited, typed] : session.steps) {
+        ASSERT_TRUE(expectText(pty, awaited));
+        if (awaited == LOAD_QUESTION) {
+            ASSERT_TRUE(waitForKeyInput(pty));
+        }
+        typeBytes(pty, typed);
+    }
+    expectSaneEnd(pty, session.status);
+    std::string shown;
+    for (char c : pty.output)
+        if (c != '\r')
+            shown += c;
+    ASSERT_GE(shown.size(), session.tail.size());
+    EXPECT_EQ(shown.substr(shown.size() - session.tail.size()), session.tail) << testing::PrintToString(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastLines, PtyLastLineTest, ::testing::ValuesIn(LAST_LINES),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(PtySession, ExtinctionFromACommandLineFile)
 {
     PtySession pty;

@@ -30,6 +30,9 @@ constexpr char TO_TEXT[] = "\x1b[?7h\x1b[?25h\x1b[H\x1b[2J";
 constexpr char TO_GRAPHICS[] = "\x1b[?7l\x1b[?25l\x1b[H\x1b[2J";
 // Leaving while graphics are shown: the cursor back, on a line of its own.
 constexpr char BACK_TO_TEXT[] = "\x1b[?7h\x1b[?25h\r\n";
+// Leaving with the cursor after a message or a question: the shell's prompt
+// goes on a line of its own.
+constexpr char FRESH_LINE[] = "\r\n";
 
 enum class InputMode { UNTOUCHED, LINES, KEYS };
 
@@ -66,6 +69,7 @@ protected:
     bool fetchLine(std::string& line) override;
 
 private:
+    void show(const char* text, std::size_t size);
     void useInputMode(InputMode mode);
     bool decodeWaitingKey(bool mayWait);
     void refreshPicture();
@@ -83,6 +87,7 @@ private:
     int queuedCount_ = 0;
     int queuedAt_ = 0;
     bool graphicsShown_ = false;
+    bool atLineStart_ = true; // the terminal's cursor is in its first column
     long long nextRefresh_ = 0;
     TerminalPicture picture_;
     char pictureBytes_[PICTURE_BYTES];
@@ -112,9 +117,10 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd)
 
 TerminalConsole::~TerminalConsole()
 {
-    if (outputTerminal_ && graphicsShown_) {
+    if (outputTerminal_ && graphicsShown_)
         writeAll(outputFd_, BACK_TO_TEXT, sizeof BACK_TO_TEXT - 1);
-    }
+    else if (outputTerminal_ && !atLineStart_)
+        writeAll(outputFd_, FRESH_LINE, sizeof FRESH_LINE - 1);
     noteGraphicsOnTerminal(false);
     releaseTerminal();
 }
@@ -129,13 +135,26 @@ void TerminalConsole::useInputMode(InputMode mode)
 
 void TerminalConsole::write(std::string_view text)
 {
-    writeAll(outputFd_, text.data(), text.size());
+    show(text.data(), text.size());
+}
+
+void TerminalConsole::show(const char* text, std::size_t size)
+{
+    if (size == 0)
+        return;
+    writeAll(outputFd_, text, size);
+    atLineStart_ = text[size - 1] == '\n';
 }
 
 bool TerminalConsole::fetchLine(std::string& line)
 {
     useInputMode(InputMode::LINES);
-    return takeLine(input_, line);
+    bool got = takeLine(input_, line);
+    // the terminal echoed the typed line with its line end, unless the
+    // input ended in the middle of the line
+    if (got && inputTerminal_ && !input_.ended)
+        atLineStart_ = true;
+    return got;
 }
 
 // Turns the bytes at the front of the input into key codes in the queue.
@@ -206,7 +225,7 @@ int TerminalConsole::readKey(bool echo)
         char shown = static_cast<char>(code);
         // a terminal shows typed characters only; a pipe's byte goes out as it came
         if (!inputTerminal_ || (code >= 0x20 && code < 0x7F))
-            writeAll(outputFd_, &shown, 1);
+            show(&shown, 1);
     }
     return code;
 }
@@ -223,6 +242,7 @@ void TerminalConsole::displayModeChanged()
         writeAll(outputFd_, TO_GRAPHICS, sizeof TO_GRAPHICS - 1);
     else
         writeAll(outputFd_, TO_TEXT, sizeof TO_TEXT - 1);
+    atLineStart_ = true; // both clear the screen and home the cursor
     picture_.page = -1;
     nextRefresh_ = 0;
 }
