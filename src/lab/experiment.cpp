@@ -1,8 +1,10 @@
 #include "lab/experiment.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "config/settings.h"
 #include "config/settings_file.h"
@@ -10,6 +12,7 @@
 #include "driver/run_state.h"
 #include "driver/turn.h"
 #include "lab/output_files.h"
+#include "lab/shown_text.h"
 #include "lab/png_page.h"
 #include "lab/stop_signal.h"
 #include "lab/svg_chart.h"
@@ -37,12 +40,13 @@ static void resetThreadState()
 std::string loadSettingsFile(const std::string& path)
 {
     resetThreadState();
+    errno = 0;
     TextFile* file = openTextFile(path.c_str());
     if (file == nullptr)
-        return "cannot open settings file " + path;
+        return "cannot open settings file " + shown(path) + (errno == 0 ? "" : std::string(": ") + std::strerror(errno));
     SettingsReadResult read = readSettingsFile(file);
     if (!read.allKnown)
-        return path + ": unknown key \"" + read.unknownKey + "\"";
+        return shown(path) + ": unknown key \"" + shown(read.unknownKey) + "\"";
     return "";
 }
 
@@ -50,35 +54,54 @@ std::string loadSettingsFile(const std::string& path)
 struct CsvOutput {
     std::FILE* file = nullptr;
     bool good = true;
+    int error = 0; // errno of the first failed write
 };
+
+// "cannot write DIR/NAME: reason", the reason from errno when one was set.
+static std::string writeFailure(const RunRequest& request, const std::string& name, int error)
+{
+    std::string text = "cannot write " + shown(request.outDir + "/" + name);
+    return error == 0 ? text : text + ": " + std::strerror(error);
+}
 
 static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool keepRows)
 {
     char text[CSV_ROW_BYTES];
     std::size_t length = formatCsvRow(row, text);
-    if (std::fwrite(text, 1, length, csv.file) != length)
+    if (std::fwrite(text, 1, length, csv.file) != length && csv.good) {
         csv.good = false;
+        csv.error = errno;
+    }
     result.last = row;
     if (keepRows)
         result.rows.push_back(row);
 }
 
-static bool writeSnapshot(PendingFiles& pending, const std::string& name)
+// Empty on success, else the error text.
+static std::string writeSnapshot(PendingFiles& pending, const RunRequest& request, const std::string& name)
 {
-    std::string path = addPending(pending, name);
-    return writePagePng(path.c_str(), surface.pixels[0]);
+    errno = 0;
+    std::FILE* file = createPending(pending, name);
+    if (file != nullptr && writePagePng(file, surface.pixels[0]))
+        return "";
+    return writeFailure(request, name, errno);
 }
 
 static bool writeChart(PendingFiles& pending, const RunRequest& request, const RunResult& result)
 {
     std::string title = request.outputStem + ": " + request.settingsPath + ", seed " + std::to_string(result.seed);
     std::string svg = runChartSvg(title, result.rows);
-    std::string path = addPending(pending, request.outputStem + ".svg");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    errno = 0;
+    std::FILE* file = createPending(pending, request.outputStem + ".svg");
     if (file == nullptr)
         return false;
     bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-    return std::fclose(file) == 0 && written;
+    int error = errno;
+    bool closed = std::fclose(file) == 0;
+    if (written)
+        error = errno;
+    errno = error;
+    return closed && written;
 }
 
 static RunResult failRun(PendingFiles& pending, CsvOutput& csv, RunResult result, const std::string& error)
@@ -108,9 +131,10 @@ RunResult runExperiment(const RunRequest& request)
     result.seed = working.seed;
 
     std::string csvName = request.outputStem + ".csv";
-    csv.file = std::fopen(addPending(pending, csvName).c_str(), "wb");
+    errno = 0;
+    csv.file = createPending(pending, csvName);
     if (csv.file == nullptr)
-        return failRun(pending, csv, result, "cannot write " + request.outDir + "/" + csvName);
+        return failRun(pending, csv, result, writeFailure(request, csvName, errno));
     bool keepRows = request.keepRows || request.plot;
     if (keepRows)
         result.rows.reserve(static_cast<std::size_t>(std::min<std::int64_t>(request.turns / request.every + 2, 1 << 16)));
@@ -128,9 +152,11 @@ RunResult runExperiment(const RunRequest& request)
         runTurn();
         if (generation % request.every == 0)
             writeRow(csv, measureWorld(), result, keepRows);
-        if (request.pngEvery > 0 && generation % request.pngEvery == 0
-            && !writeSnapshot(pending, request.outputStem + "-g" + std::to_string(generation) + ".png"))
-            return failRun(pending, csv, result, "cannot write a picture in " + request.outDir);
+        if (request.pngEvery > 0 && generation % request.pngEvery == 0) {
+            std::string failure = writeSnapshot(pending, request, request.outputStem + "-g" + std::to_string(generation) + ".png");
+            if (!failure.empty())
+                return failRun(pending, csv, result, failure);
+        }
         if (++unreported == PROGRESS_BATCH) {
             turnsDone.fetch_add(unreported, std::memory_order_relaxed);
             unreported = 0;
@@ -140,19 +166,25 @@ RunResult runExperiment(const RunRequest& request)
     if (result.last.generation != generation)
         writeRow(csv, measureWorld(), result, keepRows);
 
+    errno = 0;
     bool closed = std::fflush(csv.file) == 0 && !std::ferror(csv.file);
+    if (!closed && csv.good)
+        csv.error = errno;
     closed = std::fclose(csv.file) == 0 && closed;
+    if (!closed && csv.good && csv.error == 0)
+        csv.error = errno;
     csv.file = nullptr;
     if (!closed || !csv.good)
-        return failRun(pending, csv, result, "cannot write " + request.outDir + "/" + csvName);
-    if (!writeSnapshot(pending, request.outputStem + "-final.png"))
-        return failRun(pending, csv, result, "cannot write " + request.outDir + "/" + request.outputStem + "-final.png");
+        return failRun(pending, csv, result, writeFailure(request, csvName, csv.error));
+    std::string failure = writeSnapshot(pending, request, request.outputStem + "-final.png");
+    if (!failure.empty())
+        return failRun(pending, csv, result, failure);
     if (request.plot && !writeChart(pending, request, result))
-        return failRun(pending, csv, result, "cannot write " + request.outDir + "/" + request.outputStem + ".svg");
+        return failRun(pending, csv, result, writeFailure(request, request.outputStem + ".svg", errno));
     if (!request.keepRows)
         std::vector<RunRow>().swap(result.rows);
     if (!commitPending(pending))
-        return failRun(pending, csv, result, "cannot rename the files of " + request.outputStem);
+        return failRun(pending, csv, result, "cannot rename the files of " + shown(request.outputStem));
     result.end = RunEnd::finished;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;

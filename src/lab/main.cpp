@@ -1,5 +1,6 @@
 // genota-lab: the program's runs without a screen or keys, many at a time,
 // written out as data and pictures.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -81,6 +82,10 @@ static int writeSettings(const std::string& path, const std::vector<std::string>
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG instead of killing the
+    // program, so it is a failed write like a full disk: the file is dropped
+    // and the error said in one line.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"genota-lab: runs GENOTA experiments without a screen, many at a time"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "genota-lab " GENOTA_VERSION, "print the version and exit");
@@ -104,14 +109,17 @@ int main(int argc, char** argv)
     run->add_flag("--plot", plan.plot, "SVG charts of every run and of the summary");
     run->add_option("--jobs,-j", plan.jobs, "worker threads (default: every core)")->check(CLI::PositiveNumber);
     run->add_option("--shard", shard, "run only the runs whose index modulo N is I, as I/N");
+    run->add_flag("--force", plan.force, "write into a folder that holds results of another command");
 
     std::vector<std::string> mergeDirs;
     std::string mergeOut;
     bool mergePlot = false;
+    bool mergeForce = false;
     CLI::App* merge = app.add_subcommand("merge", "join the summaries and tables of shard folders");
     merge->add_option("DIR", mergeDirs, "sweep folders")->required();
     merge->add_option("--out", mergeOut, "folder for the joined summary.csv and table.csv")->required();
     merge->add_flag("--plot", mergePlot, "summary.svg as well");
+    merge->add_flag("--force", mergeForce, "write into a folder that holds results of another command");
 
     std::string settingsPath;
     std::vector<std::string> assignments;
@@ -130,7 +138,7 @@ int main(int argc, char** argv)
     if (*write)
         return writeSettings(settingsPath, assignments);
     if (*merge)
-        return runMerge(mergeDirs, mergeOut, mergePlot);
+        return runMerge(mergeDirs, mergeOut, mergePlot, mergeForce);
 
     if (*seedOption) {
         plan.seedsGiven = true;

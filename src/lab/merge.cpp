@@ -4,7 +4,10 @@
 #include <map>
 #include <utility>
 
+#include "lab/folder_record.h"
 #include "lab/output_files.h"
+#include "lab/output_folder.h"
+#include "lab/shown_text.h"
 #include "lab/summary_table.h"
 #include "lab/svg_chart.h"
 #include "lab/sweep.h"
@@ -33,35 +36,127 @@ static std::string splitTable(const std::string& text, std::map<RunKey, std::str
     return "";
 }
 
-static std::string readSweep(const std::string& dir, std::vector<SummaryEntry>& entries,
-                             std::map<RunKey, std::string>& blocks)
+static std::string readRecord(const std::string& dir, FolderRecord& record)
 {
-    std::string summary;
-    if (!readWholeFile(dir + "/summary.csv", summary))
-        return "cannot read " + dir + "/summary.csv";
-    std::string error = parseSummary(summary, entries);
+    std::string text;
+    if (!readWholeFile(dir + "/" + RECORD_NAME, text))
+        return shown(dir) + " has no " + RECORD_NAME + ": it is not the folder of a genota-lab run";
+    std::string error = parseRecord(text, record);
     if (!error.empty())
-        return dir + "/summary.csv: " + error;
-    std::string table;
-    if (!readWholeFile(dir + "/table.csv", table))
-        return "cannot read " + dir + "/table.csv";
-    error = splitTable(table, blocks);
-    return error.empty() ? "" : dir + "/table.csv: " + error;
+        return shown(dir + "/" + RECORD_NAME) + ": " + error;
+    if (record.command != "run")
+        return shown(dir) + " holds a merge, not the runs of a sweep";
+    return "";
 }
 
-int runMerge(const std::vector<std::string>& dirs, const std::string& outDir, bool plot)
+// The runs of a shard: of the sweep's runs, those whose index modulo the
+// shard count is the shard's index.
+static std::size_t shardRuns(const FolderRecord& record)
+{
+    std::size_t seeds = record.seedsGiven ? static_cast<std::size_t>(record.lastSeed - record.firstSeed + 1) : 1;
+    std::size_t runs = record.files.size() * seeds;
+    std::size_t index = static_cast<std::size_t>(record.shardIndex);
+    std::size_t count = static_cast<std::size_t>(record.shardCount);
+    return index >= runs ? 0 : (runs - index + count - 1) / count;
+}
+
+static std::string readSweep(const std::string& dir, FolderRecord& record, std::vector<SummaryEntry>& entries,
+                             std::map<RunKey, std::string>& blocks)
+{
+    OutputFolder folder;
+    std::string error = lockFolderForReading(dir, folder);
+    if (error.empty())
+        error = readRecord(dir, record);
+    std::string summary;
+    if (error.empty() && !readWholeFile(dir + "/summary.csv", summary))
+        error = "cannot read " + shown(dir + "/summary.csv");
+    std::vector<SummaryEntry> own;
+    if (error.empty()) {
+        error = parseSummary(summary, own);
+        if (!error.empty())
+            error = shown(dir + "/summary.csv") + ": " + error;
+    }
+    if (error.empty() && own.size() != shardRuns(record))
+        error = shown(dir) + " holds " + std::to_string(own.size()) + " of the " + std::to_string(shardRuns(record))
+                + " runs of its shard: it was stopped before the end";
+    std::string table;
+    if (error.empty() && !readWholeFile(dir + "/table.csv", table))
+        error = "cannot read " + shown(dir + "/table.csv");
+    if (error.empty()) {
+        error = splitTable(table, blocks);
+        if (!error.empty())
+            error = shown(dir + "/table.csv") + ": " + error;
+    }
+    releaseOutputFolder(folder);
+    entries.insert(entries.end(), own.begin(), own.end());
+    return error;
+}
+
+static std::string listShards(const std::vector<int>& indexes, int count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == indexes.size() ? " and " : ", ";
+        text += std::to_string(indexes[i]) + "/" + std::to_string(count);
+    }
+    return text;
+}
+
+// The folders must be the shards of one sweep, each once, and all of them.
+static std::string checkShards(const std::vector<std::string>& dirs, const std::vector<FolderRecord>& records)
+{
+    const FolderRecord& first = records[0];
+    std::map<int, std::size_t> byIndex;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        RecordDifference difference = recordDifference(first, records[i], false);
+        if (!difference.what.empty())
+            return shown(dirs[i]) + " is not a shard of the sweep in " + shown(dirs[0]) + " (" + difference.what + " "
+                   + shown(difference.second) + " there, " + shown(difference.first) + " in " + shown(dirs[0]) + ")";
+        if (records[i].shardCount != first.shardCount)
+            return shown(dirs[i]) + " is shard " + std::to_string(records[i].shardIndex) + "/"
+                   + std::to_string(records[i].shardCount) + " but " + shown(dirs[0]) + " is one of "
+                   + std::to_string(first.shardCount);
+        auto [at, added] = byIndex.emplace(records[i].shardIndex, i);
+        if (!added)
+            return shown(dirs[at->second]) + " and " + shown(dirs[i]) + " are both shard "
+                   + std::to_string(records[i].shardIndex) + "/" + std::to_string(first.shardCount);
+    }
+    std::vector<int> missing;
+    for (int index = 0; index < first.shardCount && missing.size() < 8; ++index)
+        if (byIndex.count(index) == 0)
+            missing.push_back(index);
+    if (missing.empty())
+        return "";
+    std::size_t absent = static_cast<std::size_t>(first.shardCount) - byIndex.size();
+    std::string list = listShards(missing, first.shardCount);
+    if (absent > missing.size())
+        list += " and " + std::to_string(absent - missing.size()) + " more";
+    return (absent == 1 ? "shard " + list + " is missing" : "shards " + list + " are missing");
+}
+
+int runMerge(const std::vector<std::string>& dirs, const std::string& outDir, bool plot, bool force)
 {
     std::vector<SummaryEntry> entries;
     std::map<RunKey, std::string> blocks;
+    std::vector<FolderRecord> records(dirs.size());
     std::string error;
     for (std::size_t i = 0; error.empty() && i < dirs.size(); ++i)
-        error = readSweep(dirs[i], entries, blocks);
+        error = readSweep(dirs[i], records[i], entries, blocks);
+    if (error.empty())
+        error = checkShards(dirs, records);
     std::map<RunKey, int> seen;
     for (std::size_t i = 0; error.empty() && i < entries.size(); ++i)
         if (++seen[RunKey{entries[i].file, entries[i].seed}] > 1)
-            error = entries[i].file + " with seed " + std::to_string(entries[i].seed) + " is in two summaries";
-    if (error.empty())
-        error = prepareOutputDir(outDir);
+            error = shown(entries[i].file) + " with seed " + std::to_string(entries[i].seed) + " is in two summaries";
+    OutputFolder folder;
+    if (error.empty()) {
+        FolderRecord merged = records[0];
+        merged.command = "merge";
+        merged.shardIndex = 0;
+        merged.shardCount = 1;
+        error = claimOutputFolder(outDir, merged, force, folder);
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "genota-lab: %s\n", error.c_str());
         return EXIT_USAGE;
@@ -73,8 +168,9 @@ int runMerge(const std::vector<std::string>& dirs, const std::string& outDir, bo
     bool written = writeSummaryFile(outDir, entries) && writeWholeFile(outDir, "table.csv", table);
     if (written && plot)
         written = writeWholeFile(outDir, "summary.svg", summaryChartSvg(entries));
+    releaseOutputFolder(folder);
     if (!written) {
-        std::fprintf(stderr, "genota-lab: cannot write the merged summary in %s\n", outDir.c_str());
+        std::fprintf(stderr, "genota-lab: cannot write the merged summary in %s\n", shown(outDir).c_str());
         return EXIT_USAGE;
     }
     return EXIT_OK;

@@ -16,11 +16,19 @@ void pngPalette(std::uint8_t out[COLOUR_COUNT][3])
         }
 }
 
+// The lab says what failed in its own one line, so libpng says nothing.
+[[noreturn]] static void onPngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+static void onPngWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp, so everything it touches lives in one
 // frame without destructors.
 static bool writeRows(std::FILE* file, const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
     if (png == nullptr)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -49,11 +57,8 @@ static bool writeRows(std::FILE* file, const std::uint8_t page[SCREEN_HEIGHT][SC
     return true;
 }
 
-bool writePagePng(const char* path, const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
+bool writePagePng(std::FILE* file, const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr)
-        return false;
     bool written = writeRows(file, page);
     if (std::fflush(file) != 0 || std::ferror(file))
         written = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "screen/display_surface.h"
 
@@ -10,5 +11,5 @@ void pngPalette(std::uint8_t out[COLOUR_COUNT][3]);
 
 // Writes one page as a 640 x 350 8-bit indexed PNG whose pixel values are the
 // colour indexes themselves, so the picture is also the exact world state.
-// False when the file could not be written completely.
-bool writePagePng(const char* path, const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH]);
+// Closes the file; false when it could not be written completely.
+bool writePagePng(std::FILE* file, const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH]);

@@ -10,6 +10,7 @@
 
 #include "lab/experiment.h"
 #include "lab/output_files.h"
+#include "lab/output_folder.h"
 #include "lab/progress.h"
 #include "lab/run_queue.h"
 #include "lab/stop_signal.h"
@@ -146,7 +147,7 @@ static void waitForWorkers(SweepState& state, const SweepPlan& plan, TableOutput
 
 static void openTable(TableOutput& table)
 {
-    table.file = std::fopen(addPending(table.pending, "table.csv").c_str(), "wb");
+    table.file = createPending(table.pending, "table.csv");
     table.good = table.file != nullptr && std::fprintf(table.file, "%s\n", TABLE_HEADER) > 0;
 }
 
@@ -194,6 +195,23 @@ static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<s
     return runs;
 }
 
+FolderRecord sweepRecord(const SweepPlan& plan)
+{
+    FolderRecord record;
+    record.command = "run";
+    record.files = plan.files;
+    record.seedsGiven = plan.seedsGiven;
+    record.firstSeed = plan.firstSeed;
+    record.lastSeed = plan.lastSeed;
+    record.turns = plan.turns;
+    record.every = plan.every;
+    record.pngEvery = plan.pngEvery;
+    record.plot = plan.plot;
+    record.shardIndex = plan.shardIndex;
+    record.shardCount = plan.shardCount;
+    return record;
+}
+
 static void printError(const std::string& text)
 {
     std::fprintf(stderr, "genota-lab: %s\n", text.c_str());
@@ -205,8 +223,9 @@ int runSweep(const SweepPlan& plan)
     std::string error = outputStems(plan.files, stems);
     for (std::size_t i = 0; error.empty() && i < plan.files.size(); ++i)
         error = loadSettingsFile(plan.files[i]);
+    OutputFolder folder;
     if (error.empty())
-        error = prepareOutputDir(plan.outDir);
+        error = claimOutputFolder(plan.outDir, sweepRecord(plan), plan.force, folder);
     if (!error.empty()) {
         printError(error);
         return EXIT_USAGE;
@@ -236,6 +255,7 @@ int runSweep(const SweepPlan& plan)
     bool written = finishTable(table, state.runs, writeSummaryFile(plan.outDir, entries));
     if (written && plan.plot && state.runs.size() > 1)
         written = writeWholeFile(plan.outDir, "summary.svg", summaryChartSvg(entries));
+    releaseOutputFolder(folder);
     if (!state.firstError.empty()) {
         printError(state.firstError);
         return EXIT_USAGE;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "lab/folder_record.h"
+
 // Every settings file x every seed, each run as the program's single run.
 struct SweepPlan {
     std::vector<std::string> files;
@@ -18,6 +20,7 @@ struct SweepPlan {
     int shardIndex = 0;
     int shardCount = 1;
     std::string outDir;
+    bool force = false;       // write over the results of another command
     bool progress = false;    // a progress line on standard error
 };
 
@@ -28,6 +31,9 @@ constexpr int EXIT_STOPPED = 130;
 
 // One output stem per file, or an error text when two files share one.
 std::string outputStems(const std::vector<std::string>& files, std::vector<std::string>& stems);
+
+// The command as its output folder records it.
+FolderRecord sweepRecord(const SweepPlan& plan);
 
 // Runs the sweep, writes summary.csv and table.csv (and charts with plot) and
 // returns the exit status. Errors are printed as one line on standard error.

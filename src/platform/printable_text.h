@@ -8,7 +8,7 @@
 // \xNN, and a text wider than PRINTABLE_TEXT_COLUMNS is cut and ends in "...".
 // Printable ASCII and well-formed UTF-8 characters pass unchanged. The result
 // is a fixed record, so messages need no allocation.
-constexpr int PRINTABLE_TEXT_COLUMNS = 80;
+constexpr int PRINTABLE_TEXT_COLUMNS = 200;
 
 struct PrintableText {
     // Every column is at most four bytes (an escape or a UTF-8 character).

@@ -1,6 +1,8 @@
 #include "lab_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-int startLab(const std::vector<std::string>& arguments, const std::string& errorFile)
+int startLab(const std::vector<std::string>& arguments, const std::string& errorFile, long fileSizeLimit)
 {
     std::vector<std::string> words{LAB_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -24,6 +26,11 @@ int startLab(const std::vector<std::string>& arguments, const std::string& error
         dup2(nothing, 0);
         dup2(nothing, 1);
         dup2(errors, 2);
+        signal(SIGXFSZ, SIG_DFL);
+        if (fileSizeLimit >= 0) {
+            rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -41,8 +48,13 @@ int waitLab(int pid)
 
 LabExit runLab(const std::vector<std::string>& arguments)
 {
+    return runLabWithFileLimit(arguments, -1);
+}
+
+LabExit runLabWithFileLimit(const std::vector<std::string>& arguments, long bytes)
+{
     std::filesystem::path errorFile = std::filesystem::path(testing::TempDir()) / ("lab-errors-" + std::to_string(getpid()));
-    int status = waitLab(startLab(arguments, errorFile.string()));
+    int status = waitLab(startLab(arguments, errorFile.string(), bytes));
     LabExit result{status, readBytes(errorFile)};
     std::filesystem::remove(errorFile);
     return result;

@@ -16,8 +16,13 @@ struct LabExit {
 // Runs genota-lab with the arguments and waits for it.
 LabExit runLab(const std::vector<std::string>& arguments);
 
-// Starts genota-lab without waiting; standard error goes to the file.
-int startLab(const std::vector<std::string>& arguments, const std::string& errorFile);
+// The same under a limit on the size of any file it writes (as ulimit -f
+// sets), with SIGXFSZ as the shell leaves it.
+LabExit runLabWithFileLimit(const std::vector<std::string>& arguments, long bytes);
+
+// Starts genota-lab without waiting; standard error goes to the file. A
+// file-size limit of -1 is none.
+int startLab(const std::vector<std::string>& arguments, const std::string& errorFile, long fileSizeLimit = -1);
 
 // Waits for a started process.
 int waitLab(int pid);

@@ -168,11 +168,17 @@ TEST(Plot, ChartsAreXmlWithOnePolylinePerSeries)
     EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()=\"text\"][.=\"generation\"])", chart}), "1");
 }
 
-static bool waitFor(const fs::path& path)
+// Waits until the folder holds a temporary file of the named output.
+static bool waitForTemporary(const fs::path& folder, const std::string& name)
 {
+    std::string start = "." + name + ".";
     for (int i = 0; i < 6000; ++i) {
-        if (fs::exists(path))
-            return true;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            std::string file = entry.path().filename().string();
+            if (file.rfind(start, 0) == 0 && file.size() > 5 && file.compare(file.size() - 5, 5, ".part") == 0)
+                return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -189,7 +195,7 @@ TEST(Sweep, CtrlCKeepsFinishedRunsAndLeavesNoPartOfTheOthers)
     int pid = startLab({"run", (work / "quick.gnt").string(), (work / "forever.gnt").string(), "--seeds", "1-2",
                         "--jobs", "1", "--turns", "2000000000", "--every", "1000", "--out", out.string()},
                        (work / "errors").string());
-    bool started = waitFor(out / ".forever-s1.csv.part");
+    bool started = waitForTemporary(out, "forever-s1.csv");
     kill(pid, SIGINT);
     int status = waitLab(pid);
     ASSERT_TRUE(started);
@@ -200,11 +206,75 @@ TEST(Sweep, CtrlCKeepsFinishedRunsAndLeavesNoPartOfTheOthers)
     for (const auto& entry : files)
         names.push_back(entry.first);
     // one job takes the first run of each file before a second of either
-    EXPECT_EQ(names, (std::vector<std::string>{"quick-s1-final.png", "quick-s1.csv", "summary.csv", "table.csv"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"command.txt", "quick-s1-final.png", "quick-s1.csv", "summary.csv", "table.csv"}));
     std::vector<std::string> summary = textLines(files["summary.csv"]);
     ASSERT_EQ(summary.size(), 2u);
     EXPECT_EQ(summary[1].rfind((work / "quick.gnt").string() + ",1,0,extinct,", 0), 0u) << summary[1];
     std::vector<std::string> errors = textLines(readBytes(work / "errors"));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "genota-lab: stopped: 1 of 4 runs finished");
+}
+
+TEST(Merge, TakesOnlyEveryShardOfOneSweepAndSaysWhatIsWrong)
+{
+    fs::path work = freshFolder("work");
+    auto sweep = [&](const std::string& name, std::vector<std::string> extra, const char* turns = "30") {
+        std::vector<std::string> arguments{"run", GARDEN_FILE, "--seeds", "1-6", "--turns", turns,
+                                           "--jobs", "2", "--out", (work / name).string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        LabExit exit = runLab(arguments);
+        EXPECT_EQ(exit.status, 0) << name << ": " << exit.errors;
+    };
+    for (int shard = 0; shard < 4; ++shard)
+        sweep("s" + std::to_string(shard), {"--shard", std::to_string(shard) + "/4"});
+    sweep("longer", {"--shard", "1/4"}, "40");
+    sweep("every7", {"--shard", "1/4", "--every", "7"});
+    sweep("whole", {});
+    sweep("stopped", {"--shard", "1/4"});
+    // a shard stopped after one of its two runs keeps one summary row
+    std::vector<std::string> rows = textLines(readBytes(work / "stopped" / "summary.csv"));
+    writeBytes(work / "stopped" / "summary.csv", rows[0] + "\n" + rows[1] + "\n");
+    fs::create_directories(work / "bare");
+    fs::copy(work / "s1" / "summary.csv", work / "bare" / "summary.csv");
+    fs::copy(work / "s1" / "table.csv", work / "bare" / "table.csv");
+
+    auto dir = [&](const std::string& name) { return (work / name).string(); };
+    struct Case {
+        std::vector<std::string> folders;
+        std::string error;
+    } cases[] = {
+        {{"s0", "s1"}, "shards 2/4 and 3/4 are missing"},
+        {{"s3", "s1", "s0"}, "shard 2/4 is missing"},
+        {{"s0", "longer"}, dir("longer") + " is not a shard of the sweep in " + dir("s0") + " (--turns 40 there, 30 in "
+                               + dir("s0") + ")"},
+        {{"s0", "every7"}, dir("every7") + " is not a shard of the sweep in " + dir("s0") + " (--every 7 there, 1 in "
+                               + dir("s0") + ")"},
+        {{"s0", "s1", "s2", "s3", "stopped"}, dir("stopped") + " holds 1 of the 2 runs of its shard: it was stopped "
+                                                                   "before the end"},
+        {{"s0", "s1", "s2", "s3", "s1"}, dir("s1") + " and " + dir("s1") + " are both shard 1/4"},
+        {{"whole", "s1"}, dir("s1") + " is shard 1/4 but " + dir("whole") + " is one of 1"},
+        {{"s0", "bare"}, dir("bare") + " has no command.txt: it is not the folder of a genota-lab run"},
+    };
+    fs::path out = work / "merged";
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"merge"};
+        for (const std::string& folder : c.folders)
+            arguments.push_back(dir(folder));
+        arguments.insert(arguments.end(), {"--out", out.string()});
+        LabExit exit = runLab(arguments);
+        EXPECT_EQ(exit.status, 2) << c.error;
+        EXPECT_EQ(exit.errors, "genota-lab: " + c.error + "\n");
+        EXPECT_FALSE(fs::exists(out));
+    }
+
+    LabExit all = runLab({"merge", dir("s2"), dir("s0"), dir("s3"), dir("s1"), "--out", out.string()});
+    ASSERT_EQ(all.status, 0) << all.errors;
+    EXPECT_EQ(withoutSeconds(readBytes(out / "summary.csv")), withoutSeconds(readBytes(work / "whole" / "summary.csv")));
+    EXPECT_EQ(readBytes(out / "command.txt"), "command: merge\nfile: " + GARDEN_FILE
+                                                  + "\nseeds: 1-6\nturns: 30\nevery: 1\npng-every: 0\nplot: no\nshard: 0/1\n");
+    // the merged folder is the whole sweep's: a merge of another sweep into it is refused
+    LabExit other = runLab({"merge", dir("whole"), "--out", out.string()});
+    EXPECT_EQ(other.status, 0) << "the whole sweep is the same sweep: " << other.errors;
+    LabExit longer = runLab({"merge", dir("longer"), "--out", out.string()});
+    EXPECT_EQ(longer.status, 2);
 }

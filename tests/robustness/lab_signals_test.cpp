@@ -61,7 +61,7 @@ TEST_P(LabStopped, KeepsFinishedRunsAndLeavesNoPartialFile)
     EXPECT_TRUE(fs::exists(out / "summary.csv")) << folderListing(out);
     for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
         std::string name = entry.path().filename().string();
-        if (name == "summary.csv" || name == "table.csv")
+        if (name == "summary.csv" || name == "table.csv" || name == "command.txt")
             continue;
         // a run's files appear only when it finished, and then all together
         std::string stem = name.substr(0, name.find_first_of(".-", name.find("-s") + 2));

@@ -1,0 +1,208 @@
+#include "lab/folder_record.h"
+
+const char RECORD_NAME[] = "command.txt";
+
+static std::string escapeName(const std::string& name)
+{
+    std::string text;
+    for (char c : name) {
+        if (c == '\\')
+            text += "\\\\";
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '\r')
+            text += "\\r";
+        else
+            text += c;
+    }
+    return text;
+}
+
+static bool unescapeName(const std::string& text, std::string& name)
+{
+    name.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            name += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return false;
+        if (text[i] == '\\')
+            name += '\\';
+        else if (text[i] == 'n')
+            name += '\n';
+        else if (text[i] == 'r')
+            name += '\r';
+        else
+            return false;
+    }
+    return true;
+}
+
+static std::string seedsText(const FolderRecord& record)
+{
+    if (!record.seedsGiven)
+        return "from the files";
+    if (record.firstSeed == record.lastSeed)
+        return std::to_string(record.firstSeed);
+    return std::to_string(record.firstSeed) + "-" + std::to_string(record.lastSeed);
+}
+
+static std::string shardText(const FolderRecord& record)
+{
+    return std::to_string(record.shardIndex) + "/" + std::to_string(record.shardCount);
+}
+
+std::string formatRecord(const FolderRecord& record)
+{
+    std::string text = "command: " + record.command + "\n";
+    for (const std::string& file : record.files)
+        text += "file: " + escapeName(file) + "\n";
+    text += "seeds: " + seedsText(record) + "\n";
+    text += "turns: " + std::to_string(record.turns) + "\n";
+    text += "every: " + std::to_string(record.every) + "\n";
+    text += "png-every: " + std::to_string(record.pngEvery) + "\n";
+    text += std::string("plot: ") + (record.plot ? "yes" : "no") + "\n";
+    text += "shard: " + shardText(record) + "\n";
+    return text;
+}
+
+// A whole decimal number in 0..limit.
+static bool parseWhole(const std::string& text, long limit, long& value)
+{
+    if (text.empty() || text.size() > 10)
+        return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return value <= limit;
+}
+
+static bool parseSeeds(const std::string& text, FolderRecord& record)
+{
+    if (text == "from the files") {
+        record.seedsGiven = false;
+        return true;
+    }
+    std::size_t dash = text.find('-');
+    long first = 0;
+    long last = 0;
+    if (!parseWhole(text.substr(0, dash), 32767, first))
+        return false;
+    last = first;
+    if (dash != std::string::npos && !parseWhole(text.substr(dash + 1), 32767, last))
+        return false;
+    record.seedsGiven = true;
+    record.firstSeed = static_cast<int>(first);
+    record.lastSeed = static_cast<int>(last);
+    return first <= last;
+}
+
+static bool parseShardText(const std::string& text, FolderRecord& record)
+{
+    std::size_t slash = text.find('/');
+    long index = 0;
+    long count = 0;
+    if (slash == std::string::npos || !parseWhole(text.substr(0, slash), 2147483647, index)
+        || !parseWhole(text.substr(slash + 1), 2147483647, count) || index >= count)
+        return false;
+    record.shardIndex = static_cast<int>(index);
+    record.shardCount = static_cast<int>(count);
+    return true;
+}
+
+static bool parseField(const std::string& key, const std::string& value, FolderRecord& record)
+{
+    long number = 0;
+    if (key == "command") {
+        record.command = value;
+        return value == "run" || value == "merge";
+    }
+    if (key == "file") {
+        record.files.emplace_back();
+        return unescapeName(value, record.files.back());
+    }
+    if (key == "seeds")
+        return parseSeeds(value, record);
+    if (key == "turns" || key == "every" || key == "png-every") {
+        if (!parseWhole(value, 2147483647, number))
+            return false;
+        std::int32_t& field = key == "turns" ? record.turns : key == "every" ? record.every : record.pngEvery;
+        field = static_cast<std::int32_t>(number);
+        return true;
+    }
+    if (key == "plot") {
+        record.plot = value == "yes";
+        return value == "yes" || value == "no";
+    }
+    if (key == "shard")
+        return parseShardText(value, record);
+    return false;
+}
+
+std::string parseRecord(const std::string& text, FolderRecord& record)
+{
+    record = FolderRecord{};
+    std::size_t start = 0;
+    int line = 0;
+    while (start < text.size()) {
+        ++line;
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string content = text.substr(start, end - start);
+        start = end + 1;
+        std::size_t colon = content.find(": ");
+        if (colon == std::string::npos || !parseField(content.substr(0, colon), content.substr(colon + 2), record))
+            return "line " + std::to_string(line) + " is not a part of a command";
+    }
+    if (line == 0 || record.files.empty())
+        return "it names no settings file";
+    return "";
+}
+
+static std::string filesText(const std::vector<std::string>& files)
+{
+    std::string text;
+    for (const std::string& file : files)
+        text += (text.empty() ? "" : " ") + file;
+    return text;
+}
+
+RecordDifference recordDifference(const FolderRecord& first, const FolderRecord& second, bool shard)
+{
+    auto numbers = [](const char* what, long a, long b) {
+        return RecordDifference{what, std::to_string(a), std::to_string(b)};
+    };
+    if (first.command != second.command)
+        return {"the command", first.command, second.command};
+    if (first.files != second.files)
+        return {"the settings files", filesText(first.files), filesText(second.files)};
+    if (seedsText(first) != seedsText(second))
+        return {"the seeds", seedsText(first), seedsText(second)};
+    if (first.turns != second.turns)
+        return numbers("--turns", first.turns, second.turns);
+    if (first.every != second.every)
+        return numbers("--every", first.every, second.every);
+    if (first.pngEvery != second.pngEvery)
+        return numbers("--png-every", first.pngEvery, second.pngEvery);
+    if (first.plot != second.plot)
+        return {"--plot", first.plot ? "yes" : "no", second.plot ? "yes" : "no"};
+    if (shard && shardText(first) != shardText(second))
+        return {"--shard", shardText(first), shardText(second)};
+    return {};
+}
+
+bool sameCommand(const FolderRecord& first, const FolderRecord& second)
+{
+    return recordDifference(first, second, true).what.empty();
+}
+
+bool sameSweep(const FolderRecord& first, const FolderRecord& second)
+{
+    return recordDifference(first, second, false).what.empty();
+}
