@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "driver/program.h"
 #include "platform/console.h"
+#include "platform/printable_text.h"
 #include "platform/terminal/terminal_console.h"
 #include "platform/window/window_console.h"
 
@@ -64,8 +66,15 @@ int main(int argc, char** argv)
     // a window where there is a desktop; the terminal over SSH, on a text
     // console and wherever a window cannot be opened
     std::unique_ptr<Console> frontEnd;
-    if (displayAvailable())
-        frontEnd = openWindowConsole();
+    if (displayAvailable()) {
+        std::string whyNot;
+        frontEnd = openWindowConsole(whyNot);
+        // a desktop was named and is not there: say so, or the terminal
+        // dialogue would look like the window's failure
+        if (frontEnd == nullptr)
+            std::fprintf(stderr, "genota9: no window could be opened (%s); running in the terminal\n",
+                         printableText(whyNot).text);
+    }
     if (frontEnd == nullptr)
         frontEnd = openTerminalConsole(0, 1);
     console = frontEnd.get();

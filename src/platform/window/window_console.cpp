@@ -275,14 +275,48 @@ void initialWindowSize(int& width, int& height)
     height = BASE_WINDOW_HEIGHT * scale;
 }
 
+bool isSet(const char* variable)
+{
+    const char* value = SDL_getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Only a real display will do: left to itself, SDL falls back to a driver
+// that draws nowhere when the display is gone (an SSH session whose X
+// forwarding dropped), and the program would seem to hang with its keys
+// going nowhere. The user's own choice of driver is taken as it stands.
+bool startVideo(std::string& whyNot)
+{
+    if (isSet("SDL_VIDEODRIVER")) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0)
+            return true;
+        whyNot = SDL_GetError();
+        return false;
+    }
+    const char* const candidates[][2] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
+    whyNot = "no DISPLAY or WAYLAND_DISPLAY";
+    bool tried = false;
+    for (const auto& [driver, variable] : candidates) {
+        if (!isSet(variable))
+            continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0)
+            return true;
+        whyNot = (tried ? whyNot + ", " : std::string()) + variable + "=" + SDL_getenv(variable) + ": " +
+                 SDL_GetError();
+        tried = true;
+    }
+    return false;
+}
+
 } // namespace
 
-std::unique_ptr<Console> openWindowConsole()
+std::unique_ptr<Console> openWindowConsole(std::string& whyNot)
 {
     // presenting is timed by the clock, never by waiting for the display
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    if (!startVideo(whyNot))
         return nullptr;
     int width = 0;
     int height = 0;
@@ -290,12 +324,14 @@ std::unique_ptr<Console> openWindowConsole()
     SDL_Window* window = SDL_CreateWindow("GENOTA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
+        whyNot = SDL_GetError();
         SDL_Quit();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, BASE_WINDOW_WIDTH / 2, BASE_WINDOW_HEIGHT / 2);
     auto presenter = std::make_unique<Presenter>();
     if (!startPresenter(*presenter, window)) {
+        whyNot = SDL_GetError();
         SDL_DestroyWindow(window);
         SDL_Quit();
         return nullptr;

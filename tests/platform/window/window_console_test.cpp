@@ -22,8 +22,9 @@ struct WindowConsoleTest : ::testing::Test {
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         leaveGraphics();
-        window = openWindowConsole();
-        ASSERT_NE(window, nullptr) << SDL_GetError();
+        std::string whyNot;
+        window = openWindowConsole(whyNot);
+        ASSERT_NE(window, nullptr) << whyNot;
     }
 
     void TearDown() override { window.reset(); }

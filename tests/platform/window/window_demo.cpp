@@ -36,9 +36,10 @@ static void drawDemoPage()
 
 int main()
 {
-    std::unique_ptr<Console> window = openWindowConsole();
+    std::string whyNot;
+    std::unique_ptr<Console> window = openWindowConsole(whyNot);
     if (window == nullptr) {
-        std::fprintf(stderr, "window_demo: no display could be opened\n");
+        std::fprintf(stderr, "window_demo: no display could be opened: %s\n", whyNot.c_str());
         return 1;
     }
     console = window.get();
