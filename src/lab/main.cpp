@@ -1,5 +1,6 @@
 // genota-lab: the program's runs without a screen or keys, many at a time,
 // written out as data and pictures.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "lab/merge.h"
+#include "lab/option_values.h"
+#include "lab/shown_text.h"
 #include "lab/stop_signal.h"
 #include "lab/sweep.h"
 #include "platform/text_file.h"
@@ -28,56 +31,69 @@ static int fail(const std::string& text)
     return EXIT_USAGE;
 }
 
-// "A-B" with 0 <= A <= B <= 32767.
-static bool parseSeedRange(const std::string& text, int& first, int& last)
-{
-    int consumed = 0;
-    if (std::sscanf(text.c_str(), "%d-%d%n", &first, &last, &consumed) != 2
-        || consumed != static_cast<int>(text.size()))
-        return false;
-    return first >= 0 && first <= last && last <= 32767;
-}
-
-// "I/N" with 0 <= I < N.
-static bool parseShard(const std::string& text, int& index, int& count)
-{
-    int consumed = 0;
-    if (std::sscanf(text.c_str(), "%d/%d%n", &index, &count, &consumed) != 2
-        || consumed != static_cast<int>(text.size()))
-        return false;
-    return count >= 1 && index >= 0 && index < count;
-}
-
-// A value for write-settings: the 16-bit range of a slot.
-static bool parseSlotValue(const std::string& text, std::int16_t& value)
-{
-    char* end = nullptr;
-    long number = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || number < -32768 || number > 32767)
-        return false;
-    value = static_cast<std::int16_t>(number);
-    return true;
-}
-
 static int writeSettings(const std::string& path, const std::vector<std::string>& assignments)
 {
     resetSettings();
     for (const std::string& assignment : assignments) {
-        std::size_t equals = assignment.find('=');
-        std::string key = assignment.substr(0, equals);
         int slot = 0;
-        while (slot < settingCount && key != settingKeys[slot])
-            ++slot;
         std::int16_t value = 0;
-        if (equals == std::string::npos || slot == settingCount
-            || !parseSlotValue(assignment.substr(equals + 1), value))
-            return fail("not a KEY=VALUE of a known key: " + assignment);
+        std::string error = parseAssignment(assignment, slot, value);
+        if (!error.empty())
+            return fail(error);
         settingValues[slot] = value;
     }
+    errno = 0;
     TextFile* file = createTextFile(path.c_str());
     if (file == nullptr || !writeSettingsFile(file))
-        return fail("cannot write " + path);
+        return fail("cannot write " + shown(path) + (errno == 0 ? "" : std::string(": ") + std::strerror(errno)));
     return EXIT_OK;
+}
+
+static const char* const SUBCOMMANDS[] = {"run", "merge", "write-settings"};
+static const char SUBCOMMAND_LIST[] = "run, merge or write-settings";
+
+// The first word names the subcommand; CLI11 would only say that one is
+// required, not that the word given is none.
+static std::string checkSubcommand(int argc, char** argv)
+{
+    if (argc < 2)
+        return std::string("a subcommand is wanted: ") + SUBCOMMAND_LIST;
+    std::string word = argv[1];
+    if (word.empty() || word[0] != '-') {
+        for (const char* name : SUBCOMMANDS)
+            if (word == name)
+                return "";
+        return shown(word) + " is not a subcommand: " + SUBCOMMAND_LIST;
+    }
+    return "";
+}
+
+// CLI11's own messages, made one printable line; the ones a user meets most
+// in words of their own.
+static std::string parseErrorText(const CLI::ParseError& error)
+{
+    std::string text = error.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        std::size_t colon = text.find(':');
+        if (colon != std::string::npos && text.rfind("--", 0) == 0)
+            return shown(text.substr(0, colon)) + " needs a value";
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && text.find("subcommand") != std::string::npos)
+        return std::string("a subcommand is wanted first: ") + SUBCOMMAND_LIST;
+    return shown(text);
+}
+
+// An option's value when it was given; its default stays otherwise.
+static std::string takeNumber(const CLI::Option* option, const std::string& text, std::int64_t low,
+                              std::int64_t high, std::int32_t& value)
+{
+    if (option->count() == 0)
+        return "";
+    std::int64_t number = 0;
+    std::string error = parseWholeNumber(option->get_name(), text, low, high, number);
+    if (error.empty())
+        value = static_cast<std::int32_t>(number);
+    return error;
 }
 
 int main(int argc, char** argv)
@@ -90,25 +106,36 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     app.set_version_flag("--version", "genota-lab " GENOTA_VERSION, "print the version and exit");
 
+    // an option given twice takes its last value, as in most programs
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
     SweepPlan plan;
     plan.turns = 10000;
-    plan.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    int seed = 0;
+    plan.jobs = static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 1024u));
+    // numbers are read as text and checked here, so that an error names the
+    // option and its range in words
+    std::string turns;
+    std::string every;
+    std::string pngEvery;
+    std::string jobs;
+    std::string seed;
     std::string seeds;
     std::string shard;
     CLI::App* run = app.add_subcommand("run", "run every settings file with every seed");
     run->add_option("FILE", plan.files, "settings files")->required();
-    run->add_option("--turns", plan.turns, "turns per run at most (default 10000)")->check(CLI::NonNegativeNumber);
-    run->add_option("--out", plan.outDir, "output folder, created when missing")->required();
-    run->add_option("--every", plan.every, "a CSV row every K turns (default 1)")->check(CLI::PositiveNumber);
-    CLI::Option* seedOption =
-        run->add_option("--seed", seed, "replace the files' seed")->check(CLI::Range(0, 32767));
-    CLI::Option* seedsOption = run->add_option("--seeds", seeds, "run every seed A..B, as A-B");
+    CLI::Option* turnsOption = run->add_option("--turns", turns, "turns per run at most (default 10000)")->type_name("N");
+    run->add_option("--out", plan.outDir, "output folder, created when missing")->required()->type_name("DIR");
+    CLI::Option* everyOption = run->add_option("--every", every, "a CSV row every K turns (default 1)")->type_name("K");
+    CLI::Option* seedOption = run->add_option("--seed", seed, "replace the files' seed (0 to 32767)")->type_name("S");
+    CLI::Option* seedsOption = run->add_option("--seeds", seeds, "run every seed A..B, as A-B, or one seed A")->type_name("A-B");
     seedOption->excludes(seedsOption);
-    run->add_option("--png-every", plan.pngEvery, "a picture every K turns as well")->check(CLI::PositiveNumber);
+    CLI::Option* pngEveryOption =
+        run->add_option("--png-every", pngEvery, "a picture every K turns as well")->type_name("K");
     run->add_flag("--plot", plan.plot, "SVG charts of every run and of the summary");
-    run->add_option("--jobs,-j", plan.jobs, "worker threads (default: every core)")->check(CLI::PositiveNumber);
-    run->add_option("--shard", shard, "run only the runs whose index modulo N is I, as I/N");
+    CLI::Option* jobsOption =
+        run->add_option("--jobs,-j", jobs, "worker threads, 1 to 1024 (default: every core)")->type_name("J");
+    CLI::Option* shardOption =
+        run->add_option("--shard", shard, "run only the runs whose index modulo N is I, as I/N")->type_name("I/N");
     run->add_flag("--force", plan.force, "write into a folder that holds results of another command");
 
     std::vector<std::string> mergeDirs;
@@ -127,12 +154,14 @@ int main(int argc, char** argv)
     write->add_option("FILE", settingsPath, "settings file to write")->required();
     write->add_option("KEY=VALUE", assignments, "keys to change");
 
+    if (std::string error = checkSubcommand(argc, argv); !error.empty())
+        return fail(error);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == 0)
             return app.exit(error);
-        return fail(error.what());
+        return fail(parseErrorText(error));
     }
 
     if (*write)
@@ -140,17 +169,31 @@ int main(int argc, char** argv)
     if (*merge)
         return runMerge(mergeDirs, mergeOut, mergePlot, mergeForce);
 
-    if (*seedOption) {
+    constexpr std::int64_t MOST = 2147483647;
+    std::int32_t jobCount = plan.jobs;
+    std::string error = takeNumber(turnsOption, turns, 0, MOST, plan.turns);
+    if (error.empty())
+        error = takeNumber(everyOption, every, 1, MOST, plan.every);
+    if (error.empty())
+        error = takeNumber(pngEveryOption, pngEvery, 1, MOST, plan.pngEvery);
+    if (error.empty())
+        error = takeNumber(jobsOption, jobs, 1, 1024, jobCount);
+    std::int32_t seedValue = 0;
+    if (error.empty())
+        error = takeNumber(seedOption, seed, 0, 32767, seedValue);
+    if (error.empty() && *seedOption) {
         plan.seedsGiven = true;
-        plan.firstSeed = plan.lastSeed = seed;
+        plan.firstSeed = plan.lastSeed = seedValue;
     }
-    if (*seedsOption) {
-        if (!parseSeedRange(seeds, plan.firstSeed, plan.lastSeed))
-            return fail("--seeds wants A-B with 0 <= A <= B <= 32767, not " + seeds);
+    if (error.empty() && *seedsOption) {
+        error = parseSeeds(seeds, plan.firstSeed, plan.lastSeed);
         plan.seedsGiven = true;
     }
-    if (!shard.empty() && !parseShard(shard, plan.shardIndex, plan.shardCount))
-        return fail("--shard wants I/N with 0 <= I < N, not " + shard);
+    if (error.empty() && *shardOption)
+        error = parseShard(shard, plan.shardIndex, plan.shardCount);
+    if (!error.empty())
+        return fail(error);
+    plan.jobs = jobCount;
     plan.progress = isatty(STDERR_FILENO) == 1;
     installStopHandlers();
     return runSweep(plan);

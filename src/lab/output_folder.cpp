@@ -85,7 +85,7 @@ std::string claimOutputFolder(const std::string& dir, const FolderRecord& record
 {
     std::error_code error;
     if (fs::exists(dir, error) && !fs::is_directory(dir, error))
-        return "output folder " + shown(dir) + " is not a folder";
+        return "cannot use " + shown(dir) + " as output folder: it is not a folder";
     fs::create_directories(dir, error);
     if (error)
         return "cannot create output folder " + shown(dir) + ": " + systemReason(error.value());

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"png_every_zero", {"run", DEFAULT_FILE, "--png-every", "0", "--out", "OUT"}},
         BadCall{"seed_out_of_range", {"run", DEFAULT_FILE, "--seed", "40000", "--out", "OUT"}},
         BadCall{"seeds_backwards", {"run", DEFAULT_FILE, "--seeds", "5-1", "--out", "OUT"}},
-        BadCall{"seeds_not_a_range", {"run", DEFAULT_FILE, "--seeds", "5", "--out", "OUT"}},
+        BadCall{"seeds_not_a_range", {"run", DEFAULT_FILE, "--seeds", "5-x", "--out", "OUT"}},
         BadCall{"seed_and_seeds", {"run", DEFAULT_FILE, "--seed", "1", "--seeds", "1-4", "--out", "OUT"}},
         BadCall{"shard_past_count", {"run", DEFAULT_FILE, "--shard", "2/2", "--out", "OUT"}},
         BadCall{"shard_of_nothing", {"run", DEFAULT_FILE, "--shard", "0/0", "--out", "OUT"}},
@@ -140,3 +140,65 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"write_unknown_key", {"write-settings", "OUT", "gardn=1"}},
         BadCall{"write_value_too_big", {"write-settings", "OUT", "garden=40000"}}),
     [](const testing::TestParamInfo<BadCall>& call) { return std::string(call.param.what); });
+
+// Each message is one line a user can act on: the option or value at fault,
+// what it takes in words, and a given text escaped when it holds control bytes.
+TEST(LabMessages, NameWhatIsWrongAndWhatWouldDo)
+{
+    fs::path work = freshFolder("work");
+    writeBytes(work / "plain-file", "not a folder");
+    writeBytes(work / "escape.gnt", "\x1b[31mred\x1b]0;TITLE\x07: 1\r\n");
+    writeBytes(work / "garbage.gnt", std::string("\x01\x9b\xff\0z", 5) + std::string(500, 'k') + ": 1\r\n");
+    std::string dir = work.string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{"run", DEFAULT_FILE, "--turns", "-1", "--out", "OUT"}, "--turns wants a whole number from 0 to 2147483647, not -1"},
+        {{"run", DEFAULT_FILE, "--turns", "99999999999", "--out", "OUT"},
+         "--turns wants a whole number from 0 to 2147483647, not 99999999999"},
+        {{"run", DEFAULT_FILE, "--jobs", "0", "--out", "OUT"}, "--jobs wants a whole number from 1 to 1024, not 0"},
+        {{"run", DEFAULT_FILE, "--every", "0", "--out", "OUT"}, "--every wants a whole number from 1 to 2147483647, not 0"},
+        {{"run", DEFAULT_FILE, "--png-every", "1e3", "--out", "OUT"},
+         "--png-every wants a whole number from 1 to 2147483647, not 1e3"},
+        {{"run", DEFAULT_FILE, "--seed", "40000", "--out", "OUT"}, "--seed wants a whole number from 0 to 32767, not 40000"},
+        {{"run", DEFAULT_FILE, "--seeds", "5-1", "--out", "OUT"},
+         "--seeds wants a seed or a range A-B of seeds from 0 to 32767, not 5-1"},
+        {{"run", DEFAULT_FILE, "--shard", "\x1b[2J", "--out", "OUT"},
+         "--shard wants I/N, shard I of N shards counted from 0 (0 <= I < N), not \\x1b[2J"},
+        {{"run", DEFAULT_FILE, "--out"}, "--out needs a value"},
+        {{"frob"}, "frob is not a subcommand: run, merge or write-settings"},
+        {{}, "a subcommand is wanted: run, merge or write-settings"},
+        {{"write-settings", "OUT", "seed=99999"}, "the value 99999 of seed is out of its range, -32768 to 32767"},
+        {{"write-settings", "OUT", "garden=on"}, "the value on of garden is not a whole number from -32768 to 32767"},
+        {{"write-settings", "OUT", "gardn=1"}, "gardn is not a settings key"},
+        {{"write-settings", "OUT", "garden"}, "garden is not KEY=VALUE"},
+        {{"run", DEFAULT_FILE, "--out", dir + "/plain-file"},
+         "cannot use " + dir + "/plain-file as output folder: it is not a folder"},
+        {{"run", DEFAULT_FILE, "--out", dir + "/plain-file/out"},
+         "cannot create output folder " + dir + "/plain-file/out: Not a directory"},
+        {{"run", dir + "/absent.gnt", "--out", "OUT"}, "cannot open settings file " + dir + "/absent.gnt: No such file or directory"},
+        {{"run", dir + "/escape.gnt", "--out", "OUT"}, dir + "/escape.gnt: unknown key \"\\x1b[31mred\\x1b]0;TITLE\\x07\""},
+        {{"run", dir + "/garbage.gnt", "--out", "OUT"},
+         dir + "/garbage.gnt: unknown key \"\\x01\\x9b\\xff\\x00z" + std::string(200 - 17 - 3, 'k') + "...\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments;
+        for (const std::string& argument : c.arguments)
+            arguments.push_back(argument == "OUT" ? (work / "out").string() : argument);
+        LabExit exit = runLab(arguments);
+        EXPECT_EQ(exit.status, 2) << c.line;
+        EXPECT_EQ(exit.errors, "genota-lab: " + c.line + "\n");
+    }
+    EXPECT_FALSE(fs::exists(work / "out"));
+}
+
+TEST(LabRun, TakesOneSeedAsARangeAndAnOptionGivenTwiceByItsLastValue)
+{
+    fs::path out = freshFolder("out");
+    LabExit exit = runLab({"run", GARDEN_FILE, "--seeds", "7", "--turns", "3", "--turns", "5", "--out", out.string()});
+    ASSERT_EQ(exit.status, 0) << exit.errors;
+    std::vector<std::string> summary = textLines(readBytes(out / "summary.csv"));
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_EQ(summary[1].rfind(GARDEN_FILE + ",7,5,", 0), 0u) << summary[1];
+}

@@ -1,0 +1,88 @@
+#include "lab/option_values.h"
+
+#include "config/settings.h"
+#include "lab/shown_text.h"
+
+constexpr int LAST_SEED = 32767;
+
+// Digits with an optional leading minus, no sign otherwise, no spaces, and
+// no more digits than any value of the range can have.
+static bool readWhole(const std::string& text, std::int64_t& value)
+{
+    std::size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (at == text.size() || text.size() - at > 18)
+        return false;
+    std::int64_t magnitude = 0;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        magnitude = magnitude * 10 + (text[i] - '0');
+    }
+    value = at == 1 ? -magnitude : magnitude;
+    return true;
+}
+
+std::string parseWholeNumber(const std::string& option, const std::string& text, std::int64_t low,
+                             std::int64_t high, std::int64_t& value)
+{
+    std::int64_t read = 0;
+    if (readWhole(text, read) && read >= low && read <= high) {
+        value = read;
+        return "";
+    }
+    return option + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not "
+           + shown(text);
+}
+
+std::string parseSeeds(const std::string& text, int& first, int& last)
+{
+    std::size_t dash = text.find('-', 1);
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    bool good = readWhole(text.substr(0, dash), a);
+    b = a;
+    if (good && dash != std::string::npos)
+        good = readWhole(text.substr(dash + 1), b);
+    if (good && a >= 0 && a <= b && b <= LAST_SEED) {
+        first = static_cast<int>(a);
+        last = static_cast<int>(b);
+        return "";
+    }
+    return "--seeds wants a seed or a range A-B of seeds from 0 to " + std::to_string(LAST_SEED) + ", not " + shown(text);
+}
+
+std::string parseShard(const std::string& text, int& index, int& count)
+{
+    std::size_t slash = text.find('/');
+    std::int64_t i = 0;
+    std::int64_t n = 0;
+    if (slash != std::string::npos && readWhole(text.substr(0, slash), i) && readWhole(text.substr(slash + 1), n)
+        && n >= 1 && n <= 2147483647 && i >= 0 && i < n) {
+        index = static_cast<int>(i);
+        count = static_cast<int>(n);
+        return "";
+    }
+    return "--shard wants I/N, shard I of N shards counted from 0 (0 <= I < N), not " + shown(text);
+}
+
+std::string parseAssignment(const std::string& text, int& slot, std::int16_t& value)
+{
+    std::size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return shown(text) + " is not KEY=VALUE";
+    std::string key = text.substr(0, equals);
+    slot = 0;
+    while (slot < settingCount && key != settingKeys[slot])
+        ++slot;
+    if (slot == settingCount)
+        return shown(key) + " is not a settings key";
+    // every key's value is one 16-bit slot of the table
+    std::string given = shown(text.substr(equals + 1));
+    std::int64_t number = 0;
+    if (!readWhole(text.substr(equals + 1), number))
+        return "the value " + given + " of " + key + " is not a whole number from -32768 to 32767";
+    if (number < -32768 || number > 32767)
+        return "the value " + given + " of " + key + " is out of its range, -32768 to 32767";
+    value = static_cast<std::int16_t>(number);
+    return "";
+}
