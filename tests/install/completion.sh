@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# What the bash completion of genota-lab offers, case by case, in a folder
+# holding a settings file, another file and a subfolder.
+#   completion.sh COMPLETION-SCRIPT
+set -uo pipefail
+completion=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" && touch default.gnt notes.txt && mkdir sweep
+failures=0
+
+# words typed (the last one is being completed) | what is offered, sorted
+cases=(
+  "genota-lab ''|merge run write-settings"
+  "genota-lab r|run"
+  "genota-lab --v|--version"
+  "genota-lab run ''|default.gnt sweep"
+  "genota-lab run d|default.gnt"
+  "genota-lab run default.gnt --p|--plot --png-every"
+  "genota-lab run default.gnt --out ''|sweep"
+  "genota-lab run default.gnt --turns ''|"
+  "genota-lab run default.gnt -j ''|"
+  "genota-lab merge ''|sweep"
+  "genota-lab merge sweep --|--help --out --plot"
+  "genota-lab write-settings ''|default.gnt sweep"
+  "genota-lab write-settings new.gnt gard|garden= gardenxsz= gardenysz="
+  "genota-lab write-settings new.gnt seed=3 n|newenergy= newenergytype= noofbugs="
+  "genota-lab write-settings new.gnt seed=|"
+)
+for entry in "${cases[@]}"; do
+  words=${entry%%|*}
+  want=${entry#*|}
+  got=$(bash -c 'source "$1"; shift; eval "COMP_WORDS=($*)"; COMP_CWORD=$((${#COMP_WORDS[@]} - 1));
+                 _genota_lab; printf "%s\n" "${COMPREPLY[@]}"' completion "$completion" "$words" | sed '/^$/d' | sort | tr '\n' ' ')
+  if [[ ${got% } != "$want" ]]; then
+    echo "FAIL: $words: offered \"${got% }\", wanted \"$want\"" >&2
+    failures=$((failures + 1))
+  fi
+done
+exit $((failures > 0))

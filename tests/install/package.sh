@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build and inspects it: its name, its
+# control fields, the dependencies dpkg-shlibdeps found, its files, and
+# lintian's verdict. Skipped (77) where the Debian tools are missing.
+#   package.sh BUILD-DIR VERSION
+set -uo pipefail
+build=$1
+version=$2
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is missing; the package cannot be built or checked here"
+    exit 77
+  fi
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  fail "cpack -G DEB failed"
+  exit 1
+fi
+deb=$work/genota_${version}_$(dpkg --print-architecture).deb
+if [[ ! -f $deb ]]; then
+  fail "no $(basename "$deb"); cpack made: $(cd "$work" && ls ./*.deb 2>/dev/null)"
+  exit 1
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == genota ]] || fail "Package is $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "Version is $(field Version), not $version"
+[[ -n $(field Maintainer) && -n $(field Description) ]] || fail "Maintainer or Description is empty"
+# the libraries the programs link, as dpkg-shlibdeps names them
+depends=$(field Depends)
+for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
+  [[ $depends == *"$library ("* ]] || fail "Depends lacks $library: $depends"
+done
+
+dpkg-deb -c "$deb" >"$work/contents"
+for file in ./usr/bin/genota9 ./usr/bin/genota-lab ./usr/share/man/man6/genota9.6.gz \
+  ./usr/share/man/man1/genota-lab.1.gz ./usr/share/doc/genota/copyright ./usr/share/doc/genota/changelog.gz \
+  ./usr/share/applications/genota.desktop ./usr/share/icons/hicolor/64x64/apps/genota.png \
+  ./usr/share/icons/hicolor/scalable/apps/genota.svg ./usr/share/bash-completion/completions/genota-lab \
+  ./usr/share/doc/genota/examples/default.gnt; do
+  grep -q " $file\$" "$work/contents" || fail "the package lacks $file"
+done
+# every file is root's, and nothing lies outside /usr
+awk '$2 != "root/root" { print "FAIL: not owned by root: " $0; bad = 1 } END { exit bad }' "$work/contents" >&2 ||
+  failures=$((failures + 1))
+awk '$6 !~ /^\.\/(usr\/.*)?$/ { print "FAIL: outside /usr: " $6; bad = 1 } END { exit bad }' "$work/contents" >&2 ||
+  failures=$((failures + 1))
+
+# lintian's errors fail the test; its warnings are shown
+if ! lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1; then
+  fail "lintian reports errors"
+fi
+grep -E '^[EW]: ' "$work/lintian.log" >&2
+
+exit $((failures > 0))
