@@ -47,6 +47,12 @@ if ! "$prefix/bin/genota-lab" run "$prefix/share/doc/genota/examples/garden.gnt"
 fi
 [[ -s $work/run/garden.csv ]] || fail "the installed genota-lab wrote no garden.csv"
 
+# the Python module, when built, lies where Debian's interpreter looks under the prefix
+if compgen -G "$build/python/genota*.so" >/dev/null; then
+  found=$(/usr/bin/python3 -c "import site, sys; sys.path[:0] = site.getsitepackages(['$prefix']); import genota; print(genota.__file__)" 2>&1)
+  [[ $found == "$prefix"/* ]] || fail "the installed Python module is not found under the prefix: $found"
+fi
+
 # the desktop entry opens the installed program with the installed icon
 desktop=$prefix/share/applications/genota.desktop
 if command -v desktop-file-validate >/dev/null; then

@@ -55,6 +55,14 @@ awk '$2 != "root/root" { print "FAIL: not owned by root: " $0; bad = 1 } END { e
 awk '$6 !~ /^\.\/(usr\/.*)?$/ { print "FAIL: outside /usr: " $6; bad = 1 } END { exit bad }' "$work/contents" >&2 ||
   failures=$((failures + 1))
 
+# the Python module, when built, is carried where Debian's interpreter finds it
+if compgen -G "$build/python/genota*.so" >/dev/null; then
+  dpkg-deb -x "$deb" "$work/root"
+  found=$(/usr/bin/python3 -c "import site, sys; sys.path[:0] = site.getsitepackages(['$work/root/usr']); import genota; print(genota.__file__)" 2>&1)
+  [[ $found == "$work/root/usr/lib/python3/dist-packages/"* ]] || fail "the package's Python module is not found: $found"
+  [[ $depends == *python3-numpy* ]] || fail "Depends lacks the Python the module needs: $depends"
+fi
+
 # lintian's errors fail the test; its warnings are shown
 if ! lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1; then
   fail "lintian reports errors"
