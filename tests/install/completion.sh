@@ -21,7 +21,7 @@ cases=(
   "genota-lab run default.gnt --turns ''|"
   "genota-lab run default.gnt -j ''|"
   "genota-lab merge ''|sweep"
-  "genota-lab merge sweep --|--help --out --plot"
+  "genota-lab merge sweep --|--force --help --out --plot"
   "genota-lab write-settings ''|default.gnt sweep"
   "genota-lab write-settings new.gnt gard|garden= gardenxsz= gardenysz="
   "genota-lab write-settings new.gnt seed=3 n|newenergy= newenergytype= noofbugs="
