@@ -49,32 +49,42 @@ constexpr PromptRow PROMPTS[settingCount] = {
     {SLOT_SIZERNDTYPE, "Size change independent (1) or 1/7 chance (2) [%d]:", 0, 1, 2, Asked::ALWAYS},
 };
 
+constexpr bool rowsInSlotOrder()
+{
+    for (int i = 0; i < settingCount; ++i)
+        if (PROMPTS[i].slot != i)
+            return false;
+    return true;
+}
+static_assert(rowsInSlotOrder(), "a key's row is looked up by its slot");
+
 // Sub-prompts look at the answer their parent key has just been given.
-bool isAsked(Asked asked)
+bool isAsked(Asked asked, const std::int16_t answers[settingCount])
 {
     switch (asked) {
     case Asked::ALWAYS: return true;
-    case Asked::GARDEN_ON: return promptDefaults[SLOT_GARDEN] == 1;
-    case Asked::SIZE_CHANGE_ON: return promptDefaults[SLOT_CHANGESIZE] == 1;
-    case Asked::FIXED_NEW_ENERGY: return promptDefaults[SLOT_NEWENERGYTYPE] == 1;
-    case Asked::PROPORTIONAL_NEW_ENERGY: return promptDefaults[SLOT_NEWENERGYTYPE] != 1;
+    case Asked::GARDEN_ON: return answers[SLOT_GARDEN] == 1;
+    case Asked::SIZE_CHANGE_ON: return answers[SLOT_CHANGESIZE] == 1;
+    case Asked::FIXED_NEW_ENERGY: return answers[SLOT_NEWENERGYTYPE] == 1;
+    case Asked::PROPORTIONAL_NEW_ENERGY: return answers[SLOT_NEWENERGYTYPE] != 1;
     }
     return false;
 }
 
-std::int16_t boundValue(int bound)
+std::int16_t boundValue(int bound, std::int16_t maxenergy)
 {
-    return bound == MAXENERGY ? working.maxenergy : static_cast<std::int16_t>(bound);
+    return bound == MAXENERGY ? maxenergy : static_cast<std::int16_t>(bound);
 }
 
 void askRow(const PromptRow& row)
 {
     std::int16_t defaultValue = promptDefaults[row.slot];
     if (row.extra != 0)
-        print(row.text, static_cast<int>(boundValue(row.extra)), static_cast<int>(defaultValue));
+        print(row.text, static_cast<int>(boundValue(row.extra, working.maxenergy)), static_cast<int>(defaultValue));
     else
         print(row.text, static_cast<int>(defaultValue));
-    std::int16_t answer = askValue(boundValue(row.lowest), boundValue(row.highest), defaultValue);
+    std::int16_t answer = askValue(boundValue(row.lowest, working.maxenergy), boundValue(row.highest, working.maxenergy),
+                                   defaultValue);
     setWorkingValue(row.slot, answer);
     promptDefaults[row.slot] = answer;
 }
@@ -85,7 +95,7 @@ void runDialogue()
 {
     print("\n\nAnswer '@' to any question to exit program\n\n");
     for (const PromptRow& row : PROMPTS) {
-        if (!isAsked(row.asked))
+        if (!isAsked(row.asked, promptDefaults))
             continue;
         askRow(row);
         if (row.slot == SLOT_GARDENYSZ)
@@ -93,6 +103,17 @@ void runDialogue()
         if (row.slot == SLOT_BACTENERGY)
             working.colourStep = computeColourStep(working.maxenergy);
     }
+}
+
+PromptBounds promptBounds(int slot, std::int16_t maxenergy)
+{
+    const PromptRow& row = PROMPTS[slot];
+    return PromptBounds{boundValue(row.lowest, maxenergy), boundValue(row.highest, maxenergy)};
+}
+
+bool isPromptAsked(int slot, const std::int16_t answers[settingCount])
+{
+    return isAsked(PROMPTS[slot].asked, answers);
 }
 
 std::int16_t parseAnswer(const std::string& line)

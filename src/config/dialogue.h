@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/settings.h"
+
 // Asks every key of an experiment (or, with the skip-prompts flag, takes every
 // prompt default), storing each answer as working value and prompt default.
 // Does not return when the user answers "@".
@@ -20,3 +22,15 @@ std::string askFileName();
 // The value of an answer line: leading blanks, an optional sign, digits; the
 // low 16 bits of the number, 0 when there are no digits.
 std::int16_t parseAnswer(const std::string& line);
+
+// The range the dialogue accepts for a key; the keys bounded by the maximum
+// energy take the maxenergy answered before them.
+struct PromptBounds {
+    std::int16_t lowest;
+    std::int16_t highest;
+};
+PromptBounds promptBounds(int slot, std::int16_t maxenergy);
+
+// Whether the dialogue asks a key, given the answers to the keys before it
+// (the garden's sizes only with the garden on, and so on).
+bool isPromptAsked(int slot, const std::int16_t answers[settingCount]);
