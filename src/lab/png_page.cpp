@@ -5,17 +5,6 @@
 
 #include <png.h>
 
-#include "driver/turn.h"
-
-void pngPalette(std::uint8_t out[COLOUR_COUNT][3])
-{
-    for (int colour = 0; colour < COLOUR_COUNT; ++colour)
-        for (int channel = 0; channel < 3; ++channel) {
-            int level = colour == 0 ? 0 : PALETTE_LEVELS[colour][channel];
-            out[colour][channel] = static_cast<std::uint8_t>((level * 255 + 31) / 63);
-        }
-}
-
 // The lab says what failed in its own one line, so libpng says nothing.
 [[noreturn]] static void onPngError(png_structp png, png_const_charp)
 {
