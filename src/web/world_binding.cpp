@@ -1,0 +1,196 @@
+// The exports that web/genota.js wraps. One module instance holds one world,
+// so these keep the instance's few buffers at file scope: the instance is the
+// world's container, as a thread is in the lab.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "config/dialogue.h"
+#include "config/settings.h"
+#include "config/settings_file.h"
+#include "driver/keyboard.h"
+#include "driver/program.h"
+#include "driver/run_state.h"
+#include "driver/turn.h"
+#include "lab/csv_row.h"
+#include "lab/png_page.h"
+#include "platform/console.h"
+#include "platform/text_file.h"
+#include "screen/display_surface.h"
+#include "world/bug_store.h"
+
+namespace {
+
+NullConsole quietConsole;
+std::string lastError;
+char rowText[CSV_ROW_BYTES];
+std::string settingsBytes;
+
+// Program start state with output going nowhere, as every lab run begins.
+void startAfresh()
+{
+    console = &quietConsole;
+    resetProgramState();
+}
+
+// Reads a settings file over the defaults; false, with the lab's message for
+// the file, at a key the table does not know.
+bool readSettingsBytes(std::string_view name, const char* bytes, int length)
+{
+    startAfresh();
+    SettingsReadResult read = readSettingsFile(openTextBytes(std::string_view(bytes, static_cast<std::size_t>(length))));
+    if (read.allKnown)
+        return true;
+    lastError = std::string(name) + ": unknown key \"" + read.unknownKey + "\"";
+    return false;
+}
+
+} // namespace
+
+extern "C" {
+
+// A world from settings-file bytes, seeded as the lab seeds a run; 0 when it
+// runs, 1 when the file is refused (gnError says why).
+int gnCreate(const char* name, const char* bytes, int length, int replaceSeed, int seed)
+{
+    if (!readSettingsBytes(name, bytes, length))
+        return 1;
+    if (replaceSeed != 0)
+        settingValues[SLOT_SEED] = static_cast<std::int16_t>(seed);
+    takeSettingsAsWorkingValues();
+    setUpGraphics();
+    seedRun();
+    return 0;
+}
+
+const char* gnCsvHeader()
+{
+    return CSV_HEADER;
+}
+
+const char* gnSettingKey(int slot)
+{
+    return settingKeys[slot];
+}
+
+int gnSettingDefault(int slot)
+{
+    return SETTING_DEFAULTS[slot];
+}
+
+const char* gnError()
+{
+    return lastError.c_str();
+}
+
+// Up to `turns` turns, fewer when every bug has died; returns how many ran.
+int gnStep(int turns)
+{
+    int done = 0;
+    while (done < turns && population > 0) {
+        runTurn();
+        ++done;
+    }
+    return done;
+}
+
+int gnGeneration()
+{
+    return generation;
+}
+
+int gnPopulation()
+{
+    return population;
+}
+
+// The CSV row of the world as it stands, without its line end.
+const char* gnCsvRow()
+{
+    std::size_t length = formatCsvRow(measureWorld(), rowText);
+    if (length > 0 && rowText[length - 1] == '\n')
+        --length;
+    rowText[length] = '\0';
+    return rowText;
+}
+
+const std::uint8_t* gnPage()
+{
+    return &surface.pixels[0][0][0];
+}
+
+// The 16 colours as 8-bit red, green and blue, as the lab's pictures have them.
+void gnPalette(std::uint8_t* out)
+{
+    std::uint8_t levels[COLOUR_COUNT][3];
+    pngPalette(levels);
+    for (int colour = 0; colour < COLOUR_COUNT; ++colour)
+        for (int channel = 0; channel < 3; ++channel)
+            out[colour * 3 + channel] = levels[colour][channel];
+}
+
+// The run keys that change what a run shows: g, c and t.
+void gnKey(int code)
+{
+    auto key = static_cast<std::int16_t>(code);
+    if (keyMatches(key, 'g') || keyMatches(key, 'c') || keyMatches(key, 't'))
+        handleKey(code);
+}
+
+// The 21 values of a settings file read over the defaults, into `values`;
+// 0, or 1 when refused. Starts the instance afresh: not for a world's instance.
+int gnReadSettings(const char* name, const char* bytes, int length, std::int16_t* values)
+{
+    if (!readSettingsBytes(name, bytes, length))
+        return 1;
+    for (int slot = 0; slot < settingCount; ++slot)
+        values[slot] = settingValues[slot];
+    return 0;
+}
+
+// The settings file of 21 values, as write-settings writes it; its bytes are
+// then at gnSettingsBytes. Returns the length, -1 when the write failed.
+int gnWriteSettings(const std::int16_t* values)
+{
+    startAfresh();
+    for (int slot = 0; slot < settingCount; ++slot)
+        settingValues[slot] = values[slot];
+    const char* path = "/settings.gnt";
+    TextFile* file = createTextFile(path);
+    if (file == nullptr || !writeSettingsFile(file))
+        return -1;
+    settingsBytes.clear();
+    std::FILE* written = std::fopen(path, "rb");
+    if (written == nullptr)
+        return -1;
+    char chunk[512];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, written)) > 0)
+        settingsBytes.append(chunk, got);
+    std::fclose(written);
+    std::remove(path);
+    return static_cast<int>(settingsBytes.size());
+}
+
+const char* gnSettingsBytes()
+{
+    return settingsBytes.data();
+}
+
+// The dialogue's accepted range of a key, given the maxenergy answered before
+// it, as out[0]..out[1].
+void gnPromptBounds(int slot, int maxenergy, std::int16_t* out)
+{
+    PromptBounds bounds = promptBounds(slot, static_cast<std::int16_t>(maxenergy));
+    out[0] = bounds.lowest;
+    out[1] = bounds.highest;
+}
+
+// 1 when the dialogue asks a key, given the answers to the keys before it.
+int gnPromptAsked(int slot, const std::int16_t* values)
+{
+    return isPromptAsked(slot, values) ? 1 : 0;
+}
+
+} // extern "C"
