@@ -1,0 +1,372 @@
+// The page: the form, the fields and the charts, talking to the worker that
+// runs the worlds. The page draws at most once a frame, whatever the worker's
+// pace, and tells the worker when it has drawn, so frames never queue up.
+import { PAGE_HEIGHT, PAGE_WIDTH, palette, readSettings, writeSettings } from './genota.js';
+import { createCharts } from './charts.js';
+import { indexedPng } from './page_png.js';
+import { linkHash, parseLinkHash } from './permalink.js';
+import { settingsForm } from './settings_form.js';
+
+const SPEEDS = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 0]; // turns per frame; 0: as fast as it goes
+const STATE_MAGIC = 'GENOTA-STATE';
+// Keys read only when a world is seeded mean nothing to a running world.
+const SEEDING_KEYS = new Set(['noofbugs', 'ininumber', 'startsize', 'seed']);
+
+const $ = (id) => document.getElementById(id);
+const message = $('message');
+const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+
+let form = null;
+let charts = null;
+let colours = null; // colour index -> canvas pixel
+let stem = 'genota';
+let every = 10;
+let playing = false;
+let latest = null; // the last frame not yet drawn
+let frameRequested = false;
+let worldLabels = ['run'];
+
+function say(text) {
+  message.textContent = text;
+  message.hidden = text === '';
+}
+
+function speed() {
+  return SPEEDS[Number($('speed').value)];
+}
+
+function showSpeed() {
+  const turns = speed();
+  $('speed-text').value = turns === 0 ? 'as fast as it goes' : `${turns} turn${turns === 1 ? '' : 's'} a frame`;
+}
+
+function drawPage(canvas, page) {
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(PAGE_WIDTH, PAGE_HEIGHT);
+  const pixels = new Uint32Array(image.data.buffer);
+  for (let i = 0; i < pixels.length; ++i)
+    pixels[i] = colours[page[i] & 15];
+  context.putImageData(image, 0, 0);
+}
+
+function drawFrame() {
+  frameRequested = false;
+  const frame = latest;
+  latest = null;
+  if (frame === null)
+    return;
+  const [run, branch] = frame.worlds;
+  if (run !== undefined) {
+    drawPage($('field'), run.page);
+    $('generation').textContent = String(run.generation);
+    $('population').textContent = String(run.population);
+  }
+  $('branch-panel').hidden = branch === undefined;
+  if (branch !== undefined) {
+    drawPage($('branch-field'), branch.page);
+    $('branch-caption').textContent =
+      `branch: ${branch.label}, generation ${branch.generation}, population ${branch.population}`;
+  }
+  $('rate').textContent = String(frame.turnsPerSecond);
+  playing = frame.playing;
+  $('play').textContent = playing ? 'Pause' : 'Play';
+  charts.draw();
+  worker.postMessage({ type: 'drawn' });
+}
+
+function onFrame(frame) {
+  frame.worlds.forEach((view, index) => charts.add(index, view.rows));
+  latest = frame;
+  if (!frameRequested) {
+    frameRequested = true;
+    requestAnimationFrame(drawFrame);
+  }
+}
+
+function download(name, data, type) {
+  const url = URL.createObjectURL(new Blob([data], { type }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+function worldStem(index) {
+  return index === 0 ? stem : `${stem}-branch`;
+}
+
+async function onDownload({ what, index, text, bytes, page, generation }) {
+  if (what === 'csv')
+    download(`${worldStem(index)}.csv`, text, 'text/csv');
+  else if (what === 'state')
+    download(`${worldStem(index)}-g${generation ?? 'now'}.state`, bytes, 'application/octet-stream');
+  else if (what === 'page')
+    download(`${worldStem(index)}-g${generation}.png`, await indexedPng(page, PAGE_WIDTH, PAGE_HEIGHT, await palette()),
+      'image/png');
+}
+
+worker.onmessage = ({ data }) => {
+  switch (data.type) {
+  case 'frame':
+    onFrame(data);
+    break;
+  case 'created':
+    worldLabels = ['run'];
+    charts.reset(worldLabels, every);
+    $('unbranch').disabled = true;
+    break;
+  case 'branched':
+    $('unbranch').disabled = false;
+    break;
+  case 'refused':
+    say(data.message);
+    break;
+  case 'download':
+    onDownload(data);
+    break;
+  default:
+    break;
+  }
+};
+worker.onerror = (event) => say(`The world's worker stopped: ${event.message}`);
+
+function start(settings, name, rowsEvery) {
+  every = rowsEvery;
+  stem = name.replace(/\.[^.]*$/, '') || 'genota';
+  worker.postMessage({ type: 'create', settings, name, rowsEvery });
+}
+
+function updateLink() {
+  history.replaceState(null, '', linkHash(form.keys, form.values(), every));
+}
+
+function togglePlay() {
+  worker.postMessage(playing ? { type: 'pause' } : { type: 'play', speed: speed() });
+  playing = !playing;
+  $('play').textContent = playing ? 'Pause' : 'Play';
+}
+
+function checkEvery() {
+  const input = $('every');
+  const value = Number(input.value);
+  const good = Number.isInteger(value) && value >= 1 && value <= 1000000;
+  input.setCustomValidity(good ? '' : 'from 1 to 1000000');
+  input.nextElementSibling.classList.toggle('refused', !good);
+  input.nextElementSibling.textContent = good ? '1 to 1000000' : 'refused: from 1 to 1000000';
+  return good ? value : null;
+}
+
+async function startFromForm() {
+  const rowsEvery = checkEvery();
+  if (!(await form.check()) || rowsEvery === null) {
+    const field = form.firstRefused() ?? $('every');
+    say(`${field.name} is refused: it must be from ${field.min} to ${field.max}. The world goes on as it was.`);
+    field.focus();
+    return;
+  }
+  say('');
+  const bytes = await writeSettings(form.values());
+  every = rowsEvery;
+  updateLink();
+  start(bytes, 'genota.gnt', rowsEvery);
+}
+
+async function loadFile(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const head = new TextDecoder().decode(bytes.subarray(0, STATE_MAGIC.length));
+  const rowsEvery = checkEvery() ?? 10;
+  if (head === STATE_MAGIC) {
+    stem = file.name.replace(/(-g\d+)?\.[^.]*$/, '') || 'genota';
+    every = rowsEvery;
+    worker.postMessage({ type: 'resume', state: bytes, name: file.name, rowsEvery });
+    return;
+  }
+  try {
+    const values = await readSettings(bytes, { name: file.name });
+    say('');
+    await form.setValues(values);
+    every = rowsEvery;
+    updateLink();
+    start(bytes, file.name, rowsEvery);
+  } catch (error) {
+    say(`${error.message}\nThis is not a settings file GENOTA can read; the world goes on as it was.`);
+  }
+}
+
+function branchKeys() {
+  const select = $('branch-key');
+  for (const { key } of form.keys) {
+    if (SEEDING_KEYS.has(key))
+      continue;
+    const option = document.createElement('option');
+    option.value = option.textContent = key;
+    select.append(option);
+  }
+  const garden = [...select.options].findIndex((option) => option.value === 'garden');
+  select.selectedIndex = Math.max(0, garden);
+  $('branch-value').value = 0;
+}
+
+function onBranch(event) {
+  event.preventDefault();
+  const key = $('branch-key').value;
+  const text = $('branch-value').value.trim();
+  const value = Number(text);
+  if (text === '' || !Number.isInteger(value) || value < -32768 || value > 32767) {
+    say(`A branch's ${key} must be a whole number from -32768 to 32767.`);
+    return;
+  }
+  say('');
+  worldLabels = ['run', `${key}=${value}`];
+  charts.reset(worldLabels, every);
+  worker.postMessage({ type: 'branch', changes: [[key, value]], label: `${key}=${value}` });
+}
+
+function isTextField(target) {
+  return target instanceof HTMLElement
+    && (target.isContentEditable || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement
+      || (target instanceof HTMLInputElement && !['button', 'submit', 'checkbox', 'radio', 'range', 'file']
+        .includes(target.type)));
+}
+
+function onKey(event) {
+  if (event.ctrlKey || event.altKey || event.metaKey || isTextField(event.target))
+    return;
+  const help = $('help');
+  if (!help.hidden) {
+    help.hidden = true;
+    event.preventDefault();
+    return;
+  }
+  if (event.key === ' ') {
+    event.preventDefault();
+    if (!event.repeat)
+      togglePlay();
+  } else if (['g', 'c', 't'].includes(event.key)) {
+    worker.postMessage({ type: 'key', code: event.key });
+  } else if (event.key === 'h') {
+    help.hidden = false;
+  }
+}
+
+function wireDragAndDrop() {
+  let depth = 0;
+  document.addEventListener('dragenter', (event) => {
+    event.preventDefault();
+    depth += 1;
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', () => {
+    depth = Math.max(0, depth - 1);
+    if (depth === 0)
+      document.body.classList.remove('dragging');
+  });
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    depth = 0;
+    document.body.classList.remove('dragging');
+    const file = event.dataTransfer?.files?.[0];
+    if (file !== undefined)
+      loadFile(file);
+  });
+}
+
+function wireControls() {
+  $('play').addEventListener('click', togglePlay);
+  $('step1').addEventListener('click', () => worker.postMessage({ type: 'step', turns: 1 }));
+  $('step100').addEventListener('click', () => worker.postMessage({ type: 'step', turns: 100 }));
+  $('speed').addEventListener('input', () => {
+    showSpeed();
+    worker.postMessage({ type: 'speed', speed: speed() });
+  });
+  $('help-button').addEventListener('click', () => { $('help').hidden = false; });
+  $('help-close').addEventListener('click', () => { $('help').hidden = true; });
+  $('settings').addEventListener('submit', (event) => {
+    event.preventDefault();
+    startFromForm();
+  });
+  $('defaults').addEventListener('click', () => form.setValues(form.defaults()));
+  $('every').addEventListener('input', checkEvery);
+  $('load').addEventListener('change', (event) => {
+    const file = event.target.files?.[0];
+    if (file !== undefined)
+      loadFile(file);
+    event.target.value = '';
+  });
+  $('save-gnt').addEventListener('click', async () => {
+    if (!(await form.check())) {
+      const field = form.firstRefused();
+      say(`${field.name} is refused: it must be from ${field.min} to ${field.max}.`);
+      return;
+    }
+    download(`${stem}.gnt`, await writeSettings(form.values()), 'text/plain');
+  });
+  $('branch-form').addEventListener('submit', onBranch);
+  $('unbranch').addEventListener('click', () => {
+    worldLabels = ['run'];
+    charts.reset(worldLabels, every);
+    $('unbranch').disabled = true;
+    worker.postMessage({ type: 'unbranch' });
+  });
+  const eachWorld = (type) => worldLabels.forEach((_, index) => worker.postMessage({ type, index }));
+  $('download-csv').addEventListener('click', () => eachWorld('csv'));
+  $('download-png').addEventListener('click', () => eachWorld('page'));
+  $('download-state').addEventListener('click', () => eachWorld('state'));
+  $('copy-link').addEventListener('click', async () => {
+    updateLink();
+    try {
+      await navigator.clipboard.writeText(location.href);
+      say('');
+    } catch {
+      say(`The link: ${location.href}`);
+    }
+  });
+  document.addEventListener('keydown', onKey);
+  // a focused button would take Space as a click as well
+  document.addEventListener('keyup', (event) => {
+    if (event.key === ' ' && !isTextField(event.target))
+      event.preventDefault();
+  });
+  wireDragAndDrop();
+}
+
+async function main() {
+  const rgb = await palette();
+  colours = new Uint32Array(16);
+  for (let colour = 0; colour < 16; ++colour)
+    colours[colour] = (255 << 24 | rgb[colour * 3 + 2] << 16 | rgb[colour * 3 + 1] << 8 | rgb[colour * 3]) >>> 0;
+  form = await settingsForm($('setting-fields'));
+  charts = createCharts($('chart'));
+  branchKeys();
+  showSpeed();
+  wireControls();
+
+  let link = null;
+  try {
+    link = parseLinkHash(location.hash, form.keys);
+    if (link !== null && !(await form.setValues(link.values))) {
+      const field = form.firstRefused();
+      throw new Error(`its ${field.name} must be from ${field.min} to ${field.max}`);
+    }
+  } catch (error) {
+    say(`This link does not hold a GENOTA world: ${error.message}. The page starts with the defaults.`);
+    link = undefined;
+    await form.setValues(form.defaults());
+  }
+  if (link) {
+    $('every').value = link.every;
+    every = link.every;
+  } else {
+    every = checkEvery() ?? 10;
+  }
+  start(await writeSettings(form.values()), 'genota.gnt', every);
+  if (link === null)
+    updateLink();
+  document.body.dataset.ready = 'true';
+}
+
+main().catch((error) => say(`The page could not start: ${error.message}`));

@@ -1,0 +1,114 @@
+// Population, the six gene means and the mean size over generations, for the
+// run and its branch on the same axes. Rows are thinned as a run grows: past
+// MAX_POINTS every other point goes and only every second row is taken from
+// then on, so a run of millions of generations draws as fast as a short one.
+import uPlot from './uPlot.esm.js';
+
+const MAX_POINTS = 2000;
+const GENE_COLOURS = ['#e6194b', '#3cb44b', '#4363d8', '#f58231', '#911eb4', '#42d4f4', '#808080'];
+const WORLD_DASH = [[], [6, 4]];
+
+function series(label, colour, dash) {
+  return { label, stroke: colour, width: 1.5, dash, spanGaps: false, points: { show: false } };
+}
+
+export function createCharts(container) {
+  let labels = ['run'];
+  let every = 1;
+  let stride = 1;
+  let x = [];
+  let populations = [];
+  let means = []; // means[world][column]: gene0..gene5, size
+  let dirty = false;
+  let charts = [];
+
+  function build() {
+    for (const chart of charts)
+      chart.destroy();
+    container.replaceChildren();
+    const width = Math.max(240, container.clientWidth);
+    const common = { width, height: 220, scales: { x: { time: false } }, legend: { live: false } };
+    const population = new uPlot({
+      ...common,
+      title: 'Population',
+      series: [{ label: 'generation' },
+        ...labels.map((label, world) => series(label, world === 0 ? '#d0d' : '#0a8', WORLD_DASH[world]))],
+    }, [[]], container);
+    const genes = new uPlot({
+      ...common,
+      height: 300,
+      title: 'Gene means and mean size',
+      series: [{ label: 'generation' }, ...labels.flatMap((label, world) => GENE_COLOURS.map((colour, column) =>
+        series(`${column < 6 ? `gene${column}` : 'size'}${world > 0 ? ` (${label})` : ''}`, colour, WORLD_DASH[world])))],
+    }, [[]], container);
+    charts = [population, genes];
+    dirty = true;
+  }
+
+  function reset(worldLabels, rowsEvery) {
+    labels = worldLabels;
+    every = rowsEvery;
+    stride = 1;
+    x = [];
+    populations = labels.map(() => []);
+    means = labels.map(() => GENE_COLOURS.map(() => []));
+    build();
+  }
+
+  function thin() {
+    const keep = x.map((generation) => Math.floor(generation / every) % (stride * 2) === 0);
+    const pick = (list) => list.filter((_, index) => keep[index]);
+    x = pick(x);
+    populations = populations.map(pick);
+    means = means.map((columns) => columns.map(pick));
+    stride *= 2;
+  }
+
+  // The column of a generation, made when it is new: the worlds run in step.
+  function column(generation) {
+    if (x.length > 0 && x.at(-1) === generation)
+      return x.length - 1;
+    if (x.length > 0 && x.at(-1) > generation)
+      return x.lastIndexOf(generation);
+    x.push(generation);
+    populations.forEach((list) => list.push(null));
+    means.forEach((columns) => columns.forEach((list) => list.push(null)));
+    return x.length - 1;
+  }
+
+  // CSV rows of one world, as the worker sends them.
+  function add(world, rows) {
+    for (const row of rows) {
+      const fields = row.split(',');
+      const generation = Number(fields[0]);
+      if (Math.floor(generation / every) % stride !== 0 && generation % every === 0)
+        continue;
+      const at = column(generation);
+      if (at < 0)
+        continue;
+      populations[world][at] = Number(fields[1]);
+      for (let c = 0; c < 7; ++c)
+        means[world][c][at] = fields[2 + c] === '' ? null : Number(fields[2 + c]);
+      dirty = true;
+    }
+    if (x.length > MAX_POINTS)
+      thin();
+  }
+
+  function draw() {
+    if (!dirty || charts.length === 0)
+      return;
+    dirty = false;
+    charts[0].setData([x, ...populations]);
+    charts[1].setData([x, ...means.flat()]);
+  }
+
+  new ResizeObserver(() => {
+    const width = Math.max(240, container.clientWidth);
+    for (const chart of charts)
+      if (Math.abs(chart.width - width) > 4)
+        chart.setSize({ width, height: chart.height });
+  }).observe(container);
+
+  return { reset, add, draw };
+}
