@@ -21,7 +21,8 @@ let charts = null;
 let colours = null; // colour index -> canvas pixel
 let stem = 'genota';
 let every = 10;
-let playing = false;
+let playing = false; // as last asked for; the worker's frames confirm it
+let command = 0; // the number of the last play or pause asked for
 let latest = null; // the last frame not yet drawn
 let frameRequested = false;
 let worldLabels = ['run'];
@@ -68,8 +69,12 @@ function drawFrame() {
       `branch: ${branch.label}, generation ${branch.generation}, population ${branch.population}`;
   }
   $('rate').textContent = String(frame.turnsPerSecond);
-  playing = frame.playing;
-  $('play').textContent = playing ? 'Pause' : 'Play';
+  // frames sent before the last play or pause was taken say nothing of it
+  if (frame.command === command) {
+    playing = frame.playing;
+    $('play').textContent = playing ? 'Pause' : 'Play';
+    document.body.dataset.running = String(playing);
+  }
   charts.draw();
   worker.postMessage({ type: 'drawn' });
 }
@@ -144,7 +149,8 @@ function updateLink() {
 }
 
 function togglePlay() {
-  worker.postMessage(playing ? { type: 'pause' } : { type: 'play', speed: speed() });
+  command += 1;
+  worker.postMessage(playing ? { type: 'pause', command } : { type: 'play', speed: speed(), command });
   playing = !playing;
   $('play').textContent = playing ? 'Pause' : 'Play';
 }

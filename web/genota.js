@@ -151,8 +151,14 @@ class World {
 
   // A branch's change of one working value, with the lab's rules.
   set(key, value) {
-    this.#live;
-    throw new Error(`cannot change ${key} to ${value}: not in this build yet`);
+    const core = this.#live;
+    const slot = withString(core, String(key), (pointer) => core._gnSlotOfKey(pointer));
+    if (slot < 0)
+      throw new Error(`not a setting: ${key}`);
+    if (!Number.isInteger(value) || value < -32768 || value > 32767)
+      throw new RangeError(`${key}: a whole number from -32768 to 32767, not ${value}`);
+    if (core._gnSet(slot, value) !== 0)
+      throw new Error(text(core, core._gnError()));
   }
 
   free() {

@@ -16,6 +16,7 @@ let frameWanted = true; // the page has drawn the last frame
 let sliceScheduled = false;
 let turnCounts = []; // [time, turns] of the last second, for turns per second
 let header = '';
+let command = 0; // the page's last play or pause, echoed in frames
 
 function recordRow(item) {
   const row = item.world.csvRow();
@@ -88,7 +89,7 @@ function postFrame() {
     turnCounts = [];
   }
   frameWanted = false;
-  postMessage({ type: 'frame', worlds: views, playing, turnsPerSecond: turnsPerSecond(), every }, pages);
+  postMessage({ type: 'frame', worlds: views, playing, command, turnsPerSecond: turnsPerSecond(), every }, pages);
 }
 
 // As fast as it goes: slices of about 12 ms, a frame after each slice that
@@ -199,7 +200,8 @@ const handlers = {
     postFrame();
   },
 
-  play({ speed }) {
+  play({ speed, command: number }) {
+    command = number;
     turnsPerFrame = speed;
     play();
   },
@@ -210,7 +212,8 @@ const handlers = {
       play();
   },
 
-  pause() {
+  pause({ command: number }) {
+    command = number;
     playing = false;
     turnCounts = [];
     postFrame();

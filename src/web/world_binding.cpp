@@ -74,6 +74,15 @@ const char* gnSettingKey(int slot)
     return settingKeys[slot];
 }
 
+// The slot of a settings key, -1 for none.
+int gnSlotOfKey(const char* key)
+{
+    for (int slot = 0; slot < settingCount; ++slot)
+        if (std::string_view(key) == settingKeys[slot])
+            return slot;
+    return -1;
+}
+
 int gnSettingDefault(int slot)
 {
     return SETTING_DEFAULTS[slot];
@@ -118,6 +127,22 @@ const char* gnCsvRow()
 const std::uint8_t* gnPage()
 {
     return &surface.pixels[0][0][0];
+}
+
+// A branch's change of one working value, the derived values recomputed as
+// a run's start computes them; 1, with gnError saying why, for a key that is
+// read only when a world is seeded.
+int gnSet(int slot, int value)
+{
+    if (slot == SLOT_NOOFBUGS || slot == SLOT_ININUMBER || slot == SLOT_STARTSIZE || slot == SLOT_SEED) {
+        lastError = std::string(settingKeys[slot]) + " is read only when a world is seeded";
+        return 1;
+    }
+    setWorkingValue(slot, static_cast<std::int16_t>(value));
+    working.colourStep = computeColourStep(working.maxenergy);
+    if (working.garden == 1)
+        working.gardenCount = computeGardenCount(working.gardenxsz, working.gardenysz);
+    return 0;
 }
 
 // The 16 colours as 8-bit red, green and blue, as the lab's pictures have them.

@@ -1,0 +1,325 @@
+// The page in headless Chromium, driven as a person would use it: keys,
+// clicks, files and links, with what it shows checked against the module and
+// genota-lab.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { decodePng, example, genota, labRun, npm, runLab, site, skip, temporaryFolder } from './support.mjs';
+
+function findChromium() {
+  if (process.env.GENOTA_CHROMIUM)
+    return process.env.GENOTA_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not on PATH
+    }
+  }
+  return null;
+}
+
+const chromiumPath = findChromium();
+if (chromiumPath === null || !fs.existsSync(chromiumPath))
+  skip('Chromium is missing: install Debian\'s chromium, or set GENOTA_CHROMIUM to its path');
+let playwright;
+try {
+  playwright = createRequire(path.join(npm, 'package.json'))('playwright-core');
+} catch {
+  skip(`playwright-core is not installed in ${npm}: run bash scripts/web build`);
+}
+const { serveFolder } = await import(path.join(import.meta.dirname, '../../web/serve.mjs'));
+
+let server;
+let browser;
+let origin;
+let profile;
+const errors = [];
+
+before(async () => {
+  server = await serveFolder(site, 0);
+  origin = `http://127.0.0.1:${server.address().port}/`;
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'genota-chromium-'));
+  browser = await playwright.chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    // the sandbox cannot start as root; elsewhere it stays on
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+    viewport: { width: 1500, height: 1000 },
+    acceptDownloads: true,
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (profile)
+    fs.rmSync(profile, { recursive: true, force: true });
+});
+
+async function openPage(hash = '') {
+  const page = await browser.newPage();
+  page.on('console', (message) => {
+    if (message.type() === 'error')
+      errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(origin + hash);
+  await page.waitForSelector('body[data-ready=true]');
+  await waitForGeneration(page, 0);
+  return page;
+}
+
+function generation(page) {
+  return page.textContent('#generation').then(Number);
+}
+
+async function waitForGeneration(page, wanted) {
+  await page.waitForFunction((value) => document.getElementById('generation').textContent === String(value), wanted);
+}
+
+const rgb = await genota.palette();
+const colourOf = new Map([...Array(16).keys()].map((index) => [
+  (rgb[index * 3] << 16) | (rgb[index * 3 + 1] << 8) | rgb[index * 3 + 2], index]));
+
+// The colour indexes a field canvas holds, read back through its pixels.
+async function fieldIndexes(page, id = 'field') {
+  const base64 = await page.evaluate(([canvasId, colours]) => {
+    const canvas = document.getElementById(canvasId);
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const lookup = new Map(colours);
+    let text = '';
+    for (let i = 0; i < data.length; i += 4)
+      text += String.fromCharCode(lookup.get((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]) ?? 255);
+    return btoa(text);
+  }, [id, [...colourOf]]);
+  return new Uint8Array(Buffer.from(base64, 'base64'));
+}
+
+async function settingsWith(changes) {
+  const keys = await genota.settingKeys();
+  const values = keys.map(({ key, defaultValue }) => changes[key] ?? defaultValue);
+  return genota.writeSettings(values);
+}
+
+async function modulePage(settings, turns) {
+  const world = await genota.createWorld(settings);
+  world.step(turns);
+  const page = world.page();
+  world.free();
+  return page;
+}
+
+test('the page loads without an error and shows the defaults\' world at generation 0', async () => {
+  const page = await openPage();
+  assert.deepEqual(await fieldIndexes(page), await modulePage(await settingsWith({}), 0));
+  assert.equal(await page.inputValue('input[name=noofbugs]'), '16');
+  assert.equal(await page.isHidden('label[data-key=gardenxsz]'), true);
+  assert.match(page.url(), /#seed=33$/);
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
+test('Space plays and pauses, outside a text field', async () => {
+  const page = await openPage();
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => Number(document.getElementById('generation').textContent) > 50);
+  await page.keyboard.press('Space');
+  await page.waitForSelector('body[data-running=false]');
+  const stopped = await generation(page);
+  await page.waitForTimeout(200);
+  assert.equal(await generation(page), stopped);
+
+  // in a number field Space is typing, not play
+  await page.focus('input[name=seed]');
+  await page.keyboard.press('Space');
+  await page.waitForTimeout(200);
+  assert.equal(await generation(page), stopped);
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
+test('the field shows the legend and the bacteria in the palette\'s colours, scaled crisply', async (t) => {
+  const page = await openPage();
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  const shot = decodePng(await page.locator('#field').screenshot());
+  const seen = new Map();
+  for (let i = 0; i < shot.width * shot.height; ++i) {
+    const at = i * shot.channels;
+    const index = colourOf.get((shot.pixels[at] << 16) | (shot.pixels[at + 1] << 8) | shot.pixels[at + 2]);
+    seen.set(index, (seen.get(index) ?? 0) + 1);
+  }
+  // no smoothing: every pixel of the picture is one of the 16 colours
+  assert.equal(seen.get(undefined), undefined, 'pixels outside the palette');
+  assert.ok(seen.get(15) > 5000, 'bacteria');
+  for (let colour = 1; colour <= 13; ++colour)
+    assert.ok(seen.get(colour) > 0, `legend colour ${colour}`);
+  assert.ok(Math.abs(shot.width / shot.height - 4 / 3) < 0.01, `${shot.width} x ${shot.height} is not 4:3`);
+  t.diagnostic(`field shown at ${shot.width} x ${shot.height}`);
+  await page.close();
+});
+
+test('the charts draw the run', async () => {
+  const page = await openPage();
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  assert.equal(await page.locator('#chart canvas').count(), 2);
+  const shot = decodePng(await page.locator('#chart').screenshot());
+  let populationLine = 0;
+  for (let i = 0; i < shot.width * shot.height; ++i) {
+    const at = i * shot.channels;
+    if (shot.pixels[at] === 0xdd && shot.pixels[at + 1] === 0 && shot.pixels[at + 2] === 0xdd)
+      ++populationLine;
+  }
+  assert.ok(populationLine > 50, `${populationLine} pixels of the population line`);
+  await page.close();
+});
+
+test('a settings file through the file input changes the form and the world', async () => {
+  const page = await openPage();
+  await page.setInputFiles('#load', example('examples/garden.gnt'));
+  await page.waitForFunction(() => document.querySelector('input[name=garden]').value === '1');
+  await waitForGeneration(page, 0);
+  assert.equal(await page.isVisible('label[data-key=gardenxsz]'), true);
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  assert.deepEqual(await fieldIndexes(page), await modulePage(fs.readFileSync(example('examples/garden.gnt')), 100));
+  assert.match(page.url(), /garden=1/);
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
+test('a bad settings file or value shows why and keeps the world', async (t) => {
+  const folder = temporaryFolder(t);
+  fs.writeFileSync(path.join(folder, 'bad.gnt'), 'noofbugs: 40\r\ncolour: 3\r\n');
+  const labLine = runLab(['run', 'bad.gnt', '--turns', '1', '--out', 'out'], folder).stderr.trim();
+  const page = await openPage();
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  const field = await fieldIndexes(page);
+
+  await page.setInputFiles('#load', { name: 'bad.gnt', mimeType: 'text/plain', buffer: Buffer.from('noofbugs: 40\r\ncolour: 3\r\n') });
+  await page.waitForSelector('#message:not([hidden])');
+  assert.ok((await page.textContent('#message')).includes(labLine), await page.textContent('#message'));
+  assert.equal(await page.inputValue('input[name=noofbugs]'), '16');
+
+  await page.fill('input[name=noofbugs]', '20000');
+  assert.match(await page.textContent('label[data-key=noofbugs] .range'), /refused: from 0 to 15998/);
+  await page.click('#settings button[type=submit]');
+  await page.waitForFunction(() => document.getElementById('message').textContent.includes('noofbugs is refused'));
+
+  await page.fill('input[name=maxenergy]', '500');
+  assert.match(await page.textContent('label[data-key=breedenergy] .range'), /refused: from 1 to 500/);
+
+  await page.click('#step1');
+  await waitForGeneration(page, 101);
+  const world = await genota.createWorld(await settingsWith({}));
+  world.step(100);
+  assert.deepEqual(field, world.page());
+  world.step(1);
+  assert.deepEqual(await fieldIndexes(page), world.page());
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
+test('the CSV download is genota-lab run\'s for the same turns and row interval', async (t) => {
+  const folder = temporaryFolder(t);
+  const page = await openPage('#seed=12&garden=1&every=7');
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  await page.click('#step1');
+  await waitForGeneration(page, 101);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-csv')]);
+  const csv = fs.readFileSync(await download.path(), 'utf8');
+
+  fs.writeFileSync(path.join(folder, 'genota.gnt'), await settingsWith({ seed: 12, garden: 1 }));
+  labRun(path.join(folder, 'genota.gnt'), { turns: 101, every: 7, out: path.join(folder, 'out') });
+  assert.equal(csv, fs.readFileSync(path.join(folder, 'out', 'genota.csv'), 'utf8'));
+
+  const [picture] = await Promise.all([page.waitForEvent('download'), page.click('#download-png')]);
+  const lab = decodePng(fs.readFileSync(path.join(folder, 'out', 'genota-final.png')));
+  const mine = decodePng(fs.readFileSync(await picture.path()));
+  assert.deepEqual(mine.pixels, lab.pixels);
+  assert.deepEqual(mine.palette, lab.palette);
+  await page.close();
+});
+
+test('a link reproduces its world, and an absurd one says so and starts the defaults', async () => {
+  const page = await openPage('#seed=5&garden=1&bactenergy=60');
+  assert.equal(await page.inputValue('input[name=seed]'), '5');
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  assert.deepEqual(await fieldIndexes(page), await modulePage(await settingsWith({ seed: 5, garden: 1, bactenergy: 60 }), 100));
+  await page.close();
+
+  for (const hash of ['#noofbugs=lots', '#colour=3', '#noofbugs=99999', '#noofbugs=20000', '#seed=1&seed=2']) {
+    const absurd = await openPage(hash);
+    assert.match(await absurd.textContent('#message'), /does not hold a GENOTA world/, hash);
+    assert.deepEqual(await fieldIndexes(absurd), await modulePage(await settingsWith({}), 0), hash);
+    await absurd.close();
+  }
+  assert.deepEqual(errors, []);
+});
+
+test('a branch runs in step beside its parent', async () => {
+  const page = await openPage();
+  await page.setInputFiles('#load', example('examples/garden.gnt'));
+  await page.waitForFunction(() => document.querySelector('input[name=garden]').value === '1');
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  await page.selectOption('#branch-key', 'garden');
+  await page.fill('#branch-value', '0');
+  await page.click('#branch-form button[type=submit]');
+  await page.waitForSelector('#branch-panel:not([hidden])');
+  await page.click('#step100');
+  await waitForGeneration(page, 200);
+  await page.waitForFunction(() => document.getElementById('branch-caption').textContent.includes('generation 200'));
+
+  const parent = await genota.createWorld(fs.readFileSync(example('examples/garden.gnt')));
+  parent.step(100);
+  const branch = await parent.copy();
+  branch.set('garden', 0);
+  parent.step(100);
+  branch.step(100);
+  assert.deepEqual(await fieldIndexes(page), parent.page());
+  assert.deepEqual(await fieldIndexes(page, 'branch-field'), branch.page());
+  assert.notDeepEqual(parent.page(), branch.page());
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
+test('the page answers a click at once while the world runs flat out', async (t) => {
+  const page = await openPage();
+  await page.setInputFiles('#load', example('bench/settings/bugs15998-size3.gnt'));
+  await page.waitForFunction(() => document.querySelector('input[name=noofbugs]').value === '15998');
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => Number(document.getElementById('generation').textContent) > 5);
+  // how long each click waited for the page's thread, from the input event's
+  // time stamp to its handler
+  await page.evaluate(() => {
+    window.clickDelays = [];
+    document.addEventListener('click', (event) => window.clickDelays.push(performance.now() - event.timeStamp), true);
+  });
+  for (let i = 0; i < 6; ++i) {
+    await page.click('#help-button');
+    await page.waitForSelector('#help:not([hidden])');
+    await page.click('#help-close');
+    await page.waitForSelector('#help', { state: 'hidden' });
+  }
+  const delays = (await page.evaluate(() => window.clickDelays)).sort((a, b) => a - b);
+  const median = delays[Math.floor(delays.length / 2)];
+  t.diagnostic(`click delays ${delays.map((delay) => delay.toFixed(1)).join(' ')} ms`);
+  assert.equal(await page.textContent('#play'), 'Pause');
+  // a frame is 16.7 ms; the bound is loose so a busy machine does not fail it
+  assert.ok(median < 100, `median click delay ${median} ms`);
+  await page.close();
+  assert.deepEqual(errors, []);
+});
