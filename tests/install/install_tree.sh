@@ -93,6 +93,13 @@ else
   echo "bash-completion is not installed: its loading of the completion is not checked"
 fi
 
+# genota9's options: the same in its --help and in its page's OPTIONS
+helpOptions=$("$prefix/bin/genota9" --help | awk '/^ +--?[a-z]/ { print $1 }' | sort)
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man6/genota9.6.gz" 2>/dev/null >"$work/genota9.txt"
+pageOptions=$(awk '/^OPTIONS/ { on = 1; next } /^[A-Z]/ { on = 0 } on && /^       --?[a-z]/ { print $1 }' "$work/genota9.txt" | sort)
+[[ -n $helpOptions && $helpOptions == "$pageOptions" ]] ||
+  fail "genota9 --help names options $(echo $helpOptions), its page $(echo $pageOptions)"
+
 [[ $(zcat "$prefix/share/doc/genota/changelog.gz" | head -1) == "genota ($version) "* ]] ||
   fail "the changelog's first entry is not version $version"
 

@@ -63,6 +63,22 @@ if compgen -G "$build/python/genota*.so" >/dev/null; then
   [[ $depends == *python3-numpy* ]] || fail "Depends lacks the Python the module needs: $depends"
 fi
 
+# installed and removed again by dpkg in a scratch root (whose database knows
+# no other package, hence --force-depends): the programs run, and removing
+# leaves nothing but dpkg's own records
+root=$work/scratch-root
+mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" && touch "$root/var/lib/dpkg/status"
+dpkgIn() { dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless "$@" >>"$work/dpkg.log" 2>&1; }
+if dpkgIn -i "$deb"; then
+  [[ $("$root/usr/bin/genota-lab" --version) == "genota-lab $version" ]] || fail "the installed genota-lab does not run"
+  [[ $("$root/usr/bin/genota9" --version) == "genota9 $version" ]] || fail "the installed genota9 does not run"
+  dpkgIn -r genota || fail "dpkg -r genota failed: $(tail -3 "$work/dpkg.log")"
+  left=$(cd "$root" && find . -mindepth 1 ! -path './var/lib/dpkg*' ! -path './var/lib' ! -path './var')
+  [[ -z $left ]] || fail "removing the package leaves: $left"
+else
+  fail "dpkg -i failed: $(tail -3 "$work/dpkg.log")"
+fi
+
 # lintian's errors fail the test; its warnings are shown
 if ! lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1; then
   fail "lintian reports errors"
