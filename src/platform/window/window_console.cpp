@@ -8,6 +8,7 @@
 #include "platform/window/key_queue.h"
 #include "platform/window/presenter.h"
 #include "platform/window/text_screen.h"
+#include "platform/window/window_manager.h"
 #include "screen/display_surface.h"
 
 namespace {
@@ -49,6 +50,7 @@ private:
     void echo(char c);
     bool cursorOn(Clock::time_point now) const;
     void readRefreshRate();
+    void switchFullScreen();
 
     SDL_Window* window_;
     std::unique_ptr<Presenter> presenter_;
@@ -61,6 +63,8 @@ private:
     bool dirty_ = true;          // something on screen changed since the last present
     bool shownCursorOn_ = false; // the cursor state the last present showed
     bool fullScreen_ = false;
+    bool fullScreenByHand_ = false; // covering the display ourselves, no manager asked
+    SDL_Rect windowedPlace_{};      // where the window was before that
 };
 
 WindowConsole::WindowConsole(SDL_Window* window, std::unique_ptr<Presenter> presenter)
@@ -221,11 +225,8 @@ void WindowConsole::handleEvent(const SDL_Event& event)
         SDL_Keycode key = event.key.keysym.sym;
         Uint16 modifiers = event.key.keysym.mod;
         if (isFullScreenToggle(key, modifiers)) {
-            if (!event.key.repeat) {
-                fullScreen_ = !fullScreen_;
-                SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                dirty_ = true;
-            }
+            if (!event.key.repeat)
+                switchFullScreen();
             return;
         }
         KeyCodes codes = keyPressCodes(event.key.keysym.scancode, key, modifiers);
@@ -251,6 +252,36 @@ void WindowConsole::handleEvent(const SDL_Event& event)
     default:
         return;
     }
+}
+
+void WindowConsole::switchFullScreen()
+{
+    fullScreen_ = !fullScreen_;
+    dirty_ = true;
+    if (fullScreen_ && !fullScreenIsManaged()) {
+        // nobody would answer the request: the window covers the display
+        // itself, which a bare X server carries out at once
+        fullScreenByHand_ = true;
+        SDL_GetWindowPosition(window_, &windowedPlace_.x, &windowedPlace_.y);
+        SDL_GetWindowSize(window_, &windowedPlace_.w, &windowedPlace_.h);
+        SDL_Rect bounds;
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+            return;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        SDL_RaiseWindow(window_);
+        return;
+    }
+    if (!fullScreen_ && fullScreenByHand_) {
+        fullScreenByHand_ = false;
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedPlace_.w, windowedPlace_.h);
+        SDL_SetWindowPosition(window_, windowedPlace_.x, windowedPlace_.y);
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void WindowConsole::present(Clock::time_point now)

@@ -250,6 +250,39 @@ wait_for_text '^Number of microbes'
 type_answer @
 wait_for_exit "@ after a failed save"
 
+# Waits until the window has the size, WIDTHxHEIGHT.
+wait_for_size() {
+    local size=$1 deadline
+    deadline=$((SECONDS + 20))
+    while ((SECONDS < deadline)); do
+        xdotool getwindowgeometry "$window" | grep -qF "Geometry: $size" && return 0
+        sleep 0.1
+    done
+    fail "the window is not $size: $(xdotool getwindowgeometry "$window" | grep Geometry)"
+    return 1
+}
+
+# Alt+Enter covers the screen with the picture, a second one brings the
+# window back as it was, picture and all; then the program is left with @.
+full_screen_and_back() {
+    local what=$1
+    start
+    wait_for_text '^Input from a file \? \(y/n\)$'
+    xdotool key alt+Return
+    wait_for_size 1024x768 || fail "$what: no full screen"
+    wait_for_text '^Input from a file \? \(y/n\)$' || fail "$what: the full screen shows no picture"
+    xdotool key alt+Return
+    wait_for_size 640x480 || fail "$what: the window did not come back"
+    wait_for_text '^Input from a file \? \(y/n\)$' || fail "$what: the window came back without its picture"
+    xdotool type --delay 20 n
+    wait_for_text '^Number of microbes'
+    type_answer @
+    wait_for_exit "@ after full screen $what"
+}
+
+echo "== full screen without a window manager"
+full_screen_and_back "without a window manager"
+
 echo "== the same run in the window and in the terminal"
 cp "$settings/extinction.gnt" .
 start extinction.gnt
@@ -271,6 +304,22 @@ echo "window:   $windowSummary"
 echo "terminal: $terminalSummary"
 [[ -n "$windowSummary" && "$windowSummary" == "$terminalSummary" ]] ||
     fail "the window and the terminal end the run differently"
+
+echo "== full screen with a window manager"
+if command -v openbox >/dev/null; then
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    manager=$!
+    # the manager announces itself on the root window once it runs
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    full_screen_and_back "with a window manager"
+    kill "$manager"
+else
+    echo "SKIPPED: openbox is not installed (Debian package openbox)"
+fi
 
 if ((failures > 0)); then
     echo "$failures check(s) failed"
