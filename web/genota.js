@@ -23,11 +23,13 @@ function compiledCore() {
     const url = new URL('./genota-core.wasm', import.meta.url);
     compiled = isNode
       ? import('node:fs/promises').then((fs) => fs.readFile(url)).then((bytes) => WebAssembly.compile(bytes))
+      // from the bytes rather than the stream, so that a server that does not
+      // know the .wasm type serves the page all the same
       : fetch(url).then((response) => {
         if (!response.ok)
           throw new Error(`cannot load ${url}: ${response.status}`);
-        return WebAssembly.compileStreaming(response);
-      });
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes));
     compiled.catch(() => { compiled = null; });
   }
   return compiled;
