@@ -47,6 +47,13 @@ if ! "$prefix/bin/genota-lab" run "$prefix/share/doc/genota/examples/garden.gnt"
 fi
 [[ -s $work/run/garden.csv ]] || fail "the installed genota-lab wrote no garden.csv"
 
+# the browser edition, when built, is installed whole
+if [[ -f $build/web/index.html ]]; then
+  for file in "$build"/web/*; do
+    cmp -s "$file" "$prefix/share/genota/web/$(basename "$file")" || fail "share/genota/web/$(basename "$file") is not the built one"
+  done
+fi
+
 # the Python module, when built, lies where Debian's interpreter looks under the prefix
 if compgen -G "$build/python/genota*.so" >/dev/null; then
   found=$(/usr/bin/python3 -c "import site, sys; sys.path[:0] = site.getsitepackages(['$prefix']); import genota; print(genota.__file__)" 2>&1)
