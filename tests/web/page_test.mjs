@@ -193,6 +193,17 @@ test('a settings file through the file input changes the form and the world', as
   await waitForGeneration(page, 100);
   assert.deepEqual(await fieldIndexes(page), await modulePage(fs.readFileSync(example('examples/garden.gnt')), 100));
   assert.match(page.url(), /garden=1/);
+
+  // dropped on the page, a file loads the same way
+  await page.evaluate((text) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], 'dropped.gnt'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, 'seed: 21\r\n');
+  await page.waitForFunction(() => document.querySelector('input[name=seed]').value === '21');
+  await waitForGeneration(page, 0);
+  assert.equal(await page.inputValue('input[name=garden]'), '0');
+  assert.deepEqual(await fieldIndexes(page), await modulePage('seed: 21\r\n', 0));
   await page.close();
   assert.deepEqual(errors, []);
 });
