@@ -15,6 +15,7 @@
 #include "driver/turn.h"
 #include "lab/csv_row.h"
 #include "lab/png_page.h"
+#include "lab/shown_text.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 #include "screen/display_surface.h"
@@ -42,7 +43,7 @@ bool readSettingsBytes(std::string_view name, const char* bytes, int length)
     SettingsReadResult read = readSettingsFile(openTextBytes(std::string_view(bytes, static_cast<std::size_t>(length))));
     if (read.allKnown)
         return true;
-    lastError = std::string(name) + ": unknown key \"" + read.unknownKey + "\"";
+    lastError = shown(name) + ": unknown key \"" + shown(read.unknownKey) + "\"";
     return false;
 }
 

@@ -67,6 +67,7 @@ test('refused settings files reject with the line genota-lab prints', async (t) 
     ['unknown.gnt', 'noofbugs: 20\r\ncolour: 3\r\n'],
     ['notes.txt', 'Shopping list: milk, eggs\n'],
     ['empty-key.gnt', ': 5\n'],
+    ['control.gnt', 'col\x01our\x1b[2J: 5\n'],
   ];
   for (const [name, text] of cases) {
     fs.writeFileSync(path.join(folder, name), text);
