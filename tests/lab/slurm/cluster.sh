@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A Slurm cluster of one node, private to one test: its own configuration,
 # munge key, state and spool folders under one temporary folder, its daemons
 # run as the calling user and listening on the loopback only, so that several
