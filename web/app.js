@@ -10,7 +10,7 @@ import { settingsForm } from './settings_form.js';
 const SPEEDS = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 0]; // turns per frame; 0: as fast as it goes
 const STATE_MAGIC = 'GENOTA-STATE';
 // Keys read only when a world is seeded mean nothing to a running world.
-const SEEDING_KEYS = new Set(['noofbugs', 'ininumber', 'startsize', 'seed']);
+const SEEDING_KEYS = new Set(['noofbugs', 'range', 'ininumber', 'seed', 'initialenergy', 'startsize']);
 
 const $ = (id) => document.getElementById(id);
 const message = $('message');
@@ -63,6 +63,7 @@ function drawFrame() {
     $('population').textContent = String(run.population);
   }
   $('branch-panel').hidden = branch === undefined;
+  $('fields').classList.toggle('two', branch !== undefined);
   if (branch !== undefined) {
     drawPage($('branch-field'), branch.page);
     $('branch-caption').textContent =
@@ -128,6 +129,10 @@ worker.onmessage = ({ data }) => {
     break;
   case 'refused':
     say(data.message);
+    if (data.about === 'branch') {
+      worldLabels = ['run'];
+      charts.setWorlds(worldLabels);
+    }
     break;
   case 'download':
     onDownload(data);
@@ -227,7 +232,7 @@ function onBranch(event) {
   }
   say('');
   worldLabels = ['run', `${key}=${value}`];
-  charts.reset(worldLabels, every);
+  charts.setWorlds(worldLabels);
   worker.postMessage({ type: 'branch', changes: [[key, value]], label: `${key}=${value}` });
 }
 
@@ -314,7 +319,7 @@ function wireControls() {
   $('branch-form').addEventListener('submit', onBranch);
   $('unbranch').addEventListener('click', () => {
     worldLabels = ['run'];
-    charts.reset(worldLabels, every);
+    charts.setWorlds(worldLabels);
     $('unbranch').disabled = true;
     worker.postMessage({ type: 'unbranch' });
   });

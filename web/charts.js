@@ -55,6 +55,15 @@ export function createCharts(container) {
     build();
   }
 
+  // A branch joins (or leaves) the charts; the run's curves so far stay.
+  function setWorlds(worldLabels) {
+    const empty = () => x.map(() => null);
+    populations = worldLabels.map((_, world) => populations[world] ?? empty());
+    means = worldLabels.map((_, world) => means[world] ?? GENE_COLOURS.map(empty));
+    labels = worldLabels;
+    build();
+  }
+
   function thin() {
     const keep = x.map((generation) => Math.floor(generation / every) % (stride * 2) === 0);
     const pick = (list) => list.filter((_, index) => keep[index]);
@@ -110,5 +119,5 @@ export function createCharts(container) {
         chart.setSize({ width, height: chart.height });
   }).observe(container);
 
-  return { reset, add, draw };
+  return { reset, setWorlds, add, draw };
 }
