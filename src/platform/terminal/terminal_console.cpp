@@ -1,8 +1,10 @@
 #include "platform/terminal/terminal_console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +23,13 @@ constexpr int SEQUENCE_WAIT_MS = 40;
 // The status line changes every turn; showing it more often than this would
 // spend the run on writing to the terminal.
 constexpr long REFRESH_INTERVAL_NS = 100'000'000;
+// A large picture takes milliseconds to make; refreshes are spaced so that
+// making them takes at most about a tenth of the run's time.
+constexpr long long REFRESH_COST_SHARE = 10;
+// The field of a running world changes all over between two refreshes, so a
+// picture costs its bytes again and again; refreshes are spaced so that a
+// slow link carries at most this many a second.
+constexpr long long PICTURE_BYTES_PER_SECOND = 32 * 1024;
 
 constexpr int PC_BACKSPACE = 0x08;
 
@@ -29,10 +38,12 @@ constexpr int PC_BACKSPACE = 0x08;
 constexpr char TO_TEXT[] = "\x1b[?7h\x1b[?25h\x1b[H\x1b[2J";
 constexpr char TO_GRAPHICS[] = "\x1b[?7l\x1b[?25l\x1b[H\x1b[2J";
 // Leaving while graphics are shown: the cursor back, on a line of its own.
-constexpr char BACK_TO_TEXT[] = "\x1b[?7h\x1b[?25h\r\n";
+constexpr char BACK_TO_TEXT[] = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
 // Leaving with the cursor after a message or a question: the shell's prompt
 // goes on a line of its own.
 constexpr char FRESH_LINE[] = "\r\n";
+// A terminal that changed its size may have moved or cut what it showed.
+constexpr char CLEAR_SCREEN[] = "\x1b[0m\x1b[H\x1b[2J";
 
 enum class InputMode { UNTOUCHED, LINES, KEYS };
 
@@ -57,7 +68,7 @@ void writeAll(int fd, const char* data, std::size_t size)
 }
 
 struct TerminalConsole final : LineConsole {
-    TerminalConsole(int inputFd, int outputFd);
+    TerminalConsole(int inputFd, int outputFd, const char* const* environment);
     ~TerminalConsole() override;
 
     void write(std::string_view text) override;
@@ -74,6 +85,7 @@ private:
     bool decodeWaitingKey(bool mayWait);
     void refreshPicture();
     void refreshPictureIfDue();
+    void fitPictureToTerminal();
 
     ByteInput input_;
     int outputFd_;
@@ -90,13 +102,14 @@ private:
     bool atLineStart_ = true; // the terminal's cursor is in its first column
     long long nextRefresh_ = 0;
     TerminalPicture picture_;
-    char pictureBytes_[PICTURE_BYTES];
 };
 
-TerminalConsole::TerminalConsole(int inputFd, int outputFd)
+TerminalConsole::TerminalConsole(int inputFd, int outputFd, const char* const* environment)
     : outputFd_(outputFd), inputTerminal_(isatty(inputFd) == 1), outputTerminal_(isatty(outputFd) == 1)
 {
     input_.fd = inputFd;
+    const char* const none[] = {nullptr};
+    startTerminalPicture(picture_, outputTerminal_ ? environment : none);
     guardTerminal(inputTerminal_ ? inputFd : -1, outputTerminal_ ? outputFd : -1);
     if (inputTerminal_) {
         const termios& original = originalTerminalSettings();
@@ -123,6 +136,7 @@ TerminalConsole::~TerminalConsole()
         writeAll(outputFd_, FRESH_LINE, sizeof FRESH_LINE - 1);
     noteGraphicsOnTerminal(false);
     releaseTerminal();
+    stopTerminalPicture(picture_);
 }
 
 void TerminalConsole::useInputMode(InputMode mode)
@@ -238,26 +252,45 @@ void TerminalConsole::displayModeChanged()
         useInputMode(InputMode::KEYS); // keys typed during a run are not echoed
     if (!outputTerminal_)
         return;
-    if (surface.graphics)
+    if (surface.graphics) {
         writeAll(outputFd_, TO_GRAPHICS, sizeof TO_GRAPHICS - 1);
-    else
+        takeTerminalResized();
+        fitPictureToTerminal();
+    } else {
         writeAll(outputFd_, TO_TEXT, sizeof TO_TEXT - 1);
+    }
     atLineStart_ = true; // both clear the screen and home the cursor
     picture_.page = -1;
     nextRefresh_ = 0;
 }
 
+void TerminalConsole::fitPictureToTerminal()
+{
+    winsize size{};
+    if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0)
+        size = winsize{};
+    sizeTerminalPicture(picture_, size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+}
+
 void TerminalConsole::refreshPicture()
 {
+    long long started = monotonicNanoseconds();
     if (takeTerminalResumed()) {
         // after a stop the shell has used the screen
         writeAll(outputFd_, TO_GRAPHICS, sizeof TO_GRAPHICS - 1);
         picture_.page = -1;
     }
-    std::size_t length = updateTerminalPicture(picture_, surface, pictureBytes_);
-    if (length > 0)
-        writeAll(outputFd_, pictureBytes_, length);
-    nextRefresh_ = monotonicNanoseconds() + REFRESH_INTERVAL_NS;
+    if (takeTerminalResized()) {
+        writeAll(outputFd_, CLEAR_SCREEN, sizeof CLEAR_SCREEN - 1);
+        fitPictureToTerminal();
+    }
+    std::string_view bytes = updateTerminalPicture(picture_, surface);
+    if (!bytes.empty())
+        writeAll(outputFd_, bytes.data(), bytes.size());
+    long long now = monotonicNanoseconds();
+    long long wait = std::max<long long>(REFRESH_INTERVAL_NS, (now - started) * (REFRESH_COST_SHARE - 1));
+    wait = std::max<long long>(wait, static_cast<long long>(bytes.size()) * 1'000'000'000LL / PICTURE_BYTES_PER_SECOND);
+    nextRefresh_ = now + wait;
 }
 
 void TerminalConsole::refreshPictureIfDue()
@@ -270,5 +303,10 @@ void TerminalConsole::refreshPictureIfDue()
 
 std::unique_ptr<Console> openTerminalConsole(int inputFd, int outputFd)
 {
-    return std::make_unique<TerminalConsole>(inputFd, outputFd);
+    return openTerminalConsole(inputFd, outputFd, environ);
+}
+
+std::unique_ptr<Console> openTerminalConsole(int inputFd, int outputFd, const char* const* environment)
+{
+    return std::make_unique<TerminalConsole>(inputFd, outputFd, environment);
 }

@@ -8,4 +8,9 @@
 // output for the program, any pair of descriptors for the tests. Whether each
 // side is a terminal is found out here; the terminal's settings are put back
 // when the console goes, and on every signal that ends the program.
+// Under the status line of a run a terminal shows the field as a picture,
+// in the style its environment asks for (GENOTA_TERMINAL_PICTURE=off: none).
 std::unique_ptr<Console> openTerminalConsole(int inputFd, int outputFd);
+
+// The same with the environment given, as the program's own is by default.
+std::unique_ptr<Console> openTerminalConsole(int inputFd, int outputFd, const char* const* environment);

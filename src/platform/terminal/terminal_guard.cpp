@@ -17,6 +17,7 @@ struct GuardState {
     termios current{};
     volatile sig_atomic_t graphicsShown = 0;
     volatile sig_atomic_t resumed = 0;
+    volatile sig_atomic_t resized = 0;
     bool guarding = false;
 };
 GuardState guard;
@@ -26,8 +27,10 @@ constexpr int ENDING_COUNT = sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0];
 struct sigaction previousEnding[ENDING_COUNT];
 struct sigaction previousStop;
 struct sigaction previousContinue;
+struct sigaction previousResize;
 
-constexpr char SHOW_TEXT_CURSOR[] = "\x1b[?7h\x1b[?25h\r\n";
+// the picture's colours are switched off too: a signal may come mid-row
+constexpr char SHOW_TEXT_CURSOR[] = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
 
 // Only async-signal-safe calls: tcsetattr and write.
 void restoreForSignal()
@@ -93,6 +96,11 @@ void onContinue(int)
     errno = savedErrno;
 }
 
+void onResize(int)
+{
+    guard.resized = 1;
+}
+
 } // namespace
 
 void guardTerminal(int inputFd, int outputFd)
@@ -105,6 +113,7 @@ void guardTerminal(int inputFd, int outputFd)
     guard.outputFd = outputFd;
     guard.graphicsShown = 0;
     guard.resumed = 0;
+    guard.resized = 0;
     if (guard.inputFd < 0 && guard.outputFd < 0)
         return;
     struct sigaction action{};
@@ -122,6 +131,11 @@ void guardTerminal(int inputFd, int outputFd)
     sigemptyset(&resume.sa_mask);
     resume.sa_flags = SA_RESTART;
     sigaction(SIGCONT, &resume, &previousContinue);
+    struct sigaction resize{};
+    resize.sa_handler = onResize;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &resize, &previousResize);
     guard.guarding = true;
 }
 
@@ -151,6 +165,14 @@ bool takeTerminalResumed()
     return true;
 }
 
+bool takeTerminalResized()
+{
+    if (guard.resized == 0)
+        return false;
+    guard.resized = 0;
+    return true;
+}
+
 void releaseTerminal()
 {
     if (!guard.guarding)
@@ -161,6 +183,7 @@ void releaseTerminal()
         sigaction(ENDING_SIGNALS[i], &previousEnding[i], nullptr);
     sigaction(SIGTSTP, &previousStop, nullptr);
     sigaction(SIGCONT, &previousContinue, nullptr);
+    sigaction(SIGWINCH, &previousResize, nullptr);
     guard.guarding = false;
     guard.inputFd = -1;
     guard.outputFd = -1;

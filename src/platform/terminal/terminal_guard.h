@@ -3,7 +3,8 @@
 #include <termios.h>
 
 // Puts the terminal back as the program found it on every way out: the
-// normal end and the signals that end or stop the program.
+// normal end and the signals that end or stop the program. Also notes when
+// the terminal changes its size.
 
 // Takes note of the terminal's settings and of the output terminal, and
 // catches the signals. inputFd or outputFd is -1 when it is not a terminal.
@@ -23,6 +24,9 @@ void noteGraphicsOnTerminal(bool shown);
 // True once (and then false) after the program went on from a stop, when
 // the screen may have been used by something else meanwhile.
 bool takeTerminalResumed();
+
+// True once (and then false) after the terminal changed its size.
+bool takeTerminalResized();
 
 // The original settings back, the signals as they were.
 void releaseTerminal();

@@ -7,17 +7,22 @@
 
 namespace {
 
+// The status line alone, as with the picture switched off.
 struct TerminalPictureTest : ::testing::Test {
     TerminalPicture shown;
-    char bytes[PICTURE_BYTES];
 
     void SetUp() override
     {
+        const char* const environment[] = {"TERM=xterm-256color", "GENOTA_TERMINAL_PICTURE=off", nullptr};
+        startTerminalPicture(shown, environment);
+        sizeTerminalPicture(shown, 80, 25, 0, 0);
         enterGraphics();
         setOrigin(4, 16);
     }
 
-    std::string update() { return std::string(bytes, updateTerminalPicture(shown, surface, bytes)); }
+    void TearDown() override { stopTerminalPicture(shown); }
+
+    std::string update() { return std::string(updateTerminalPicture(shown, surface)); }
 };
 
 TEST_F(TerminalPictureTest, WorldPageShowsItsStatusLineOnly)
