@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 
@@ -222,7 +224,14 @@ struct PtyConsoleTest : ::testing::Test {
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
         ASSERT_EQ(tcgetattr(slave, &before), 0);
         leaveGraphics();
-        terminal = openTerminalConsole(slave, slave);
+        terminal = openTerminalConsole(slave, slave, environment());
+    }
+
+    // the status line alone, whatever the tests' own terminal is
+    virtual const char* const* environment() const
+    {
+        static const char* const statusLineOnly[] = {"TERM=xterm-256color", "GENOTA_TERMINAL_PICTURE=off", nullptr};
+        return statusLineOnly;
     }
 
     void TearDown() override
@@ -377,6 +386,61 @@ TEST_F(PtyConsoleTest, KeyPollDoesNotAllocateWhileGraphicsAreShown)
     long made = allocationsSoFar() - allocationsBefore;
     EXPECT_EQ(keys, 4);
     EXPECT_EQ(made, 0);
+}
+
+// The same with the field's picture under the status line.
+struct PtyPictureTest : PtyConsoleTest {
+    const char* const* environment() const override
+    {
+        static const char* const truecolour[] = {"TERM=xterm-256color", "COLORTERM=truecolor", nullptr};
+        return truecolour;
+    }
+
+    // Reads a key typed once the text has been shown, so that the console
+    // must show it before it waits.
+    bool shownBeforeTheWait(const std::string& text)
+    {
+        bool seen = false;
+        std::thread typist([&] {
+            std::string got;
+            seen = awaitText(master, got, text);
+            put(master, "k");
+            shown += got;
+        });
+        EXPECT_EQ(terminal->readKey(false), 'k');
+        typist.join();
+        return seen;
+    }
+};
+
+TEST_F(PtyPictureTest, ThePictureFollowsTheTerminalsSize)
+{
+    enterGraphics();
+    setDrawColour(15);
+    fillBox(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    terminal->displayModeChanged();
+    // 80 x 25: 64 x 24 cells from column 9 of row 2 down to row 25
+    ASSERT_TRUE(shownBeforeTheWait("\x1b[25;9H"));
+    EXPECT_NE(shown.find("\x1b[2;9H"), std::string::npos);
+
+    winsize larger{40, 100, 0, 0};
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &larger), 0);
+    raise(SIGWINCH);
+    shown.clear();
+    // 100 x 39 cells, the whole width: the screen is cleared and drawn anew
+    ASSERT_TRUE(shownBeforeTheWait("\x1b[38;1H"));
+    EXPECT_NE(shown.find("\x1b[H\x1b[2J"), std::string::npos);
+    EXPECT_NE(shown.find("\x1b[2;1H"), std::string::npos);
+    EXPECT_EQ(shown.find("\x1b[39;1H"), std::string::npos);
+
+    winsize tiny{12, 39, 0, 0};
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &tiny), 0);
+    raise(SIGWINCH);
+    shown.clear();
+    placeText(1, 1);
+    writeText("tiny");
+    ASSERT_TRUE(shownBeforeTheWait("\x1b[1;1Htiny\x1b[K\x1b[J"));
+    EXPECT_EQ(shown.find("\x1b[2;"), std::string::npos);
 }
 
 } // namespace
