@@ -48,15 +48,29 @@ int firstPageRow(int row, int height)
 
 namespace {
 
-// The colour of one sample: the page pixels of columns left..right-1 of
-// rows top..bottom-1.
-void sampleColour(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], const std::uint8_t palette[COLOUR_COUNT][3],
-                  int left, int right, int top, int bottom, std::uint8_t rgba[4])
+// The page's top rows hold the status line: the legend, the marker and text.
+constexpr int STATUS_STRIP_ROWS = 16;
+// The breed-threshold marker's colour: a one-pixel frame, which must win its
+// samples to be seen at all.
+constexpr int MARKER = 14;
+
+// How much a colour must be seen in a sample: bugs and the status line's
+// colours above all, then bacteria, then the black ground.
+int rank(int colour)
+{
+    return colour == 0 ? 0 : colour == BACTERIUM ? 1 : 2;
+}
+
+// The colour index of one sample: the page pixels of columns left..right-1
+// of rows top..bottom-1.
+int sampleColour(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], int left, int right, int top, int bottom)
 {
     int counts[COLOUR_COUNT] = {};
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
             ++counts[page[y][x] & 15];
+    if (top < STATUS_STRIP_ROWS && counts[MARKER] > 0)
+        return MARKER;
     int chosen = 0;
     int most = 0;
     for (int colour = 1; colour < BACTERIUM; ++colour)
@@ -66,9 +80,53 @@ void sampleColour(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], const st
         }
     if (chosen == 0 && counts[BACTERIUM] > 0)
         chosen = BACTERIUM;
-    for (int channel = 0; channel < 3; ++channel)
-        rgba[channel] = eightBit(palette[chosen][channel]);
-    rgba[3] = 255;
+    return chosen;
+}
+
+int distance(const std::uint8_t palette[COLOUR_COUNT][3], int a, int b)
+{
+    int sum = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+        int step = palette[a][channel] - palette[b][channel];
+        sum += step * step;
+    }
+    return sum;
+}
+
+// A terminal cell shows two colours. Left to the picture library, a cell of
+// three or four would show blends that are no colour of the page; so the two
+// that matter most stay and each other sample takes the nearer of them. The
+// first is the highest ranked; the second the commonest of the rest, or in
+// the status strip, whose swatches lie side by side, the highest ranked.
+void keepTwoColours(std::uint8_t* indexes[], int count, bool statusStrip,
+                    const std::uint8_t palette[COLOUR_COUNT][3])
+{
+    int counts[COLOUR_COUNT] = {};
+    for (int i = 0; i < count; ++i)
+        ++counts[*indexes[i]];
+    auto better = [&](int a, int b, bool byRank) {
+        if (statusStrip && (a == MARKER) != (b == MARKER))
+            return a == MARKER;
+        if (byRank && rank(a) != rank(b))
+            return rank(a) > rank(b);
+        if (counts[a] != counts[b])
+            return counts[a] > counts[b];
+        return rank(a) > rank(b);
+    };
+    int first = *indexes[0];
+    for (int i = 1; i < count; ++i)
+        if (better(*indexes[i], first, true))
+            first = *indexes[i];
+    int second = -1;
+    for (int i = 0; i < count; ++i)
+        if (*indexes[i] != first && (second < 0 || better(*indexes[i], second, statusStrip)))
+            second = *indexes[i];
+    if (second < 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (*indexes[i] != first && *indexes[i] != second)
+            *indexes[i] = static_cast<std::uint8_t>(
+                distance(palette, *indexes[i], first) <= distance(palette, *indexes[i], second) ? first : second);
 }
 
 } // namespace
@@ -78,15 +136,33 @@ void sampleRows(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], const std:
 {
     const int across = layout.width * SAMPLES_ACROSS;
     const int down = layout.height * layout.samplesDown;
-    for (int sampleRow = row * layout.samplesDown; sampleRow < (row + 1) * layout.samplesDown; ++sampleRow) {
+    std::uint8_t indexes[MOST_SAMPLES_DOWN][SCREEN_WIDTH];
+    bool statusStrip = false;
+    for (int j = 0; j < layout.samplesDown; ++j) {
+        int sampleRow = row * layout.samplesDown + j;
         int top = static_cast<int>(static_cast<long long>(sampleRow) * SCREEN_HEIGHT / down);
         int bottom = std::max(top + 1, static_cast<int>(static_cast<long long>(sampleRow + 1) * SCREEN_HEIGHT / down));
-        for (int sample = 0; sample < across; ++sample, rgba += 4) {
+        statusStrip = statusStrip || top < STATUS_STRIP_ROWS;
+        for (int sample = 0; sample < across; ++sample) {
             int left = static_cast<int>(static_cast<long long>(sample) * SCREEN_WIDTH / across);
             int right = std::max(left + 1, static_cast<int>(static_cast<long long>(sample + 1) * SCREEN_WIDTH / across));
-            sampleColour(page, palette, left, right, top, bottom, rgba);
+            indexes[j][sample] = static_cast<std::uint8_t>(sampleColour(page, left, right, top, bottom));
         }
     }
+    for (int cell = 0; cell < layout.width; ++cell) {
+        std::uint8_t* samples[SAMPLES_ACROSS * MOST_SAMPLES_DOWN];
+        int count = 0;
+        for (int j = 0; j < layout.samplesDown; ++j)
+            for (int i = 0; i < SAMPLES_ACROSS; ++i)
+                samples[count++] = &indexes[j][cell * SAMPLES_ACROSS + i];
+        keepTwoColours(samples, count, statusStrip, palette);
+    }
+    for (int j = 0; j < layout.samplesDown; ++j)
+        for (int sample = 0; sample < across; ++sample, rgba += 4) {
+            for (int channel = 0; channel < 3; ++channel)
+                rgba[channel] = eightBit(palette[indexes[j][sample]][channel]);
+            rgba[3] = 255;
+        }
 }
 
 int sampleRowBytes(const PictureLayout& layout)

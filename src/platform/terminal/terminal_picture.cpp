@@ -133,10 +133,10 @@ void sizeTerminalPicture(TerminalPicture& shown, int columns, int rows, int pixe
     if (drawing != PictureDrawing::NONE)
         // an image on the last row would scroll the screen
         shown.layout = fitPicture(columns, rows, cellWidth, cellHeight, drawing == PictureDrawing::PIXELS ? 1 : 0);
-    sizeEncoder(shown.encoder, shown.layout.width, cellWidth, cellHeight);
-    const PictureLayout& layout = shown.layout;
     if (drawing == PictureDrawing::SEXTANTS)
         shown.layout.samplesDown = 3;
+    sizeEncoder(shown.encoder, shown.layout.width, cellWidth, cellHeight);
+    const PictureLayout& layout = shown.layout;
     std::size_t samples = static_cast<std::size_t>(layout.width) * CELL_PIXELS * CELL_PIXELS;
     std::size_t pagePixels = layout.width > 0 ? static_cast<std::size_t>(SCREEN_WIDTH) *
                                                     (firstPageRow(1, layout.height) + 1)
