@@ -125,26 +125,22 @@ cluster_start() {
     export SLURM_CONF=$dir/slurm.conf
     # a port taken between the choice and the bind gets another try
     for attempt in 1 2 3; do
+        ((attempt > 1)) && echo "the cluster's ports were taken; another try" >&2
         cluster_write_config "$dir" "$(cluster_free_port)" "$(cluster_free_port)"
         slurmctld -D </dev/null >>"$dir/log/slurmctld.out" 2>&1 &
         cluster_slurmctld=$!
         if CLUSTER_WATCH=$cluster_slurmctld cluster_wait_for 30 cluster_controller_up; then
-            break
+            slurmd -D -N "$cluster_node" </dev/null >>"$dir/log/slurmd.out" 2>&1 &
+            cluster_slurmd=$!
+            CLUSTER_WATCH=$cluster_slurmd cluster_wait_for 30 cluster_node_idle && return 0
         fi
+        cluster_stop_process "$cluster_slurmd"
         cluster_stop_process "$cluster_slurmctld"
-        cluster_slurmctld=""
-        if ((attempt == 3)); then
-            echo "slurmctld did not start: $(tail -n 3 "$dir/log/slurmctld.out")"
-            return 1
-        fi
+        cluster_slurmd="" cluster_slurmctld=""
+        rm -rf "${dir:?}/state"/* "${dir:?}/spool"/*
     done
-
-    slurmd -D -N "$cluster_node" </dev/null >"$dir/log/slurmd.out" 2>&1 &
-    cluster_slurmd=$!
-    if ! CLUSTER_WATCH=$cluster_slurmd cluster_wait_for 30 cluster_node_idle; then
-        echo "slurmd did not start: $(tail -n 3 "$dir/log/slurmd.out")"
-        return 1
-    fi
+    echo "the cluster did not start: $(tail -n 3 "$dir/log/slurmctld.out" "$dir/log/slurmd.out" 2>&1)"
+    return 1
 }
 
 cluster_controller_up() {
