@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/printable_text.h"
+
 const char* const CHART_SERIES_NAMES[CHART_SERIES] = {
     "population", "gene0", "gene1", "gene2", "gene3", "gene4", "gene5", "size",
 };
@@ -21,18 +23,31 @@ constexpr double CHART_WIDTH = 900;
 constexpr double PLOT_LEFT = 80;
 constexpr double PLOT_RIGHT = 760;
 constexpr double LEGEND_X = 780;
+constexpr double TITLE_X = (PLOT_LEFT + PLOT_RIGHT) / 2;
+
+// Values from low to high with a tick every step. The plot keeps `pad`
+// pixels between the frame and the ends of the range, so that a line at a
+// limit is not drawn over the frame.
+struct Axis {
+    double low;
+    double high;
+    double step;
+    double pad;
+};
 
 struct Panel {
     double top;
     double bottom;
-    double low;
-    double high;
+    Axis axis;
 };
 
-struct Axis {
-    double low;
-    double high;
-};
+constexpr double AXIS_PAD = 8;
+
+// Widths of text at the chart's font size (12) and at the title's (15), a
+// little above the average of a sans-serif face so that an estimate errs on
+// the side of room.
+constexpr double CHARACTER_WIDTH = 7;
+constexpr double TITLE_CHARACTER_WIDTH = 8.8;
 
 static std::string number(double value)
 {
@@ -48,10 +63,12 @@ static std::string coordinate(double value)
     return text;
 }
 
+// Names come from files and the command line: control bytes and broken UTF-8
+// are not allowed in XML even as references, so they are shown escaped.
 static std::string escapeXml(const std::string& text)
 {
     std::string out;
-    for (char c : text) {
+    for (char c : std::string(printableText(text).text)) {
         switch (c) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
@@ -63,40 +80,102 @@ static std::string escapeXml(const std::string& text)
     return out;
 }
 
-// A step of 1, 2 or 5 times a power of ten giving about five ticks.
-static double tickStep(double span)
+// A step of 1, 2 or 5 times a power of ten giving about five ticks; for
+// counts (bugs, generations) at least 1, as there are no half bugs.
+static double tickStep(double span, bool whole)
 {
     if (span <= 0)
         return 1;
     double raw = span / 5;
     double power = std::pow(10.0, std::floor(std::log10(raw)));
     double fraction = raw / power;
-    return (fraction < 1.5 ? 1 : fraction < 3.5 ? 2 : fraction < 7.5 ? 5 : 10) * power;
+    double step = (fraction < 1.5 ? 1 : fraction < 3.5 ? 2 : fraction < 7.5 ? 5 : 10) * power;
+    return whole ? std::max(1.0, std::round(step)) : step;
 }
 
-// Widens a value range to whole ticks, and an empty one to a visible one.
-static Axis roundedAxis(double low, double high)
+// Widens a value range to whole ticks, and an empty one to a visible one; a
+// count that is never below zero keeps zero as its floor.
+static Axis roundedAxis(double low, double high, bool whole)
 {
     if (!(low <= high)) {
         low = 0;
         high = 1;
     }
     if (high - low < 1e-9) {
-        low -= 1;
-        high += 1;
+        if (whole && low == 0) {
+            high = 1;
+        } else {
+            low -= 1;
+            high += 1;
+        }
     }
-    double step = tickStep(high - low);
-    return Axis{std::floor(low / step) * step, std::ceil(high / step) * step};
+    double step = tickStep(high - low, whole);
+    return Axis{std::floor(low / step) * step, std::ceil(high / step) * step, step, AXIS_PAD};
 }
 
 static double mapY(const Panel& panel, double value)
 {
-    return panel.bottom - (value - panel.low) / (panel.high - panel.low) * (panel.bottom - panel.top);
+    const Axis& axis = panel.axis;
+    double top = panel.top + axis.pad;
+    double bottom = panel.bottom - axis.pad;
+    return bottom - (value - axis.low) / (axis.high - axis.low) * (bottom - top);
 }
 
 static double mapX(const Axis& axis, double value)
 {
-    return PLOT_LEFT + (value - axis.low) / (axis.high - axis.low) * (PLOT_RIGHT - PLOT_LEFT);
+    double left = PLOT_LEFT + axis.pad;
+    double right = PLOT_RIGHT - axis.pad;
+    return left + (value - axis.low) / (axis.high - axis.low) * (right - left);
+}
+
+// Characters, not bytes, of UTF-8 text.
+static std::size_t characterCount(const std::string& text)
+{
+    std::size_t count = 0;
+    for (char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+    return count;
+}
+
+// The text cut to the characters that fit, its middle given up for an
+// ellipsis: names of one experiment tend to share their start and differ at
+// the end ("garden-dry", "garden-wet").
+static std::string fittedText(const std::string& text, std::size_t characters, bool& cut)
+{
+    std::size_t count = characterCount(text);
+    cut = count > characters;
+    if (!cut)
+        return text;
+    std::size_t kept = characters > 0 ? characters - 1 : 0;
+    std::size_t head = (kept + 1) / 2;
+    std::size_t tailStart = count - (kept - head);
+    std::string start;
+    std::string end;
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0u) != 0x80u && i > 0)
+            ++index;
+        if (index < head)
+            start += text[i];
+        else if (index >= tailStart)
+            end += text[i];
+    }
+    return start + "\u2026" + end;
+}
+
+// A text element that fits in `width` pixels: shortened when it would not,
+// with the whole text as a tooltip.
+static std::string fittedLabel(const std::string& attributes, const std::string& text, double width,
+                               double characterWidth)
+{
+    std::string safe = printableText(text).text;
+    std::size_t room = static_cast<std::size_t>(std::max(0.0, width / characterWidth));
+    bool cut = false;
+    std::string shownText = fittedText(safe, room, cut);
+    std::string element = "<text " + attributes + ">" + escapeXml(shownText) + "</text>";
+    if (!cut)
+        return element + "\n";
+    return "<g><title>" + escapeXml(safe) + "</title>" + element + "</g>\n";
 }
 
 static void drawFrame(std::string& svg, const Panel& panel, const std::string& label)
@@ -104,8 +183,9 @@ static void drawFrame(std::string& svg, const Panel& panel, const std::string& l
     svg += "<rect x=\"" + coordinate(PLOT_LEFT) + "\" y=\"" + coordinate(panel.top) + "\" width=\""
         + coordinate(PLOT_RIGHT - PLOT_LEFT) + "\" height=\"" + coordinate(panel.bottom - panel.top)
         + "\" fill=\"none\" stroke=\"#999999\"/>\n";
-    double step = tickStep(panel.high - panel.low);
-    for (double tick = panel.low; tick <= panel.high + step * 1e-6; tick += step) {
+    const Axis& axis = panel.axis;
+    double step = axis.step;
+    for (double tick = axis.low; tick <= axis.high + step * 1e-6; tick += step) {
         double y = mapY(panel, tick);
         svg += "<line x1=\"" + coordinate(PLOT_LEFT - 4) + "\" y1=\"" + coordinate(y) + "\" x2=\""
             + coordinate(PLOT_RIGHT) + "\" y2=\"" + coordinate(y) + "\" stroke=\"#e4e4e4\"/>\n";
@@ -119,7 +199,7 @@ static void drawFrame(std::string& svg, const Panel& panel, const std::string& l
 
 static void drawXAxis(std::string& svg, const Axis& axis, double y, const std::string& label)
 {
-    double step = tickStep(axis.high - axis.low);
+    double step = axis.step;
     for (double tick = axis.low; tick <= axis.high + step * 1e-6; tick += step) {
         double x = mapX(axis, tick);
         svg += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y + 16) + "\" text-anchor=\"middle\">"
@@ -149,8 +229,8 @@ static std::string openSvg(double height, const std::string& title)
         + coordinate(CHART_WIDTH) + "\" height=\"" + coordinate(height) + "\" viewBox=\"0 0 "
         + coordinate(CHART_WIDTH) + " " + coordinate(height)
         + "\" font-family=\"sans-serif\" font-size=\"12\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        + "<text x=\"" + coordinate((PLOT_LEFT + PLOT_RIGHT) / 2) + "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">"
-        + escapeXml(title) + "</text>\n";
+        + fittedLabel("x=\"" + coordinate(TITLE_X) + "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\"", title,
+                      2 * TITLE_X - 20, TITLE_CHARACTER_WIDTH);
 }
 
 static double seriesValue(const RunRow& row, int series)
@@ -172,7 +252,8 @@ std::string runChartSvg(const std::string& title, const std::vector<RunRow>& row
         picked.push_back(rows.size() - 1);
 
     double lastGeneration = rows.empty() ? 0 : rows.back().generation;
-    Axis generations{0, lastGeneration > 0 ? lastGeneration : 1};
+    Axis generations = roundedAxis(0, lastGeneration, true);
+    generations.high = std::max(lastGeneration, 1.0); // the line ends at the right edge
     double peak = 0;
     double low = 1e300;
     double high = -1e300;
@@ -185,9 +266,7 @@ std::string runChartSvg(const std::string& title, const std::vector<RunRow>& row
             high = std::max(high, seriesValue(rows[i], series));
         }
     }
-    Axis populationAxis = roundedAxis(0, peak);
-    Axis meanAxis = roundedAxis(low, high);
-    Panel panels[2] = {{50, 250, populationAxis.low, populationAxis.high}, {280, 560, meanAxis.low, meanAxis.high}};
+    Panel panels[2] = {{50, 250, roundedAxis(0, peak, true)}, {280, 560, roundedAxis(low, high, false)}};
 
     std::string svg = openSvg(620, title);
     drawFrame(svg, panels[0], "number of bugs");
@@ -196,17 +275,26 @@ std::string runChartSvg(const std::string& title, const std::vector<RunRow>& row
     for (int series = 0; series < CHART_SERIES; ++series) {
         const Panel& panel = panels[series == 0 ? 0 : 1];
         std::string points;
+        std::size_t count = 0;
+        std::string lastX;
+        std::string lastY;
         for (std::size_t i : picked) {
             if (series > 0 && rows[i].population == 0)
                 continue;
             if (!points.empty())
                 points += ' ';
-            points += coordinate(mapX(generations, rows[i].generation)) + ","
-                + coordinate(mapY(panel, seriesValue(rows[i], series)));
+            lastX = coordinate(mapX(generations, rows[i].generation));
+            lastY = coordinate(mapY(panel, seriesValue(rows[i], series)));
+            points += lastX + "," + lastY;
+            ++count;
         }
         svg += std::string("<polyline data-series=\"") + CHART_SERIES_NAMES[series] + "\" fill=\"none\" stroke=\""
             + SERIES_COLOURS[series] + "\" stroke-width=\"1.5\""
             + (series == CHART_SERIES - 1 ? " stroke-dasharray=\"5 3\"" : "") + " points=\"" + points + "\"/>\n";
+        // a line of one point draws nothing, so the point gets a mark
+        if (count == 1)
+            svg += std::string("<circle data-series=\"") + CHART_SERIES_NAMES[series] + "\" cx=\"" + lastX + "\" cy=\""
+                + lastY + "\" r=\"3\" fill=\"" + SERIES_COLOURS[series] + "\"/>\n";
         drawLegendEntry(svg, series, series == 0 ? 70 : 300 + 20.0 * (series - 1), false);
     }
     return svg + "</svg>\n";
@@ -243,13 +331,13 @@ std::string summaryChartSvg(const std::vector<SummaryEntry>& entries)
             high = std::max(high, means.back().values[series]);
         }
     }
-    Axis meanAxis = roundedAxis(low, high);
-    Panel panel{50, 460, meanAxis.low, meanAxis.high};
-    Axis runs{-0.5, std::max<double>(static_cast<double>(entries.size()) - 0.5, 0.5)};
+    Panel panel{50, 460, roundedAxis(low, high, false)};
+    // half a run on either side already keeps the points off the frame
+    Axis runs{-0.5, std::max<double>(static_cast<double>(entries.size()) - 0.5, 0.5), 1, 0};
 
     std::string svg = openSvg(540, "final gene and size means of every run");
     drawFrame(svg, panel, "final mean gene value and size");
-    svg += "<text x=\"" + coordinate((PLOT_LEFT + PLOT_RIGHT) / 2) + "\" y=\"" + coordinate(panel.bottom + 48)
+    svg += "<text x=\"" + coordinate((PLOT_LEFT + PLOT_RIGHT) / 2) + "\" y=\"" + coordinate(panel.bottom + 52)
         + "\" text-anchor=\"middle\">run (seeds in order), grouped by settings file</text>\n";
 
     std::size_t groupStart = 0;
@@ -265,10 +353,20 @@ std::string summaryChartSvg(const std::vector<SummaryEntry>& entries)
         if (groupStart > 0)
             svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + coordinate(panel.top) + "\" x2=\""
                 + coordinate(left) + "\" y2=\"" + coordinate(panel.bottom) + "\" stroke=\"#999999\"/>\n";
+        // the file's name, and below it how many of its runs lived, each cut
+        // to the group's width: ten files side by side must not smear
         std::string stem = std::filesystem::path(entries[groupStart].file).stem().string();
-        svg += "<text x=\"" + coordinate((left + right) / 2) + "\" y=\"" + coordinate(panel.bottom + 18)
-            + "\" text-anchor=\"middle\">" + escapeXml(stem) + " (" + std::to_string(alive) + " of "
-            + std::to_string(groupEnd - groupStart) + " alive)</text>\n";
+        std::string centre = "x=\"" + coordinate((left + right) / 2) + "\" text-anchor=\"middle\" y=\"";
+        svg += fittedLabel(centre + coordinate(panel.bottom + 16) + "\" data-file=\"" + escapeXml(entries[groupStart].file)
+                               + "\"",
+                           stem, right - left - 4, CHARACTER_WIDTH);
+        std::string counts = std::to_string(alive) + " of " + std::to_string(groupEnd - groupStart) + " alive";
+        std::string shortCounts = std::to_string(alive) + "/" + std::to_string(groupEnd - groupStart);
+        if (static_cast<double>(counts.size()) * CHARACTER_WIDTH > right - left - 4)
+            counts = shortCounts + " alive";
+        if (static_cast<double>(counts.size()) * CHARACTER_WIDTH > right - left - 4)
+            counts = shortCounts;
+        svg += fittedLabel(centre + coordinate(panel.bottom + 30) + "\"", counts, right - left - 4, CHARACTER_WIDTH);
         for (int series = 1; series < CHART_SERIES; ++series) {
             svg += std::string("<g data-series=\"") + CHART_SERIES_NAMES[series] + "\" fill=\""
                 + SERIES_COLOURS[series] + "\" stroke=\"" + SERIES_COLOURS[series] + "\">\n";

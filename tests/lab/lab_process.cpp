@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -92,4 +93,30 @@ std::string withoutSeconds(const std::string& summary)
     for (const std::string& line : textLines(summary))
         out += line.substr(0, line.rfind(',')) + "\n";
     return out;
+}
+
+// The arguments go in single quotes, so they hold none themselves.
+std::string xmllint(const std::vector<std::string>& arguments)
+{
+    std::string command = XMLLINT_PROGRAM;
+    for (const std::string& argument : arguments)
+        command += " '" + argument + "'";
+    command += " 2>&1";
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
+        if (pclose(pipe) != 0)
+            output = "xmllint failed: " + output;
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}
+
+bool haveXmllint()
+{
+    std::string program = XMLLINT_PROGRAM;
+    return !program.empty() && program.find("NOTFOUND") == std::string::npos;
 }

@@ -40,3 +40,10 @@ std::vector<std::string> textLines(const std::string& text);
 // summary.csv with the seconds column cut off, the one figure that differs
 // between two identical sweeps.
 std::string withoutSeconds(const std::string& summary);
+
+// xmllint with the arguments (none holding a single quote): what it printed,
+// trailing blanks cut, or "xmllint failed: " and its messages.
+std::string xmllint(const std::vector<std::string>& arguments);
+
+// False when the build found no xmllint.
+bool haveXmllint();

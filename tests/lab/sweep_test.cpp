@@ -129,29 +129,9 @@ TEST(Sweep, ShardsTogetherAreTheWholeSweepAndMergeIntoItsSummary)
     EXPECT_EQ(twice.status, 2);
 }
 
-// The arguments go in single quotes, so they hold none themselves.
-static std::string xmllint(const std::vector<std::string>& arguments)
-{
-    std::string command = XMLLINT_PROGRAM;
-    for (const std::string& argument : arguments)
-        command += " '" + argument + "'";
-    command += " 2>&1";
-    std::string output;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-            output += buffer;
-        if (pclose(pipe) != 0)
-            output = "xmllint failed: " + output;
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
-        output.pop_back();
-    return output;
-}
-
 TEST(Plot, ChartsAreXmlWithOnePolylinePerSeries)
 {
-    if (std::string(XMLLINT_PROGRAM).empty() || std::string(XMLLINT_PROGRAM).find("NOTFOUND") != std::string::npos)
+    if (!haveXmllint())
         GTEST_SKIP() << "xmllint is not installed";
     fs::path out = freshFolder("out");
     ASSERT_EQ(runLab({"run", GARDEN_FILE, DEFAULT_FILE, "--seeds", "1-2", "--turns", "200", "--plot", "--out", out.string()}).status, 0);
