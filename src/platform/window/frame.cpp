@@ -62,3 +62,10 @@ ViewRect letterbox(int windowWidth, int windowHeight)
     }
     return view;
 }
+
+PrescaleSize prescaleSize(const ViewRect& view)
+{
+    int across = view.width / SCREEN_WIDTH;
+    int down = view.height / SCREEN_HEIGHT;
+    return {SCREEN_WIDTH * (across > 1 ? across : 1), SCREEN_HEIGHT * (down > 1 ? down : 1)};
+}

@@ -35,3 +35,14 @@ struct ViewRect {
     int x, y, width, height;
 };
 ViewRect letterbox(int windowWidth, int windowHeight);
+
+// The screen scaled up by whole factors, the largest that fit the view on
+// each side (at least 1): nearest neighbour to this size keeps every pixel
+// a block of one size, and the linear filter that takes it the rest of the
+// way to the view blurs only the blocks' edges. Stretched to the view by
+// nearest neighbour alone, 350 rows shown on 480 would double every third
+// row or so, and a dense field would show bands.
+struct PrescaleSize {
+    int width, height;
+};
+PrescaleSize prescaleSize(const ViewRect& view);

@@ -32,6 +32,29 @@ TEST(Letterbox, KeepsTheFourToThreeShapeCentred)
     }
 }
 
+TEST(PrescaleSize, IsTheLargestWholeMultipleThatFitsEachSide)
+{
+    struct Case {
+        int viewWidth, viewHeight;
+        PrescaleSize size;
+    };
+    const Case cases[] = {
+        {640, 480, {640, 350}},    // the first window: only the rows are stretched
+        {1024, 768, {640, 700}},   // each side has its own factor
+        {1280, 960, {1280, 700}},
+        {1440, 1080, {1280, 1050}},
+        {2880, 2160, {2560, 2100}},
+        {1279, 699, {640, 350}},   // one pixel short of the next factor
+        {320, 240, {640, 350}},    // smaller than the screen: scaled down from it
+        {0, 0, {640, 350}},
+    };
+    for (const Case& c : cases) {
+        PrescaleSize size = prescaleSize({0, 0, c.viewWidth, c.viewHeight});
+        EXPECT_EQ(size.width, c.size.width) << c.viewWidth << "x" << c.viewHeight;
+        EXPECT_EQ(size.height, c.size.height) << c.viewWidth << "x" << c.viewHeight;
+    }
+}
+
 TEST(PaletteColours, SpreadsSixBitLevelsOverTheFullRange)
 {
     std::uint8_t palette[COLOUR_COUNT][3] = {};

@@ -159,6 +159,9 @@ grep -qxF "Size change independent (1) or 1/7 chance (2) [1]:" "$work/text" || f
 xdotool type --delay 20 n
 wait_for_graphics 9
 wait_for_text '^.{15}-Energy'
+# 350 rows shown on 480, filtered rather than doubled row by row into bands
+read -r repeated rows < <("$reader" rows "$work/shot.ppm")
+((repeated * 20 <= rows)) || fail "$repeated of $rows rows of the field repeat the row above them"
 
 xdotool type c
 wait_for_graphics 7
