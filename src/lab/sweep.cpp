@@ -13,6 +13,7 @@
 #include "lab/output_folder.h"
 #include "lab/progress.h"
 #include "lab/run_queue.h"
+#include "lab/shown_text.h"
 #include "lab/stop_signal.h"
 #include "lab/summary_table.h"
 #include "lab/svg_chart.h"
@@ -23,7 +24,7 @@ std::string outputStems(const std::vector<std::string>& files, std::vector<std::
     for (const std::string& file : files) {
         std::string stem = std::filesystem::path(file).stem().string();
         if (!seen.insert(stem).second)
-            return "two settings files share the name " + stem + "; their outputs would collide";
+            return "two settings files share the name " + shown(stem) + "; their outputs would collide";
         stems.push_back(stem);
     }
     return "";
@@ -261,7 +262,7 @@ int runSweep(const SweepPlan& plan)
         return EXIT_USAGE;
     }
     if (!written) {
-        printError("cannot write the summary in " + plan.outDir);
+        printError("cannot write the summary in " + shown(plan.outDir));
         return EXIT_USAGE;
     }
     if (stoppedBySignal()) {
