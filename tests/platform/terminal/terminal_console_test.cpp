@@ -413,6 +413,26 @@ struct PtyPictureTest : PtyConsoleTest {
     }
 };
 
+TEST_F(PtyPictureTest, KeyPollDoesNotAllocateWhileThePictureIsShown)
+{
+    enterGraphics();
+    terminal->displayModeChanged();
+    put(master, "ab\x1b[A");
+    long allocationsBefore = allocationsSoFar();
+    int keys = 0;
+    for (int turn = 0; turn < 1000; ++turn) {
+        setDrawColour(turn % 16);
+        fillBox(turn % 600, turn % 300, turn % 600 + 2, turn % 300 + 2);
+        if (terminal->keyReady())
+            keys += terminal->readKey(false) != END_OF_INPUT;
+    }
+    long made = allocationsSoFar() - allocationsBefore;
+    EXPECT_EQ(keys, 4);
+    EXPECT_EQ(made, 0);
+    // the picture was shown meanwhile
+    EXPECT_TRUE(awaitText(master, shown, "\x1b[25;"));
+}
+
 TEST_F(PtyPictureTest, ThePictureFollowsTheTerminalsSize)
 {
     enterGraphics();
