@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace {
@@ -263,7 +264,10 @@ void sizeEncoder(PictureEncoder& encoder, int width, int cellWidth, int cellHeig
     const PictureStyle& style = encoder.style;
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, width, 1);
-    chafa_canvas_config_set_canvas_mode(config, canvasMode(style.colours));
+    // an image carries its own colours, whatever the terminal's text takes
+    chafa_canvas_config_set_canvas_mode(config, style.drawing == PictureDrawing::PIXELS
+                                                    ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                    : canvasMode(style.colours));
     chafa_canvas_config_set_pixel_mode(config, pixelMode(style.pixels));
     chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
