@@ -271,10 +271,19 @@ void sizeEncoder(PictureEncoder& encoder, int width, int cellWidth, int cellHeig
     chafa_canvas_config_set_pixel_mode(config, pixelMode(style.pixels));
     chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                                                                       CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD));
-    if (style.drawing == PictureDrawing::SEXTANTS)
-        chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_SEXTANT);
+    if (style.drawing == PictureDrawing::SEXTANTS) {
+        chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                                                                           CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD |
+                                                                           CHAFA_SYMBOL_TAG_SEXTANT));
+    } else {
+        // one quadrant symbol of each pair of complements: with both colours
+        // free, the other shows nothing more, and half the symbols to try
+        // halve the time a row takes
+        for (int quarters = 0; quarters < 8; ++quarters) {
+            auto symbol = static_cast<gunichar>(QUADRANT_SYMBOLS[quarters]);
+            chafa_symbol_map_add_by_range(symbols, symbol, symbol);
+        }
+    }
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_symbol_map_unref(symbols);
     // the samples are flat colours already: nothing to sharpen or dither
