@@ -18,6 +18,8 @@ cases=(
   "genota-lab run d|default.gnt"
   "genota-lab run default.gnt --p|--plot --png-every"
   "genota-lab run default.gnt --out ''|sweep"
+  "genota-lab run default.gnt --out = ''|sweep"
+  "genota-lab run default.gnt --out =|sweep"
   "genota-lab run default.gnt --turns ''|"
   "genota-lab run default.gnt -j ''|"
   "genota-lab merge ''|sweep"
