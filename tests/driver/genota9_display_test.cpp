@@ -101,15 +101,20 @@ TEST_P(GoneDisplayTest, SaysSoInOneLineAndRunsInTheTerminal)
     DisplayEnd end = runWithEnvironment(freshFolder(), GetParam().variables, "n@\n");
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.output, LOAD_QUESTION + "n" + HEADING + promptText("noofbugs"));
-    // the display's own library may add its complaint; ours is the last line
-    std::string lastLine = end.errors;
-    ASSERT_FALSE(lastLine.empty());
-    EXPECT_EQ(lastLine.back(), '\n');
-    lastLine.pop_back();
-    lastLine = lastLine.substr(lastLine.rfind('\n') + 1);
-    EXPECT_EQ(lastLine.rfind("genota9: no window could be opened (", 0), 0u) << end.errors;
-    EXPECT_NE(lastLine.find(GetParam().named), std::string::npos) << end.errors;
-    EXPECT_NE(lastLine.find("); running in the terminal"), std::string::npos) << end.errors;
+    // the display's own library (or a sanitizer) may add lines of its own;
+    // the program's is the one line that names it
+    std::vector<std::string> ours;
+    std::size_t start = 0;
+    for (std::size_t lineEnd; (lineEnd = end.errors.find('\n', start)) != std::string::npos; start = lineEnd + 1) {
+        std::string line = end.errors.substr(start, lineEnd - start);
+        if (line.rfind("genota9", 0) == 0)
+            ours.push_back(line);
+    }
+    EXPECT_EQ(start, end.errors.size()) << "the last line is unfinished: " << end.errors;
+    ASSERT_EQ(ours.size(), 1u) << end.errors;
+    EXPECT_EQ(ours[0].rfind("genota9: no window could be opened (", 0), 0u) << end.errors;
+    EXPECT_NE(ours[0].find(GetParam().named), std::string::npos) << end.errors;
+    EXPECT_NE(ours[0].find("); running in the terminal"), std::string::npos) << end.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, GoneDisplayTest, ::testing::ValuesIn(GONE_DISPLAYS),
