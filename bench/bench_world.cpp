@@ -5,32 +5,25 @@
 
 #include "config/settings.h"
 #include "config/settings_file.h"
-#include "driver/program.h"
-#include "driver/turn.h"
-#include "platform/console.h"
 #include "platform/text_file.h"
-#include "screen/display_surface.h"
-#include "screen/status_line.h"
-#include "world/bug_store.h"
-
-thread_local NullConsole quietConsole;
+#include "world/run.h"
+#include "world/world.h"
 
 std::string repositoryPath(const std::string& relative)
 {
     return std::string(REPOSITORY_DIR) + "/" + relative;
 }
 
-void startRun(const std::string& settingsFile, int mode)
+void startRun(World& world, const std::string& settingsFile, int mode)
 {
-    console = &quietConsole;
-    resetProgramState();
+    std::int16_t settings[SETTING_SLOTS];
+    resetSettingsTable(settings);
     TextFile* file = openTextFile(repositoryPath(settingsFile).c_str());
-    if (file == nullptr || !readSettingsFile(file).allKnown) {
+    if (file == nullptr || !readSettingsFile(file, settings).allKnown) {
         std::fprintf(stderr, "genota_bench: cannot read %s\n", settingsFile.c_str());
         std::exit(2);
     }
-    takeSettingsAsWorkingValues();
-    colourMode = static_cast<std::int16_t>(mode);
-    setUpGraphics();
-    seedRun();
+    startWorld(world, settings);
+    // the colour mode is the c key's, which takes effect from the first turn
+    world.colourMode = static_cast<std::int16_t>(mode);
 }

@@ -4,15 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "bench_world.h"
 #include "config/settings.h"
-#include "driver/turn.h"
-#include "world/bug_store.h"
 #include "world/deaths_births.h"
 #include "world/growth.h"
 #include "world/movement.h"
+#include "world/run.h"
+#include "world/world.h"
 
 namespace {
 
@@ -22,39 +23,42 @@ constexpr int RESTART_TURNS = 1000;
 
 enum class Part { moveAndFeed, scanDeathsAndBirths, growBacteria, turn };
 
-void runPart(Part part)
+void runPart(World& world, Part part)
 {
+    const WorkingValues& working = world.working;
     switch (part) {
     case Part::moveAndFeed:
-        moveAndFeed();
+        moveAndFeed(world);
         break;
     case Part::scanDeathsAndBirths:
-        scanDeathsAndBirths();
+        scanDeathsAndBirths(world);
         break;
     case Part::growBacteria:
-        growBacteria(working.probact, working.garden, working.gardenxsz, working.gardenysz);
+        growBacteria(world, working.probact, working.garden, working.gardenxsz, working.gardenysz);
         break;
     case Part::turn:
-        runTurn();
+        runTurn(world);
         break;
     }
 }
 
 void benchPart(benchmark::State& state, Part part, const std::string& file, int mode)
 {
-    startRun(file, mode);
+    auto owned = std::make_unique<World>();
+    World& world = *owned;
+    startRun(world, file, mode);
     std::int64_t bugTurns = 0;
     std::int64_t turns = 0;
     int sinceStart = 0;
     for (auto _ : state) {
-        if (sinceStart == RESTART_TURNS || population == 0) {
+        if (sinceStart == RESTART_TURNS || world.population == 0) {
             state.PauseTiming();
-            startRun(file, mode);
+            startRun(world, file, mode);
             sinceStart = 0;
             state.ResumeTiming();
         }
-        bugTurns += population;
-        runPart(part);
+        bugTurns += world.population;
+        runPart(world, part);
         ++sinceStart;
         ++turns;
     }

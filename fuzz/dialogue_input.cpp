@@ -4,54 +4,55 @@
 
 #include "byte_console.h"
 #include "config/dialogue.h"
+#include "config/session.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
-#include "driver/run_state.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
+#include "world/run.h"
+#include "world/world.h"
 
 // The questions of one experiment, in the program's order, without its run.
-static void askExperiment()
+static void askExperiment(Session& session, World& world)
 {
-    console->flush();
-    print("Input from a file ? (y/n) ");
-    if (askYesNo()) {
-        print("\n\tFilename :");
-        std::string name = askFileName();
-        SettingsReadResult read = readSettingsFile(openTextBytes(name));
+    Console& console = *session.console;
+    console.flush();
+    print(console, "Input from a file ? (y/n) ");
+    if (askYesNo(console)) {
+        print(console, "\n\tFilename :");
+        std::string name = askFileName(console);
+        SettingsReadResult read = readSettingsFile(openTextBytes(name), session.settingValues);
         if (!read.allKnown)
             endProgram(0);
-        skipPrompts = 1;
-        loadPromptDefaults();
+        session.skipPrompts = 1;
+        loadPromptDefaults(session);
     }
-    console->flush();
-    runDialogue();
-    storePromptDefaults();
-    checkWorldBounds();
-    print("\n\nSave settings to file ? (y/n) ");
-    if (askYesNo()) {
-        print("\n\tFilename :");
-        askFileName();
+    console.flush();
+    runDialogue(session, world);
+    storePromptDefaults(session);
+    checkWorldBounds(world);
+    print(console, "\n\nSave settings to file ? (y/n) ");
+    if (askYesNo(console)) {
+        print(console, "\n\tFilename :");
+        askFileName(console);
     }
-    skipPrompts = 0;
-    print("\nPRESS ANY KEY TO RESTART");
-    if (console->readKey(false) == END_OF_INPUT)
+    session.skipPrompts = 0;
+    print(console, "\nPRESS ANY KEY TO RESTART");
+    if (console.readKey(false) == END_OF_INPUT)
         endProgram(0);
 }
 
-void answerDialogue(std::string_view input)
+void answerDialogue(std::string_view input, Session& session, World& world)
 {
     ByteConsole bytes(input);
-    console = &bytes;
-    resetSettings();
-    skipPrompts = 0;
-    generation = 0;
-    loadPromptDefaults();
+    resetSession(session, &bytes);
+    resetWorld(world);
+    loadPromptDefaults(session);
     // every experiment reads at least one key, so the input runs out
     try {
         for (;;)
-            askExperiment();
+            askExperiment(session, world);
     } catch (const ProgramEnd&) {
     }
-    console = nullptr;
+    session.console = nullptr;
 }

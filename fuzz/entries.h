@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+struct Session;
+struct World;
+
 // What the fuzz targets do with one input. The regression tests call the same
 // functions, so that an input once found to crash is replayed by every build.
 
@@ -13,7 +16,9 @@ void readSettingsBytes(std::string_view bytes);
 // experiment, the way the interactive program asks them, until the input ends
 // or an answer ends the program. No file is touched: a name typed for loading
 // is read as the file's own contents, and a name typed for saving is dropped.
-void answerDialogue(std::string_view input);
+// The session and the world start at program start and are left as the
+// questions left them.
+void answerDialogue(std::string_view input, Session& session, World& world);
 
 struct RunOutcome {
     bool started = false;       // the settings were read and taken as working values
@@ -32,13 +37,13 @@ struct RunFlags {
     std::int16_t autoAveragesUpTo = 0;
 };
 
-// A run from a settings file in the lab's way: program start state, the file
-// over the defaults, every value taken as with skip-prompts, then turns until
-// the population is 0, turnLimit turns are done, or the bugs moved in all
-// turns together exceed bugTurnLimit (0: no such limit).
-RunOutcome runSettingsBytes(std::string_view bytes, std::int32_t turnLimit, std::int64_t bugTurnLimit,
+// A run from a settings file in the lab's way, in the given world: the file
+// over the defaults, the world started from it, then turns until the
+// population is 0, turnLimit turns are done, or the bugs moved in all turns
+// together exceed bugTurnLimit (0: no such limit).
+RunOutcome runSettingsBytes(World& world, std::string_view bytes, std::int32_t turnLimit, std::int64_t bugTurnLimit,
                             RunFlags flags = {});
 
 // Aborts when a working value that the program divides by or indexes with has
 // escaped its accepted range, or the store holds more bugs than it may.
-void checkWorldBounds();
+void checkWorldBounds(const World& world);

@@ -6,6 +6,7 @@
 
 void readSettingsBytes(std::string_view bytes)
 {
-    resetSettings();
-    readSettingsFile(openTextBytes(bytes));
+    std::int16_t settings[SETTING_SLOTS];
+    resetSettingsTable(settings);
+    readSettingsFile(openTextBytes(bytes), settings);
 }

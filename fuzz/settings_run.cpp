@@ -1,47 +1,38 @@
 #include "entries.h"
 
+#include "config/dialogue.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
-#include "driver/program.h"
-#include "driver/run_state.h"
-#include "driver/turn.h"
-#include "platform/console.h"
 #include "platform/text_file.h"
-#include "screen/display_surface.h"
-#include "screen/status_line.h"
-#include "world/bug_store.h"
+#include "world/run.h"
+#include "world/world.h"
 
-RunOutcome runSettingsBytes(std::string_view bytes, std::int32_t turnLimit, std::int64_t bugTurnLimit,
+RunOutcome runSettingsBytes(World& world, std::string_view bytes, std::int32_t turnLimit, std::int64_t bugTurnLimit,
                             RunFlags flags)
 {
     RunOutcome outcome;
-    NullConsole quiet;
-    console = &quiet;
-    resetProgramState();
-
-    SettingsReadResult read = readSettingsFile(openTextBytes(bytes));
-    if (read.allKnown) {
-        // with the skip-prompts flag nothing is read, so nothing can end the program
-        takeSettingsAsWorkingValues();
-        outcome.started = true;
+    std::int16_t settings[SETTING_SLOTS];
+    resetSettingsTable(settings);
+    if (!readSettingsFile(openTextBytes(bytes), settings).allKnown)
+        return outcome;
+    // the working values alone first, so that their bounds are checked before
+    // the seeding uses them
+    resetWorld(world);
+    takeWorkingValues(world, settings);
+    checkWorldBounds(world);
+    startWorld(world, settings);
+    outcome.started = true;
+    world.generationDisplay = flags.generationDisplay;
+    world.autoAverages = flags.autoAverages;
+    world.colourMode = flags.colourMode;
+    std::int64_t bugTurns = 0;
+    while (world.population > 0 && world.generation < turnLimit && (bugTurnLimit == 0 || bugTurns < bugTurnLimit)) {
+        if (flags.autoAveragesUpTo > 0 && world.population > flags.autoAveragesUpTo)
+            world.autoAverages = 0;
+        bugTurns += world.population;
+        runTurn(world);
+        checkWorldBounds(world);
     }
-    if (outcome.started) {
-        checkWorldBounds();
-        generationDisplay = flags.generationDisplay;
-        autoAverages = flags.autoAverages;
-        colourMode = flags.colourMode;
-        setUpGraphics();
-        seedRun();
-        std::int64_t bugTurns = 0;
-        while (population > 0 && generation < turnLimit && (bugTurnLimit == 0 || bugTurns < bugTurnLimit)) {
-            if (flags.autoAveragesUpTo > 0 && population > flags.autoAveragesUpTo)
-                autoAverages = 0;
-            bugTurns += population;
-            runTurn();
-            checkWorldBounds();
-        }
-        outcome.turns = generation;
-    }
-    console = nullptr;
+    outcome.turns = world.generation;
     return outcome;
 }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "config/settings.h"
-#include "world/bug_store.h"
+#include "world/world.h"
 
 // A plain abort, so that the fuzzer and the tests both see a crash with the
 // input that caused it.
@@ -13,9 +13,10 @@ static void require(bool holds)
         std::abort();
 }
 
-void checkWorldBounds()
+void checkWorldBounds(const World& world)
 {
-    require(population >= 0 && population <= MAX_BUGS);
+    const WorkingValues& working = world.working;
+    require(world.population >= 0 && world.population <= MAX_BUGS);
     require(working.range >= 2);
     require(working.maxenergy >= 16);
     require(working.colourStep >= 1);

@@ -2,7 +2,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include <memory>
+
 #include "entries.h"
+#include "world/world.h"
 
 // A run is long, so an input buys a few turns of a full store or up to 30 of
 // a small one; that keeps each input well under the hang limit.
@@ -22,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         flags.autoAveragesUpTo = 500;
         bytes.remove_prefix(1);
     }
-    runSettingsBytes(bytes, TURN_LIMIT, BUG_TURN_LIMIT, flags);
+    auto world = std::make_unique<World>();
+    runSettingsBytes(*world, bytes, TURN_LIMIT, BUG_TURN_LIMIT, flags);
     return 0;
 }

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "config/session.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
-#include "driver/run_state.h"
 #include "platform/console.h"
+#include "world/world.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ constexpr bool rowsInSlotOrder()
 static_assert(rowsInSlotOrder(), "a key's row is looked up by its slot");
 
 // Sub-prompts look at the answer their parent key has just been given.
-bool isAsked(Asked asked, const std::int16_t answers[settingCount])
+bool isAsked(Asked asked, const std::int16_t answers[])
 {
     switch (asked) {
     case Asked::ALWAYS: return true;
@@ -76,33 +77,45 @@ std::int16_t boundValue(int bound, std::int16_t maxenergy)
     return bound == MAXENERGY ? maxenergy : static_cast<std::int16_t>(bound);
 }
 
-void askRow(const PromptRow& row)
+std::int16_t boundValue(const World& world, int bound)
 {
-    std::int16_t defaultValue = promptDefaults[row.slot];
+    return boundValue(bound, world.working.maxenergy);
+}
+
+// An answer becomes the working value; the derived values follow the key
+// they are worked out after.
+void takeAnswer(World& world, int slot, std::int16_t answer)
+{
+    WorkingValues& working = world.working;
+    setWorkingValue(world, slot, answer);
+    if (slot == SLOT_GARDENYSZ)
+        working.gardenCount = computeGardenCount(working.gardenxsz, working.gardenysz);
+    if (slot == SLOT_BACTENERGY)
+        working.colourStep = computeColourStep(working.maxenergy);
+}
+
+void askRow(Session& session, World& world, const PromptRow& row)
+{
+    Console& console = *session.console;
+    std::int16_t defaultValue = session.promptDefaults[row.slot];
     if (row.extra != 0)
-        print(row.text, static_cast<int>(boundValue(row.extra, working.maxenergy)), static_cast<int>(defaultValue));
+        print(console, row.text, static_cast<int>(boundValue(world, row.extra)), static_cast<int>(defaultValue));
     else
-        print(row.text, static_cast<int>(defaultValue));
-    std::int16_t answer = askValue(boundValue(row.lowest, working.maxenergy), boundValue(row.highest, working.maxenergy),
-                                   defaultValue);
-    setWorkingValue(row.slot, answer);
-    promptDefaults[row.slot] = answer;
+        print(console, row.text, static_cast<int>(defaultValue));
+    std::int16_t answer =
+        askValue(session, boundValue(world, row.lowest), boundValue(world, row.highest), defaultValue);
+    takeAnswer(world, row.slot, answer);
+    session.promptDefaults[row.slot] = answer;
 }
 
 } // namespace
 
-void runDialogue()
+void runDialogue(Session& session, World& world)
 {
-    print("\n\nAnswer '@' to any question to exit program\n\n");
-    for (const PromptRow& row : PROMPTS) {
-        if (!isAsked(row.asked, promptDefaults))
-            continue;
-        askRow(row);
-        if (row.slot == SLOT_GARDENYSZ)
-            working.gardenCount = computeGardenCount(working.gardenxsz, working.gardenysz);
-        if (row.slot == SLOT_BACTENERGY)
-            working.colourStep = computeColourStep(working.maxenergy);
-    }
+    print(*session.console, "\n\nAnswer '@' to any question to exit program\n\n");
+    for (const PromptRow& row : PROMPTS)
+        if (isAsked(row.asked, session.promptDefaults))
+            askRow(session, world, row);
 }
 
 PromptBounds promptBounds(int slot, std::int16_t maxenergy)
@@ -116,20 +129,28 @@ bool isPromptAsked(int slot, const std::int16_t answers[settingCount])
     return isAsked(PROMPTS[slot].asked, answers);
 }
 
+void takeWorkingValues(World& world, const std::int16_t table[])
+{
+    for (const PromptRow& row : PROMPTS)
+        if (isAsked(row.asked, table))
+            takeAnswer(world, row.slot, table[row.slot]);
+}
+
 std::int16_t parseAnswer(const std::string& line)
 {
     return decimalValue(line);
 }
 
-std::int16_t askValue(std::int16_t lowest, std::int16_t highest, std::int16_t defaultValue)
+std::int16_t askValue(Session& session, std::int16_t lowest, std::int16_t highest, std::int16_t defaultValue)
 {
-    if (skipPrompts == 1)
+    if (session.skipPrompts == 1)
         return defaultValue;
+    Console& console = *session.console;
     std::string line;
     for (;;) {
         // with the input gone no answer can ever come, so the program ends
         // as it does for "@"
-        if (!console->readLine(line))
+        if (!console.readLine(line))
             endProgram(0);
         std::int16_t value = 0;
         if (line != "0") {
@@ -141,22 +162,22 @@ std::int16_t askValue(std::int16_t lowest, std::int16_t highest, std::int16_t de
         }
         if (lowest <= value && value <= highest)
             return value;
-        print("Out of range !\n");
+        print(console, "Out of range !\n");
     }
 }
 
-bool askYesNo()
+bool askYesNo(Console& console)
 {
-    int key = console->readKey(true);
+    int key = console.readKey(true);
     if (key == END_OF_INPUT)
         endProgram(0);
     return key == 'y';
 }
 
-std::string askFileName()
+std::string askFileName(Console& console)
 {
     std::string word;
-    if (!console->readWord(word))
+    if (!console.readWord(word))
         endProgram(0);
     return word;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "world/bug_store.h"
+#include "world/world.h"
 
 const char settingKeys[SETTING_SLOTS][SETTING_KEY_BYTES] = {
     "noofbugs",      "range",     "ininumber",  "probact",    "garden",    "gardenxsz",     "gardenysz",
@@ -16,29 +16,10 @@ const std::int16_t SETTING_DEFAULTS[settingCount] = {
     16, 4, 10000, 5, 0, 150, 150, 33, 1500, 40, 1000, 800, 40, 0, 8, 3, 1, 40, 25, 2, 1,
 };
 
-thread_local std::int16_t settingValues[SETTING_SLOTS];
-thread_local std::int16_t promptDefaults[settingCount];
-thread_local WorkingValues working;
-
-void resetSettings()
+void resetSettingsTable(std::int16_t table[SETTING_SLOTS])
 {
-    std::fill(std::begin(settingValues), std::end(settingValues), std::int16_t{0});
-    std::copy(std::begin(SETTING_DEFAULTS), std::end(SETTING_DEFAULTS), settingValues);
-    std::fill(std::begin(promptDefaults), std::end(promptDefaults), std::int16_t{0});
-    working = WorkingValues{};
-    population = 0;
-}
-
-void loadPromptDefaults()
-{
-    for (int i = 0; i < settingCount; ++i)
-        promptDefaults[i] = settingValues[i];
-}
-
-void storePromptDefaults()
-{
-    for (int i = 0; i < settingCount; ++i)
-        settingValues[i] = promptDefaults[i];
+    std::fill(table, table + SETTING_SLOTS, std::int16_t{0});
+    std::copy(std::begin(SETTING_DEFAULTS), std::end(SETTING_DEFAULTS), table);
 }
 
 std::int16_t computeColourStep(std::int16_t maxenergy)
@@ -58,7 +39,7 @@ static std::int16_t clampTo(std::int16_t value, std::int16_t lowest, std::int16_
 
 // Only values that would divide by zero or reach past the bug store are
 // brought into range; every other value is the user's experiment.
-static std::int16_t safeForRun(int slot, std::int16_t value)
+static std::int16_t safeForRun(const WorkingValues& working, int slot, std::int16_t value)
 {
     switch (slot) {
     case SLOT_NOOFBUGS: return clampTo(value, 0, MAX_BUGS);
@@ -70,11 +51,12 @@ static std::int16_t safeForRun(int slot, std::int16_t value)
     }
 }
 
-// The global that holds each key's working value, in table order.
-static std::int16_t* workingField(int slot)
+// The field of the world that holds each key's working value, in table order.
+static std::int16_t* workingField(World& world, int slot)
 {
+    WorkingValues& working = world.working;
     std::int16_t* const fields[settingCount] = {
-        &population,          &working.range,      &working.ininumber,   &working.probact,
+        &world.population,    &working.range,      &working.ininumber,   &working.probact,
         &working.garden,      &working.gardenxsz,  &working.gardenysz,   &working.seed,
         &working.maxenergy,   &working.initialenergy, &working.breedenergy, &working.breedage,
         &working.bactenergy,  &working.changesize, &working.maxsize,     &working.startsize,
@@ -84,12 +66,12 @@ static std::int16_t* workingField(int slot)
     return fields[slot];
 }
 
-void setWorkingValue(int slot, std::int16_t value)
+void setWorkingValue(World& world, int slot, std::int16_t value)
 {
-    *workingField(slot) = safeForRun(slot, value);
+    *workingField(world, slot) = safeForRun(world.working, slot, value);
 }
 
-std::int16_t workingValue(int slot)
+std::int16_t workingValue(const World& world, int slot)
 {
-    return *workingField(slot);
+    return *workingField(const_cast<World&>(world), slot);
 }

@@ -37,12 +37,6 @@ extern const char settingKeys[SETTING_SLOTS][SETTING_KEY_BYTES];
 // The built-in default of every key.
 extern const std::int16_t SETTING_DEFAULTS[settingCount];
 
-// The settings table that files are read into and written from.
-extern thread_local std::int16_t settingValues[SETTING_SLOTS];
-
-// What the dialogue shows in brackets and returns for an empty answer.
-extern thread_local std::int16_t promptDefaults[settingCount];
-
 // The values a run uses. The working value of noofbugs is the population.
 struct WorkingValues {
     std::int16_t range;
@@ -67,24 +61,24 @@ struct WorkingValues {
     std::int16_t sizerndtype;
     std::int16_t colourStep;  // maxenergy / 13
     std::int32_t gardenCount; // gardenxsz * gardenysz / 1500
+
+    bool operator==(const WorkingValues&) const = default;
 };
-extern thread_local WorkingValues working;
 
-// Program start: the table holds the defaults, prompt defaults and working
-// values are 0, population 0.
-void resetSettings();
+struct World;
 
-void loadPromptDefaults();
-void storePromptDefaults();
+// A settings table (SETTING_SLOTS entries) as at program start: the defaults,
+// every slot past the keys zero.
+void resetSettingsTable(std::int16_t table[SETTING_SLOTS]);
 
 // Stores an answer as the working value of a key (for noofbugs: the
 // population). A value that would break the program is brought into its
 // accepted range here, silently, so the table and the prompt defaults keep it
 // as written and files round-trip.
-void setWorkingValue(int slot, std::int16_t value);
+void setWorkingValue(World& world, int slot, std::int16_t value);
 
 // The working value of a key as setWorkingValue stored it.
-std::int16_t workingValue(int slot);
+std::int16_t workingValue(const World& world, int slot);
 
 std::int16_t computeColourStep(std::int16_t maxenergy);
 std::int32_t computeGardenCount(std::int16_t gardenxsz, std::int16_t gardenysz);

@@ -101,7 +101,7 @@ std::int16_t decimalValue(std::string_view text)
     return scannedValue(scan);
 }
 
-SettingsReadResult readSettingsFile(TextFile* file)
+SettingsReadResult readSettingsFile(TextFile* file, std::int16_t table[])
 {
     SettingsReadResult result;
     if (file == nullptr)
@@ -121,7 +121,7 @@ SettingsReadResult readSettingsFile(TextFile* file)
         while ((c = readTextChar(file)) != '\n' && c != END_OF_FILE)
             scanDecimal(scan, c);
         // a last entry without its line end still counts
-        settingValues[slot] = scannedValue(scan);
+        table[slot] = scannedValue(scan);
         if (c == END_OF_FILE)
             break;
     }
@@ -129,17 +129,21 @@ SettingsReadResult readSettingsFile(TextFile* file)
     return result;
 }
 
-bool writeSettingsFile(TextFile* file)
+std::string settingsEntry(int slot, std::int16_t value)
+{
+    std::string entry = settingKeys[slot];
+    entry += ": ";
+    entry += std::to_string(value);
+    entry += '\n';
+    return entry;
+}
+
+bool writeSettingsFile(TextFile* file, const std::int16_t table[])
 {
     if (file == nullptr)
         return false;
     bool written = true;
-    for (int slot = 0; slot < settingCount; ++slot) {
-        std::string entry = settingKeys[slot];
-        entry += ": ";
-        entry += std::to_string(settingValues[slot]);
-        entry += '\n';
-        written = writeTextString(file, entry) && written;
-    }
+    for (int slot = 0; slot < settingCount; ++slot)
+        written = writeTextString(file, settingsEntry(slot, table[slot])) && written;
     return closeTextFile(file) && written;
 }

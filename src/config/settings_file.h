@@ -11,13 +11,17 @@ struct SettingsReadResult {
     std::string unknownKey; // that key text, exactly as read
 };
 
-// Fills the settings table from an open text file and closes it. Keys the
-// file does not name keep their values; values are stored unchecked.
-SettingsReadResult readSettingsFile(TextFile* file);
+// Fills a settings table (SETTING_SLOTS entries) from an open text file and
+// closes it. Keys the file does not name keep their values; values are stored
+// unchecked.
+SettingsReadResult readSettingsFile(TextFile* file, std::int16_t table[]);
 
-// Writes the 21 entries of the settings table and closes the file. True when
+// Writes the 21 entries of a settings table and closes the file. True when
 // every byte reached the file and it took its name.
-bool writeSettingsFile(TextFile* file);
+bool writeSettingsFile(TextFile* file, const std::int16_t table[]);
+
+// One entry as the file holds it, "key: value" and a line end.
+std::string settingsEntry(int slot, std::int16_t value);
 
 // The number a value text stands for: leading spaces and tabs, an optional
 // '+' or '-', then decimal digits up to the first other character, summed in

@@ -1,33 +1,39 @@
 #include "driver/keyboard.h"
 
-#include "driver/run_state.h"
-#include "screen/help_pages.h"
-#include "screen/status_line.h"
+#include <cstdint>
 
-int keyMatches(std::int16_t key, std::int16_t letter)
+#include "platform/console.h"
+#include "screen/help_pages.h"
+#include "world/run.h"
+#include "world/world.h"
+
+// Waits for one exact key, dropping every other; the program ends when the
+// input does, since nothing could ever close the page then.
+static void waitForKey(Console& console, int wanted)
 {
-    return (key & 0x1F) == (letter & 0x1F) ? 1 : 0;
+    for (;;) {
+        int key = console.readKey(false);
+        if (key == END_OF_INPUT)
+            endProgram(0);
+        if (key == wanted)
+            return;
+    }
 }
 
-void handleKey(int key)
+void handleKey(World& world, Console& console, int key)
 {
+    applyRunKey(world, key);
     auto code = static_cast<std::int16_t>(key);
-    // every test is made whatever the earlier ones found, so g both shows the
-    // averages and switches their refresh
-    if (keyMatches(code, 'g'))
-        showAverages();
-    if (keyMatches(code, 'c')) {
-        colourMode = colourMode == 0 ? 1 : 0;
-        showColourMode();
+    if (keyMatches(code, 'b')) {
+        openHidePage(world.surface);
+        waitForKey(console, HIDE_PAGE_KEY);
+        closeHidePage(world.surface);
     }
-    if (keyMatches(code, 't'))
-        generationDisplay = generationDisplay == 1 ? 0 : 1;
-    if (keyMatches(code, 'g'))
-        autoAverages = static_cast<std::int16_t>(1 - autoAverages);
-    if (keyMatches(code, 'b'))
-        showHidePage();
-    if (keyMatches(code, 'h'))
-        showHelpPage();
+    if (keyMatches(code, 'h')) {
+        openHelpPage(world.surface);
+        waitForKey(console, HELP_PAGE_KEY);
+        closeHelpPage(world.surface);
+    }
 }
 
 bool isAbortKey(int key)

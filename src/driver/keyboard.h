@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
+struct Console;
+struct World;
 
-// Letters match loosely, by their low five bits.
-int keyMatches(std::int16_t key, std::int16_t letter);
-
-// The commands g, c, t, b and h for one key read during a run.
-void handleKey(int key);
+// The commands g, c, t, b and h for one key read during a run. The help and
+// hide pages hold the run until their own key comes from the console.
+void handleKey(World& world, Console& console, int key);
 
 // The abort keys, matched exactly: capital A and ESC.
 bool isAbortKey(int key);

@@ -10,6 +10,7 @@
 #include "platform/printable_text.h"
 #include "platform/terminal/terminal_console.h"
 #include "platform/window/window_console.h"
+#include "world/world.h"
 
 static bool displayAvailable()
 {
@@ -63,12 +64,14 @@ int main(int argc, char** argv)
     // a file-size limit (ulimit -f) makes a write fail with EFBIG, which the
     // settings files take as they take a full disk, instead of killing the program
     std::signal(SIGXFSZ, SIG_IGN);
+    // the program's one world, made before the front end that shows its surface
+    auto world = std::make_unique<World>();
     // a window where there is a desktop; the terminal over SSH, on a text
     // console and wherever a window cannot be opened
     std::unique_ptr<Console> frontEnd;
     if (displayAvailable()) {
         std::string whyNot;
-        frontEnd = openWindowConsole(whyNot);
+        frontEnd = openWindowConsole(world->surface, whyNot);
         // a desktop was named and is not there: say so, or the terminal
         // dialogue would look like the window's failure
         if (frontEnd == nullptr)
@@ -76,9 +79,8 @@ int main(int argc, char** argv)
                          printableText(whyNot).text);
     }
     if (frontEnd == nullptr)
-        frontEnd = openTerminalConsole(0, 1);
-    console = frontEnd.get();
-    int status = runProgram(argc - 1, argv + 1);
-    console = nullptr;
+        frontEnd = openTerminalConsole(0, 1, world->surface);
+    int status = runProgram(*world, *frontEnd, argc - 1, argv + 1);
+    frontEnd.reset();
     return status;
 }

@@ -3,17 +3,16 @@
 #include <string>
 
 #include "config/dialogue.h"
+#include "config/session.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "driver/keyboard.h"
-#include "driver/run_state.h"
-#include "driver/turn.h"
 #include "platform/console.h"
 #include "platform/printable_text.h"
 #include "platform/text_file.h"
 #include "screen/display_surface.h"
-#include "screen/status_line.h"
-#include "world/bug_store.h"
+#include "world/run.h"
+#include "world/world.h"
 
 namespace {
 
@@ -26,152 +25,148 @@ enum class Outcome { ABORT, EXTINCTION };
 // the message goes to the text console, since graphics are not on yet.
 // Names and keys in messages come from files and the user: their control
 // bytes are shown escaped, never sent to the terminal.
-void readSettingsOrEnd(TextFile* file)
+void readSettingsOrEnd(Session& session, TextFile* file)
 {
-    SettingsReadResult read = readSettingsFile(file);
+    SettingsReadResult read = readSettingsFile(file, session.settingValues);
     if (!read.allKnown) {
-        print("%s not known", printableText(read.unknownKey).text);
+        print(*session.console, "%s not known", printableText(read.unknownKey).text);
         endProgram(ERROR_STATUS);
     }
 }
 
-void startProgram(int argumentCount, const char* const* arguments)
+void startProgram(Session& session, int argumentCount, const char* const* arguments)
 {
+    Console& console = *session.console;
     if (argumentCount > 1) {
-        print("Syntax : genota9 ( filename )");
+        print(console, "Syntax : genota9 ( filename )");
         endProgram(ERROR_STATUS);
     }
     if (argumentCount == 1) {
         TextFile* file = openTextFile(arguments[0]);
         if (file == nullptr) {
-            print("File <%s> doesn't exist", printableText(arguments[0]).text);
+            print(console, "File <%s> doesn't exist", printableText(arguments[0]).text);
             endProgram(ERROR_STATUS);
         }
-        readSettingsOrEnd(file);
-        skipPrompts = 1;
+        readSettingsOrEnd(session, file);
+        session.skipPrompts = 1;
     }
-    loadPromptDefaults();
+    loadPromptDefaults(session);
 }
 
-void showTextMode()
+void showTextMode(World& world, Console& console)
 {
-    leaveGraphics();
-    console->displayModeChanged();
+    leaveGraphics(world.surface);
+    console.displayModeChanged();
 }
 
-void offerLoadFile()
+void offerLoadFile(Session& session)
 {
-    print("Input from a file ? (y/n) ");
-    if (!askYesNo())
+    Console& console = *session.console;
+    print(console, "Input from a file ? (y/n) ");
+    if (!askYesNo(console))
         return;
-    print("\n\tFilename :");
-    std::string name = askFileName();
+    print(console, "\n\tFilename :");
+    std::string name = askFileName(console);
     TextFile* file = openTextFile(name.c_str());
     if (file == nullptr) {
         // the skip-prompts flag stays, so a command-line file still governs
-        print("No such file <%s>\n", printableText(name).text);
+        print(console, "No such file <%s>\n", printableText(name).text);
         return;
     }
-    readSettingsOrEnd(file);
-    skipPrompts = 1;
-    loadPromptDefaults();
+    readSettingsOrEnd(session, file);
+    session.skipPrompts = 1;
+    loadPromptDefaults(session);
 }
 
 // The name of a save that failed, empty when nothing failed.
-std::string offerSaveFile()
+std::string offerSaveFile(Session& session)
 {
-    print("\n\nSave settings to file ? (y/n) ");
-    if (!askYesNo())
+    Console& console = *session.console;
+    print(console, "\n\nSave settings to file ? (y/n) ");
+    if (!askYesNo(console))
         return {};
-    print("\n\tFilename :");
-    std::string name = askFileName();
+    print(console, "\n\tFilename :");
+    std::string name = askFileName(console);
     TextFile* file = createTextFile(name.c_str());
     // a file that was not written must not look saved
-    if (file != nullptr && writeSettingsFile(file))
+    if (file != nullptr && writeSettingsFile(file, session.settingValues))
         return {};
-    print("Could not save <%s>\n", printableText(name).text);
+    print(console, "Could not save <%s>\n", printableText(name).text);
     return name;
 }
 
-void writeBackupFile()
+void writeBackupFile(const Session& session)
 {
     // the backup is a convenience: a directory that refuses it does not stop
     // the experiment
     if (TextFile* file = createTextFile("backup.gnt"))
-        writeSettingsFile(file);
+        writeSettingsFile(file, session.settingValues);
 }
 
-Outcome runUntilEnd()
+Outcome runUntilEnd(World& world, Console& console)
 {
-    while (population != 0) {
-        runTurn();
-        if (!console->keyReady())
+    while (world.population != 0) {
+        runTurn(world);
+        if (!console.keyReady())
             continue;
-        int key = console->readKey(false);
+        int key = console.readKey(false);
         if (key == END_OF_INPUT)
             continue;
         if (isAbortKey(key))
             return Outcome::ABORT;
-        handleKey(key);
+        handleKey(world, console, key);
     }
     return Outcome::EXTINCTION;
 }
 
-void endOfRun(Outcome outcome, const std::string& failedSave)
+void endOfRun(Session& session, World& world, Outcome outcome, const std::string& failedSave)
 {
-    skipPrompts = 0;
-    showTextMode();
-    print(outcome == Outcome::ABORT ? "You aborted after " : "All your bugs died after ");
-    print("%ld generations. \n", static_cast<long>(generation));
+    Console& console = *session.console;
+    session.skipPrompts = 0;
+    showTextMode(world, console);
+    print(console, outcome == Outcome::ABORT ? "You aborted after " : "All your bugs died after ");
+    print(console, "%ld generations. \n", static_cast<long>(world.generation));
     // the graphics screen wiped the message as soon as it was shown, so the
     // user would believe the settings saved
     if (!failedSave.empty())
-        print("Could not save <%s>\n", printableText(failedSave).text);
-    print("\nPRESS ANY KEY TO RESTART");
-    if (console->readKey(false) == END_OF_INPUT)
+        print(console, "Could not save <%s>\n", printableText(failedSave).text);
+    print(console, "\nPRESS ANY KEY TO RESTART");
+    if (console.readKey(false) == END_OF_INPUT)
         endProgram(0);
 }
 
-void runExperiment()
+// The world is the same one experiment after experiment: a key the dialogue
+// does not ask keeps the working value the last experiment gave it.
+void runExperiment(Session& session, World& world)
 {
-    generation = 0;
-    showTextMode();
-    console->flush();
-    offerLoadFile();
-    console->flush();
-    runDialogue();
-    storePromptDefaults();
-    std::string failedSave = offerSaveFile();
-    writeBackupFile();
-    setUpGraphics();
-    console->displayModeChanged();
-    seedRun();
-    endOfRun(runUntilEnd(), failedSave);
+    Console& console = *session.console;
+    world.generation = 0;
+    showTextMode(world, console);
+    console.flush();
+    offerLoadFile(session);
+    console.flush();
+    runDialogue(session, world);
+    storePromptDefaults(session);
+    std::string failedSave = offerSaveFile(session);
+    writeBackupFile(session);
+    beginRun(world);
+    console.displayModeChanged();
+    endOfRun(session, world, runUntilEnd(world, console), failedSave);
 }
 
 } // namespace
 
-void resetProgramState()
+int runProgram(World& world, Console& console, int argumentCount, const char* const* arguments)
 {
-    resetSettings();
-    clearBugStore();
-    generation = 0;
-    generationDisplay = 0;
-    skipPrompts = 0;
-    colourMode = 0;
-    autoAverages = 0;
-    leaveGraphics();
-}
-
-int runProgram(int argumentCount, const char* const* arguments)
-{
-    resetProgramState();
+    Session session;
+    resetSession(session, &console);
+    resetWorld(world);
     try {
-        startProgram(argumentCount, arguments);
+        startProgram(session, argumentCount, arguments);
         for (;;)
-            runExperiment();
+            runExperiment(session, world);
     } catch (const ProgramEnd& end) {
-        console->flush();
+        console.flush();
         return end.status;
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-// The interactive program on the console in use: start with the arguments
-// after the program name, then experiments for ever. Returns the exit status
-// once one of the program's exits is taken.
-int runProgram(int argumentCount, const char* const* arguments);
+struct Console;
+struct World;
 
-// Program start state of every program-wide value, for the program and for
-// anything that runs several programs in one process.
-void resetProgramState();
+// The interactive program on a console, running its experiments in one world
+// (whose surface the console shows): start with the arguments after the
+// program name, then experiments for ever. Returns the exit status once one
+// of the program's exits is taken.
+int runProgram(World& world, Console& console, int argumentCount, const char* const* arguments);

@@ -4,30 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/run_state.h"
-#include "screen/display_surface.h"
-#include "world/bug_store.h"
-
 const char CSV_HEADER[] = "generation,population,gene0,gene1,gene2,gene3,gene4,gene5,size,bacteria";
-
-std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
-{
-    return countInRows(&page[0][0], SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH, BACTERIUM_COLOUR);
-}
-
-RunRow measureWorld()
-{
-    RunRow row{};
-    row.generation = generation;
-    row.population = population;
-    for (int slot = 1; slot <= population; ++slot) {
-        for (int gene = 0; gene < GENE_COUNT; ++gene)
-            row.geneSums[gene] += bugs.genes[slot][gene];
-        row.sizeSum += bugs.size[slot];
-    }
-    row.bacteria = countBacteria(surface.pixels[0]);
-    return row;
-}
 
 double rowMean(std::int64_t sum, std::int32_t count)
 {

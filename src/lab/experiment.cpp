@@ -8,43 +8,28 @@
 
 #include "config/settings.h"
 #include "config/settings_file.h"
-#include "driver/program.h"
-#include "driver/run_state.h"
-#include "driver/turn.h"
 #include "lab/output_files.h"
 #include "lab/shown_text.h"
 #include "lab/png_page.h"
 #include "lab/stop_signal.h"
 #include "lab/svg_chart.h"
-#include "platform/console.h"
 #include "platform/text_file.h"
-#include "screen/display_surface.h"
-#include "screen/status_line.h"
-#include "world/bug_store.h"
+#include "world/run.h"
+#include "world/world.h"
 
 std::atomic<std::int64_t> turnsDone{0};
-
-// Every world of this thread gets the same quiet console; the dialogue and the
-// reader print into it and nobody reads.
-thread_local NullConsole quietConsole;
 
 // Progress is shared by all workers, so it is added in batches.
 constexpr std::int32_t PROGRESS_BATCH = 256;
 
-static void resetThreadState()
+std::string loadSettingsFile(const std::string& path, std::int16_t table[])
 {
-    console = &quietConsole;
-    resetProgramState();
-}
-
-std::string loadSettingsFile(const std::string& path)
-{
-    resetThreadState();
+    resetSettingsTable(table);
     errno = 0;
     TextFile* file = openTextFile(path.c_str());
     if (file == nullptr)
         return "cannot open settings file " + shown(path) + (errno == 0 ? "" : std::string(": ") + std::strerror(errno));
-    SettingsReadResult read = readSettingsFile(file);
+    SettingsReadResult read = readSettingsFile(file, table);
     if (!read.allKnown)
         return shown(path) + ": unknown key \"" + shown(read.unknownKey) + "\"";
     return "";
@@ -78,11 +63,12 @@ static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool 
 }
 
 // Empty on success, else the error text.
-static std::string writeSnapshot(PendingFiles& pending, const RunRequest& request, const std::string& name)
+static std::string writeSnapshot(const World& world, PendingFiles& pending, const RunRequest& request,
+                                 const std::string& name)
 {
     errno = 0;
     std::FILE* file = createPending(pending, name);
-    if (file != nullptr && writePagePng(file, surface.pixels[0]))
+    if (file != nullptr && writePagePng(file, world.surface.pixels[0]))
         return "";
     return writeFailure(request, name, errno);
 }
@@ -115,20 +101,19 @@ static RunResult failRun(PendingFiles& pending, CsvOutput& csv, RunResult result
     return result;
 }
 
-RunResult runExperiment(const RunRequest& request)
+RunResult runExperiment(World& world, const RunRequest& request)
 {
     auto start = std::chrono::steady_clock::now();
     RunResult result;
     PendingFiles pending{request.outDir, {}};
     CsvOutput csv;
 
-    std::string error = loadSettingsFile(request.settingsPath);
+    std::int16_t settings[SETTING_SLOTS];
+    std::string error = loadSettingsFile(request.settingsPath, settings);
     if (!error.empty())
         return failRun(pending, csv, result, error);
     if (request.replaceSeed)
-        settingValues[SLOT_SEED] = request.seed;
-    takeSettingsAsWorkingValues();
-    result.seed = working.seed;
+        settings[SLOT_SEED] = request.seed;
 
     std::string csvName = request.outputStem + ".csv";
     errno = 0;
@@ -141,19 +126,20 @@ RunResult runExperiment(const RunRequest& request)
     std::fputs(CSV_HEADER, csv.file);
     std::fputc('\n', csv.file);
 
-    setUpGraphics();
-    seedRun();
-    writeRow(csv, measureWorld(), result, keepRows);
+    startWorld(world, settings);
+    result.seed = world.working.seed;
+    writeRow(csv, measureWorld(world), result, keepRows);
 
     std::int32_t unreported = 0;
-    while (population > 0 && generation < request.turns) {
+    while (world.population > 0 && world.generation < request.turns) {
         if (stopRequested())
             return failRun(pending, csv, result, "");
-        runTurn();
+        runTurn(world);
+        const std::int32_t generation = world.generation;
         if (generation % request.every == 0)
-            writeRow(csv, measureWorld(), result, keepRows);
+            writeRow(csv, measureWorld(world), result, keepRows);
         if (request.pngEvery > 0 && generation % request.pngEvery == 0) {
-            std::string failure = writeSnapshot(pending, request, request.outputStem + "-g" + std::to_string(generation) + ".png");
+            std::string failure = writeSnapshot(world, pending, request, request.outputStem + "-g" + std::to_string(generation) + ".png");
             if (!failure.empty())
                 return failRun(pending, csv, result, failure);
         }
@@ -163,8 +149,8 @@ RunResult runExperiment(const RunRequest& request)
         }
     }
     turnsDone.fetch_add(unreported, std::memory_order_relaxed);
-    if (result.last.generation != generation)
-        writeRow(csv, measureWorld(), result, keepRows);
+    if (result.last.generation != world.generation)
+        writeRow(csv, measureWorld(world), result, keepRows);
 
     errno = 0;
     bool closed = std::fflush(csv.file) == 0 && !std::ferror(csv.file);
@@ -176,7 +162,7 @@ RunResult runExperiment(const RunRequest& request)
     csv.file = nullptr;
     if (!closed || !csv.good)
         return failRun(pending, csv, result, writeFailure(request, csvName, csv.error));
-    std::string failure = writeSnapshot(pending, request, request.outputStem + "-final.png");
+    std::string failure = writeSnapshot(world, pending, request, request.outputStem + "-final.png");
     if (!failure.empty())
         return failRun(pending, csv, result, failure);
     if (request.plot && !writeChart(pending, request, result))

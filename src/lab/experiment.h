@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "lab/csv_row.h"
 
-// One run: one settings file, one seed, on the calling thread's world.
+struct World;
+
+// One run: one settings file, one seed, in a world the caller owns.
 struct RunRequest {
     std::string settingsPath;
     std::string outDir;
@@ -35,13 +38,13 @@ struct RunResult {
 // Turns completed by all runs so far, for the progress display.
 extern std::atomic<std::int64_t> turnsDone;
 
-// Program start state of this thread, with output going nowhere, and the
-// settings of a file read over the defaults. Returns an error text, empty on
-// success.
-std::string loadSettingsFile(const std::string& path);
+// The settings of a file read over the defaults into a table of
+// SETTING_SLOTS entries. Returns an error text, empty on success.
+std::string loadSettingsFile(const std::string& path, std::int16_t table[]);
 
-// Runs one experiment exactly as the program would with no keys pressed,
+// Runs one experiment in the world exactly as the program would with no keys
+// pressed,
 // writing DIR/<stem>.csv, DIR/<stem>-final.png and, with pngEvery,
 // DIR/<stem>-g<generation>.png, and DIR/<stem>.svg with plot. The files take their names only when the run
 // is complete; a stopped or failed run leaves none.
-RunResult runExperiment(const RunRequest& request);
+RunResult runExperiment(World& world, const RunRequest& request);

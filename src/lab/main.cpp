@@ -33,18 +33,19 @@ static int fail(const std::string& text)
 
 static int writeSettings(const std::string& path, const std::vector<std::string>& assignments)
 {
-    resetSettings();
+    std::int16_t settings[SETTING_SLOTS];
+    resetSettingsTable(settings);
     for (const std::string& assignment : assignments) {
         int slot = 0;
         std::int16_t value = 0;
         std::string error = parseAssignment(assignment, slot, value);
         if (!error.empty())
             return fail(error);
-        settingValues[slot] = value;
+        settings[slot] = value;
     }
     errno = 0;
     TextFile* file = createTextFile(path.c_str());
-    if (file == nullptr || !writeSettingsFile(file))
+    if (file == nullptr || !writeSettingsFile(file, settings))
         return fail("cannot write " + shown(path) + (errno == 0 ? "" : std::string(": ") + std::strerror(errno)));
     return EXIT_OK;
 }

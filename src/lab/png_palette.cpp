@@ -1,7 +1,7 @@
 // The palette apart from the PNG writer, so that builds without libpng (the
 // browser's) give their pictures the same colours.
-#include "driver/turn.h"
 #include "lab/png_page.h"
+#include "world/run.h"
 
 void pngPalette(std::uint8_t out[COLOUR_COUNT][3])
 {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "lab/stop_signal.h"
 #include "lab/summary_table.h"
 #include "lab/svg_chart.h"
+#include "world/world.h"
 
 std::string outputStems(const std::vector<std::string>& files, std::vector<std::string>& stems)
 {
@@ -67,13 +69,15 @@ static void makeTableBlock(SweepRun& run, const SweepPlan& plan)
     run.tableBlock = tableBlock(plan.files[run.file], run.result.seed, csv);
 }
 
-// Creating a thread zeroes its copy of the thread-local world (nearly a
-// megabyte) in the creating thread, so one thread starting every worker starts
-// the last one late; each worker starts up to two more before it works.
+// Thread start-up is paid by the thread that starts one, so one thread
+// starting every worker would start the last one late; each worker starts up
+// to two more before it works. Each worker owns one world (nearly a
+// megabyte), made once and used for all its runs.
 static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
 {
     for (std::size_t child = 2 * worker + 1; child <= 2 * worker + 2 && child < state.threads.size(); ++child)
         state.threads[child] = std::thread(work, std::ref(state), std::cref(plan), child);
+    auto world = std::make_unique<World>();
     for (;;) {
         std::size_t index;
         std::size_t file;
@@ -83,7 +87,7 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
                 break;
         }
         SweepRun& run = state.runs[index];
-        run.result = runExperiment(run.request);
+        run.result = runExperiment(*world, run.request);
         if (run.result.end == RunEnd::finished)
             makeTableBlock(run, plan);
         std::lock_guard<std::mutex> guard(state.lock);
@@ -222,8 +226,10 @@ int runSweep(const SweepPlan& plan)
 {
     std::vector<std::string> stems;
     std::string error = outputStems(plan.files, stems);
-    for (std::size_t i = 0; error.empty() && i < plan.files.size(); ++i)
-        error = loadSettingsFile(plan.files[i]);
+    for (std::size_t i = 0; error.empty() && i < plan.files.size(); ++i) {
+        std::int16_t settings[SETTING_SLOTS];
+        error = loadSettingsFile(plan.files[i], settings);
+    }
     OutputFolder folder;
     if (error.empty())
         error = claimOutputFolder(plan.outDir, sweepRecord(plan), plan.force, folder);

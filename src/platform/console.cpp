@@ -3,9 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-thread_local Console* console = nullptr;
-
-void print(const char* format, ...)
+void print(Console& console, const char* format, ...)
 {
     char small[256];
     va_list args;
@@ -19,12 +17,12 @@ void print(const char* format, ...)
         return;
     }
     if (static_cast<std::size_t>(length) < sizeof small) {
-        console->write(std::string_view(small, static_cast<std::size_t>(length)));
+        console.write(std::string_view(small, static_cast<std::size_t>(length)));
     } else {
         std::string large(static_cast<std::size_t>(length) + 1, '\0');
         std::vsnprintf(large.data(), large.size(), format, again);
         large.resize(static_cast<std::size_t>(length));
-        console->write(large);
+        console.write(large);
     }
     va_end(again);
 }

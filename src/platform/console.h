@@ -41,11 +41,8 @@ struct Console {
     virtual void displayModeChanged() {}
 };
 
-// The console in use on this thread.
-extern thread_local Console* console;
-
-// Formatted print to the console.
-void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formatted print to a console.
+void print(Console& console, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // How the program ends from deep inside a question: the program entry
 // catches it, puts the terminal back and returns the status.

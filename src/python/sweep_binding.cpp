@@ -108,7 +108,8 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
     if (!error.empty())
         raiseValueError(error);
     for (const std::string& path : plan.files) {
-        error = loadSettingsFile(path);
+        std::int16_t settings[SETTING_SLOTS];
+        error = loadSettingsFile(path, settings);
         if (!error.empty())
             raiseSettingsError(error, path);
     }

@@ -5,8 +5,6 @@
 
 #include "screen/font.h"
 
-thread_local DisplaySurface surface;
-
 // The palette a mode switch gives, as on the PC's 16-colour graphics card.
 static const std::uint8_t DEFAULT_PALETTE[COLOUR_COUNT][3] = {
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
@@ -14,7 +12,7 @@ static const std::uint8_t DEFAULT_PALETTE[COLOUR_COUNT][3] = {
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 };
 
-static void resetSurface(bool graphics)
+static void resetSurface(DisplaySurface& surface, bool graphics)
 {
     std::memset(surface.pixels, 0, sizeof surface.pixels);
     std::memset(surface.text, ' ', sizeof surface.text);
@@ -30,23 +28,23 @@ static void resetSurface(bool graphics)
     surface.graphics = graphics;
 }
 
-void enterGraphics()
+void enterGraphics(DisplaySurface& surface)
 {
-    resetSurface(true);
+    resetSurface(surface, true);
 }
 
-void leaveGraphics()
+void leaveGraphics(DisplaySurface& surface)
 {
-    resetSurface(false);
+    resetSurface(surface, false);
 }
 
-void setOrigin(int x, int y)
+void setOrigin(DisplaySurface& surface, int x, int y)
 {
     surface.originX = x;
     surface.originY = y;
 }
 
-void setPaletteEntry(int index, int red, int green, int blue)
+void setPaletteEntry(DisplaySurface& surface, int index, int red, int green, int blue)
 {
     if (index < 0 || index >= COLOUR_COUNT)
         return;
@@ -55,17 +53,17 @@ void setPaletteEntry(int index, int red, int green, int blue)
     surface.palette[index][2] = static_cast<std::uint8_t>(blue & 63);
 }
 
-void setDrawColour(int colour)
+void setDrawColour(DisplaySurface& surface, int colour)
 {
     surface.drawColour = drawableColour(colour);
 }
 
-void setTextColour(int colour)
+void setTextColour(DisplaySurface& surface, int colour)
 {
     surface.textColour = drawableColour(colour);
 }
 
-void plot(int x, int y)
+void plot(DisplaySurface& surface, int x, int y)
 {
     x += surface.originX;
     y += surface.originY;
@@ -74,7 +72,7 @@ void plot(int x, int y)
     surface.pixels[surface.drawPage][y][x] = static_cast<std::uint8_t>(surface.drawColour);
 }
 
-int pixelAt(int x, int y)
+int pixelAt(const DisplaySurface& surface, int x, int y)
 {
     x += surface.originX;
     y += surface.originY;
@@ -84,7 +82,7 @@ int pixelAt(int x, int y)
 }
 
 // Physical corners, ordered and clipped; false when nothing is left.
-static bool clipBox(int& x1, int& y1, int& x2, int& y2)
+static bool clipBox(const DisplaySurface& surface, int& x1, int& y1, int& x2, int& y2)
 {
     if (x1 > x2)
         std::swap(x1, x2);
@@ -97,30 +95,30 @@ static bool clipBox(int& x1, int& y1, int& x2, int& y2)
     return x1 <= x2 && y1 <= y2;
 }
 
-void fillBox(int x1, int y1, int x2, int y2)
+void fillBox(DisplaySurface& surface, int x1, int y1, int x2, int y2)
 {
-    if (!clipBox(x1, y1, x2, y2))
+    if (!clipBox(surface, x1, y1, x2, y2))
         return;
     fillRows(&surface.pixels[surface.drawPage][y1][x1], x2 - x1 + 1, y2 - y1 + 1,
              static_cast<std::uint8_t>(surface.drawColour));
 }
 
-void frameBox(int x1, int y1, int x2, int y2)
+void frameBox(DisplaySurface& surface, int x1, int y1, int x2, int y2)
 {
     if (x1 > x2)
         std::swap(x1, x2);
     if (y1 > y2)
         std::swap(y1, y2);
-    fillBox(x1, y1, x2, y1);
-    fillBox(x1, y2, x2, y2);
-    fillBox(x1, y1, x1, y2);
-    fillBox(x2, y1, x2, y2);
+    fillBox(surface, x1, y1, x2, y1);
+    fillBox(surface, x1, y2, x2, y2);
+    fillBox(surface, x1, y1, x1, y2);
+    fillBox(surface, x2, y1, x2, y2);
 }
 
-int countColour(int x, int y, int size, int colour)
+int countColour(const DisplaySurface& surface, int x, int y, int size, int colour)
 {
     int x1 = x, y1 = y, x2 = x + size - 1, y2 = y + size - 1;
-    if (size < 1 || !clipBox(x1, y1, x2, y2))
+    if (size < 1 || !clipBox(surface, x1, y1, x2, y2))
         return 0;
     // a colour outside a byte's range is on no pixel
     if (colour < 0 || colour > 255)
@@ -129,13 +127,13 @@ int countColour(int x, int y, int size, int colour)
                        static_cast<std::uint8_t>(colour));
 }
 
-void placeText(int row, int column)
+void placeText(DisplaySurface& surface, int row, int column)
 {
     surface.textRow = std::clamp(row, 1, TEXT_ROWS);
     surface.textColumn = std::clamp(column, 1, TEXT_COLUMNS);
 }
 
-static void paintCell(unsigned char character)
+static void paintCell(DisplaySurface& surface, unsigned char character)
 {
     int page = surface.drawPage;
     int row = surface.textRow - 1;
@@ -150,7 +148,7 @@ static void paintCell(unsigned char character)
     }
 }
 
-void writeText(std::string_view text)
+void writeText(DisplaySurface& surface, std::string_view text)
 {
     for (char c : text) {
         if (c == '\n') {
@@ -164,27 +162,27 @@ void writeText(std::string_view text)
         }
         // text below the last row runs off the screen
         if (surface.textRow <= TEXT_ROWS)
-            paintCell(static_cast<unsigned char>(c));
+            paintCell(surface, static_cast<unsigned char>(c));
         ++surface.textColumn;
     }
 }
 
-void hideCursor()
+void hideCursor(DisplaySurface&)
 {
     // the surface never draws a cursor mark
 }
 
-void setDrawPage(int page)
+void setDrawPage(DisplaySurface& surface, int page)
 {
     surface.drawPage = page == 1 ? 1 : 0;
 }
 
-void showPage(int page)
+void showPage(DisplaySurface& surface, int page)
 {
     surface.visiblePage = page == 1 ? 1 : 0;
 }
 
-void clearPage()
+void clearPage(DisplaySurface& surface)
 {
     std::memset(surface.pixels[surface.drawPage], 0, sizeof surface.pixels[0]);
     std::memset(surface.text[surface.drawPage], ' ', sizeof surface.text[0]);

@@ -33,36 +33,34 @@ struct DisplaySurface {
     bool graphics;  // false: the text mode of program start
 };
 
-extern thread_local DisplaySurface surface;
-
-void enterGraphics();
-void leaveGraphics();
-void setOrigin(int x, int y);
-void setPaletteEntry(int index, int red, int green, int blue);
+void enterGraphics(DisplaySurface& surface);
+void leaveGraphics(DisplaySurface& surface);
+void setOrigin(DisplaySurface& surface, int x, int y);
+void setPaletteEntry(DisplaySurface& surface, int index, int red, int green, int blue);
 
 // A colour outside 0..15 becomes 15.
-void setDrawColour(int colour);
-void setTextColour(int colour);
+void setDrawColour(DisplaySurface& surface, int colour);
+void setTextColour(DisplaySurface& surface, int colour);
 
 // Pixel and box operations take logical coordinates, shifted by the origin,
 // and clip to the surface.
-void plot(int x, int y);
-int pixelAt(int x, int y); // -1 off the surface
-void fillBox(int x1, int y1, int x2, int y2);
-void frameBox(int x1, int y1, int x2, int y2);
+void plot(DisplaySurface& surface, int x, int y);
+int pixelAt(const DisplaySurface& surface, int x, int y); // -1 off the surface
+void fillBox(DisplaySurface& surface, int x1, int y1, int x2, int y2);
+void frameBox(DisplaySurface& surface, int x1, int y1, int x2, int y2);
 
 // Number of pixels of one colour in the square x..x+size-1, y..y+size-1,
 // counting only pixels on the surface.
-int countColour(int x, int y, int size, int colour);
+int countColour(const DisplaySurface& surface, int x, int y, int size, int colour);
 
 // Text in 8 x 14 cells of an 80 x 25 grid, 1-based, not moved by the origin.
-void placeText(int row, int column);
-void writeText(std::string_view text);
-void hideCursor();
+void placeText(DisplaySurface& surface, int row, int column);
+void writeText(DisplaySurface& surface, std::string_view text);
+void hideCursor(DisplaySurface& surface);
 
-void setDrawPage(int page);
-void showPage(int page);
-void clearPage();
+void setDrawPage(DisplaySurface& surface, int page);
+void showPage(DisplaySurface& surface, int page);
+void clearPage(DisplaySurface& surface);
 
 // The colour that setDrawColour stores for a requested one.
 inline int drawableColour(int colour)

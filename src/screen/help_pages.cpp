@@ -1,6 +1,5 @@
 #include "screen/help_pages.h"
 
-#include "platform/console.h"
 #include "screen/display_surface.h"
 
 static const char* const HELP_TEXT[] = {
@@ -17,40 +16,33 @@ static const char* const HELP_TEXT[] = {
     "(press <SPACE> to continue) \n",
 };
 
-// Waits for one exact key, dropping every other; the program ends when the
-// input does, since nothing could ever close the page then.
-static void waitForKey(int wanted)
+void openHelpPage(DisplaySurface& surface)
 {
-    for (;;) {
-        int key = console->readKey(false);
-        if (key == END_OF_INPUT)
-            endProgram(0);
-        if (key == wanted)
-            return;
-    }
-}
-
-void showHelpPage()
-{
-    setDrawPage(1);
-    clearPage();
-    showPage(1);
-    setTextColour(14);
-    placeText(1, 1);
+    setDrawPage(surface, 1);
+    clearPage(surface);
+    showPage(surface, 1);
+    setTextColour(surface, 14);
+    placeText(surface, 1, 1);
     for (const char* line : HELP_TEXT)
-        writeText(line);
-    waitForKey(0x20);
-    setDrawPage(0);
-    showPage(0);
-    setTextColour(1);
+        writeText(surface, line);
 }
 
-void showHidePage()
+void closeHelpPage(DisplaySurface& surface)
 {
-    setDrawPage(1);
-    clearPage();
-    showPage(1);
-    waitForKey(0x62);
-    showPage(0);
-    setDrawPage(0);
+    setDrawPage(surface, 0);
+    showPage(surface, 0);
+    setTextColour(surface, 1);
+}
+
+void openHidePage(DisplaySurface& surface)
+{
+    setDrawPage(surface, 1);
+    clearPage(surface);
+    showPage(surface, 1);
+}
+
+void closeHidePage(DisplaySurface& surface)
+{
+    showPage(surface, 0);
+    setDrawPage(surface, 0);
 }

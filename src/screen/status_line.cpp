@@ -4,57 +4,55 @@
 #include <cmath>
 #include <cstdio>
 
-#include "driver/run_state.h"
 #include "screen/display_surface.h"
-
-thread_local std::int16_t colourMode = 0;
-thread_local std::int16_t autoAverages = 0;
 
 static const char* const MODE_LABELS[2] = {"-Energy", "-Age   "};
 
-int markerIndex(int mode)
+int markerIndex(const World& world, int mode)
 {
+    const WorkingValues& working = world.working;
     std::int16_t threshold = mode == 0 ? working.breedenergy : working.breedage;
     return static_cast<std::int16_t>(threshold / working.colourStep);
 }
 
-void drawLegend()
+void drawLegend(DisplaySurface& surface)
 {
     for (int k = 1; k <= 14; ++k) {
-        setDrawColour(k);
-        fillBox(8 * (k - 1), -12, 8 * (k - 1) + 6, -4);
+        setDrawColour(surface, k);
+        fillBox(surface, 8 * (k - 1), -12, 8 * (k - 1) + 6, -4);
     }
 }
 
-void drawBreedMarker(int index)
+void drawBreedMarker(DisplaySurface& surface, int index)
 {
-    frameBox(8 * index - 1, -13, 8 * index + 7, -3);
+    frameBox(surface, 8 * index - 1, -13, 8 * index + 7, -3);
 }
 
-void showColourMode()
+void showColourMode(World& world)
 {
-    setDrawColour(0);
-    drawBreedMarker(markerIndex(1 - colourMode));
-    setDrawColour(14);
-    drawBreedMarker(markerIndex(colourMode));
-    placeText(1, 16);
-    writeText(MODE_LABELS[colourMode == 0 ? 0 : 1]);
+    DisplaySurface& surface = world.surface;
+    setDrawColour(surface, 0);
+    drawBreedMarker(surface, markerIndex(world, 1 - world.colourMode));
+    setDrawColour(surface, 14);
+    drawBreedMarker(surface, markerIndex(world, world.colourMode));
+    placeText(surface, 1, 16);
+    writeText(surface, MODE_LABELS[world.colourMode == 0 ? 0 : 1]);
 }
 
-void showGeneration()
+void showGeneration(World& world)
 {
     char text[16];
-    int length = std::snprintf(text, sizeof text, "%ld", static_cast<long>(generation));
-    placeText(1, 25);
-    writeText(std::string_view(text, static_cast<std::size_t>(length)));
+    int length = std::snprintf(text, sizeof text, "%ld", static_cast<long>(world.generation));
+    placeText(world.surface, 1, 25);
+    writeText(world.surface, std::string_view(text, static_cast<std::size_t>(length)));
 }
 
-void showPopulation()
+void showPopulation(World& world)
 {
     char text[16];
-    int length = std::snprintf(text, sizeof text, "%d ", population);
-    placeText(1, 75);
-    writeText(std::string_view(text, static_cast<std::size_t>(length)));
+    int length = std::snprintf(text, sizeof text, "%d ", world.population);
+    placeText(world.surface, 1, 75);
+    writeText(world.surface, std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 // The C library rounds an exact half to even (2.25 would print as 2.2); the
@@ -71,7 +69,7 @@ void formatAverage(float value, char out[16])
     std::snprintf(out, 16, "%s%d.%d", std::signbit(value) ? "-" : "", whole / 10, whole % 10);
 }
 
-static float averageOf(const std::int16_t* first, int stride)
+static float averageOf(const std::int16_t* first, int stride, int population)
 {
     float sum = 0.0f;
     for (int i = 1; i <= population; ++i)
@@ -79,19 +77,37 @@ static float averageOf(const std::int16_t* first, int stride)
     return sum / static_cast<float>(population);
 }
 
-void showAverages()
+void showAverages(World& world)
 {
+    const int population = world.population;
     if (population == 0)
         return;
-    placeText(1, 35);
+    DisplaySurface& surface = world.surface;
+    placeText(surface, 1, 35);
     char number[16];
     char text[24];
     for (int k = 0; k < GENE_COUNT; ++k) {
-        formatAverage(averageOf(&bugs.genes[0][k], GENE_COUNT), number);
+        formatAverage(averageOf(&world.bugs.genes[0][k], GENE_COUNT, population), number);
         int length = std::snprintf(text, sizeof text, "%s ", number);
-        writeText(std::string_view(text, static_cast<std::size_t>(length)));
+        writeText(surface, std::string_view(text, static_cast<std::size_t>(length)));
     }
-    formatAverage(averageOf(bugs.size, 1), number);
+    formatAverage(averageOf(world.bugs.size, 1, population), number);
     int length = std::snprintf(text, sizeof text, "%s  ", number);
-    writeText(std::string_view(text, static_cast<std::size_t>(length)));
+    writeText(surface, std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+// A run always starts showing the energy scale's marker and label.
+void drawStatusLine(World& world)
+{
+    DisplaySurface& surface = world.surface;
+    drawLegend(surface);
+    setDrawColour(surface, 14);
+    drawBreedMarker(surface, markerIndex(world, 0));
+    hideCursor(surface);
+    placeText(surface, 1, 16);
+    setTextColour(surface, 1);
+    writeText(surface, "-Energy");
+    showPopulation(world);
+    showGeneration(world);
+    showAverages(world);
 }

@@ -2,33 +2,30 @@
 
 #include <cstdint>
 
-#include "config/settings.h"
-#include "world/bug_store.h"
-
-// 0: bugs coloured by energy; 1: by age (the c key).
-extern thread_local std::int16_t colourMode;
-
-// 1: every death and birth refreshes the averages (the g key).
-extern thread_local std::int16_t autoAverages;
+#include "world/world.h"
 
 // The colour a bug is drawn in; setDrawColour makes anything above 15 into 15.
-inline int bugColour(int slot)
+inline int bugColour(const World& world, int slot)
 {
-    if (colourMode == 0)
-        return static_cast<std::int16_t>(bugs.energy[slot] / working.colourStep + 1);
-    std::int32_t age = bugs.age[slot];
+    if (world.colourMode == 0)
+        return static_cast<std::int16_t>(world.bugs.energy[slot] / world.working.colourStep + 1);
+    std::int32_t age = world.bugs.age[slot];
     return age >= 2800 ? 14 : static_cast<int>(age / 200 + 1);
 }
 
 // The breed-threshold marker's swatch for a colour mode.
-int markerIndex(int mode);
+int markerIndex(const World& world, int mode);
 
-void drawLegend();
-void drawBreedMarker(int index);
-void showColourMode();
-void showGeneration();
-void showPopulation();
-void showAverages();
+void drawLegend(DisplaySurface& surface);
+void drawBreedMarker(DisplaySurface& surface, int index);
+void showColourMode(World& world);
+void showGeneration(World& world);
+void showPopulation(World& world);
+void showAverages(World& world);
+
+// The whole status line as a run starts: the colour scale, the energy marker
+// and label, the population, the generation and the averages.
+void drawStatusLine(World& world);
 
 // One average as the status line writes it: one decimal, a half rounded away
 // from zero. Writes a NUL-terminated text into out, which holds 16 bytes.

@@ -1,6 +1,6 @@
 // The exports that web/genota.js wraps. One module instance holds one world,
-// so these keep the instance's few buffers at file scope: the instance is the
-// world's container, as a thread is in the lab.
+// so these keep the instance's world and its few buffers at file scope: the
+// instance is the world's container, as a worker is in the lab.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,38 +9,30 @@
 #include "config/dialogue.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
-#include "driver/keyboard.h"
-#include "driver/program.h"
-#include "driver/run_state.h"
-#include "driver/turn.h"
 #include "lab/csv_row.h"
 #include "lab/png_page.h"
 #include "lab/shown_text.h"
-#include "platform/console.h"
 #include "platform/text_file.h"
-#include "screen/display_surface.h"
-#include "world/bug_store.h"
+#include "world/measure.h"
+#include "world/run.h"
+#include "world/world.h"
 
 namespace {
 
-NullConsole quietConsole;
+World world;
+// the table the world was started from, with a branch's changes
+std::int16_t worldSettings[SETTING_SLOTS];
 std::string lastError;
 char rowText[CSV_ROW_BYTES];
 std::string settingsBytes;
 
-// Program start state with output going nowhere, as every lab run begins.
-void startAfresh()
-{
-    console = &quietConsole;
-    resetProgramState();
-}
-
 // Reads a settings file over the defaults; false, with the lab's message for
 // the file, at a key the table does not know.
-bool readSettingsBytes(std::string_view name, const char* bytes, int length)
+bool readSettingsBytes(std::string_view name, const char* bytes, int length, std::int16_t table[])
 {
-    startAfresh();
-    SettingsReadResult read = readSettingsFile(openTextBytes(std::string_view(bytes, static_cast<std::size_t>(length))));
+    resetSettingsTable(table);
+    SettingsReadResult read =
+        readSettingsFile(openTextBytes(std::string_view(bytes, static_cast<std::size_t>(length))), table);
     if (read.allKnown)
         return true;
     lastError = shown(name) + ": unknown key \"" + shown(read.unknownKey) + "\"";
@@ -55,13 +47,11 @@ extern "C" {
 // runs, 1 when the file is refused (gnError says why).
 int gnCreate(const char* name, const char* bytes, int length, int replaceSeed, int seed)
 {
-    if (!readSettingsBytes(name, bytes, length))
+    if (!readSettingsBytes(name, bytes, length, worldSettings))
         return 1;
     if (replaceSeed != 0)
-        settingValues[SLOT_SEED] = static_cast<std::int16_t>(seed);
-    takeSettingsAsWorkingValues();
-    setUpGraphics();
-    seedRun();
+        worldSettings[SLOT_SEED] = static_cast<std::int16_t>(seed);
+    startWorld(world, worldSettings);
     return 0;
 }
 
@@ -98,8 +88,8 @@ const char* gnError()
 int gnStep(int turns)
 {
     int done = 0;
-    while (done < turns && population > 0) {
-        runTurn();
+    while (done < turns && world.population > 0) {
+        runTurn(world);
         ++done;
     }
     return done;
@@ -107,18 +97,18 @@ int gnStep(int turns)
 
 int gnGeneration()
 {
-    return generation;
+    return world.generation;
 }
 
 int gnPopulation()
 {
-    return population;
+    return world.population;
 }
 
 // The CSV row of the world as it stands, without its line end.
 const char* gnCsvRow()
 {
-    std::size_t length = formatCsvRow(measureWorld(), rowText);
+    std::size_t length = formatCsvRow(measureWorld(world), rowText);
     if (length > 0 && rowText[length - 1] == '\n')
         --length;
     rowText[length] = '\0';
@@ -127,7 +117,7 @@ const char* gnCsvRow()
 
 const std::uint8_t* gnPage()
 {
-    return &surface.pixels[0][0][0];
+    return &world.surface.pixels[0][0][0];
 }
 
 // A branch's change of one working value, the derived values recomputed as
@@ -135,14 +125,12 @@ const std::uint8_t* gnPage()
 // read only when a world is seeded.
 int gnSet(int slot, int value)
 {
-    if (slot == SLOT_NOOFBUGS || slot == SLOT_ININUMBER || slot == SLOT_STARTSIZE || slot == SLOT_SEED) {
+    if (isSeedOnlyKey(slot)) {
         lastError = std::string(settingKeys[slot]) + " is read only when a world is seeded";
         return 1;
     }
-    setWorkingValue(slot, static_cast<std::int16_t>(value));
-    working.colourStep = computeColourStep(working.maxenergy);
-    if (working.garden == 1)
-        working.gardenCount = computeGardenCount(working.gardenxsz, working.gardenysz);
+    worldSettings[slot] = static_cast<std::int16_t>(value);
+    takeBranchSettings(world, worldSettings);
     return 0;
 }
 
@@ -159,19 +147,18 @@ void gnPalette(std::uint8_t* out)
 // The run keys that change what a run shows: g, c and t.
 void gnKey(int code)
 {
-    auto key = static_cast<std::int16_t>(code);
-    if (keyMatches(key, 'g') || keyMatches(key, 'c') || keyMatches(key, 't'))
-        handleKey(code);
+    applyRunKey(world, code);
 }
 
 // The 21 values of a settings file read over the defaults, into `values`;
-// 0, or 1 when refused. Starts the instance afresh: not for a world's instance.
+// 0, or 1 when refused. The instance's world is left as it is.
 int gnReadSettings(const char* name, const char* bytes, int length, std::int16_t* values)
 {
-    if (!readSettingsBytes(name, bytes, length))
+    std::int16_t table[SETTING_SLOTS];
+    if (!readSettingsBytes(name, bytes, length, table))
         return 1;
     for (int slot = 0; slot < settingCount; ++slot)
-        values[slot] = settingValues[slot];
+        values[slot] = table[slot];
     return 0;
 }
 
@@ -179,12 +166,13 @@ int gnReadSettings(const char* name, const char* bytes, int length, std::int16_t
 // then at gnSettingsBytes. Returns the length, -1 when the write failed.
 int gnWriteSettings(const std::int16_t* values)
 {
-    startAfresh();
+    std::int16_t table[SETTING_SLOTS];
+    resetSettingsTable(table);
     for (int slot = 0; slot < settingCount; ++slot)
-        settingValues[slot] = values[slot];
+        table[slot] = values[slot];
     const char* path = "/settings.gnt";
     TextFile* file = createTextFile(path);
-    if (file == nullptr || !writeSettingsFile(file))
+    if (file == nullptr || !writeSettingsFile(file, table))
         return -1;
     settingsBytes.clear();
     std::FILE* written = std::fopen(path, "rb");

@@ -1,11 +1,6 @@
 #include "world/bug_store.h"
 
-#include <cstring>
-
-thread_local BugStore bugs;
-thread_local std::int16_t population = 0;
-
-void copyBug(std::int16_t from, std::int16_t to)
+void copyBug(BugStore& bugs, std::int16_t from, std::int16_t to)
 {
     for (int k = 0; k < GENE_COUNT; ++k)
         bugs.genes[to][k] = bugs.genes[from][k];
@@ -15,10 +10,4 @@ void copyBug(std::int16_t from, std::int16_t to)
     bugs.heading[to] = bugs.heading[from];
     bugs.age[to] = bugs.age[from];
     bugs.size[to] = bugs.size[from];
-}
-
-void clearBugStore()
-{
-    std::memset(&bugs, 0, sizeof bugs);
-    population = 0;
 }

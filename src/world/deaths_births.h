@@ -2,14 +2,16 @@
 
 #include <cstdint>
 
+struct World;
+
 // Death pass, then birth pass, over the live bugs.
-void scanDeathsAndBirths();
+void scanDeathsAndBirths(World& world);
 
 // Removes bug i, moving the last bug into its slot.
-void killBug(std::int16_t i);
+void killBug(World& world, std::int16_t i);
 
 // Adds bug population + 1 as the offspring of bug p and mutates both.
-void breedBug(std::int16_t p);
+void breedBug(World& world, std::int16_t p);
 
 // One draw: +1 when it is even, -1 otherwise.
-std::int16_t randomStep();
+std::int16_t randomStep(World& world);

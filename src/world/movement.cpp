@@ -2,17 +2,15 @@
 
 #include <cstdint>
 
-#include "config/settings.h"
-#include "driver/run_state.h"
 #include "screen/display_surface.h"
 #include "screen/status_line.h"
-#include "world/bug_store.h"
 #include "world/random.h"
+#include "world/world.h"
 
-void drawBugSquare(std::int16_t x, std::int16_t y, std::int16_t size)
+void drawBugSquare(DisplaySurface& surface, std::int16_t x, std::int16_t y, std::int16_t size)
 {
     // in int, so that a corner far right cannot wrap round to the left
-    fillBox(x, y, x + size, y + size);
+    fillBox(surface, x, y, x + size, y + size);
 }
 
 // The edges do not wrap modularly: whatever the overshoot, a bug lands on the
@@ -35,10 +33,12 @@ static bool movesThisTurn(bool sizeChanges, std::int32_t turn, int size)
     return turn % size == 0;
 }
 
-// What a pass needs of the thread-locals, looked up once: every use of one
-// costs a check that the compiler must repeat after each pixel store, and a
-// pass draws thousands of squares.
+// What a pass needs of the world, looked up once: a pixel store may alias any
+// field of the world, so every use of one would be read again after each
+// store, and a pass draws thousands of squares.
 struct Pass {
+    const World& world; // for the bug colours
+    DisplaySurface& surface;
     BugStore& store;
     std::uint8_t (*page)[SCREEN_WIDTH]; // the drawing page
     int originX;
@@ -60,13 +60,13 @@ static inline void paintSquare(Pass& pass, int x, int y, int size, int colour)
         fillRows(&pass.page[top][left], side, side, static_cast<std::uint8_t>(pass.colour));
         return;
     }
-    setDrawColour(pass.colour);
-    fillBox(x, y, x + size, y + size);
+    setDrawColour(pass.surface, pass.colour);
+    fillBox(pass.surface, x, y, x + size, y + size);
 }
 
 static void redrawInPlace(Pass& pass, int slot)
 {
-    int colour = bugColour(slot);
+    int colour = bugColour(pass.world, slot);
     int x = pass.store.x[slot];
     int y = pass.store.y[slot];
     int size = pass.store.size[slot];
@@ -170,12 +170,12 @@ static int moveBug(Pass& pass, int slot)
 {
     BugStore& store = pass.store;
     // asked first: the colour reads the energy and age, which the move leaves alone
-    int colour = bugColour(slot);
+    int colour = bugColour(pass.world, slot);
     int oldX = store.x[slot];
     int oldY = store.y[slot];
     int size = store.size[slot];
     // headings stay in 0..5, so the sum wraps with one subtraction
-    int heading = store.heading[slot] + chooseTurnFrom(store.genes[slot], pass.random);
+    int heading = store.heading[slot] + chooseTurn(store.genes[slot], pass.random);
     if (heading >= 6)
         heading -= 6;
     int x = oldX + DX[heading];
@@ -204,7 +204,7 @@ static int moveBug(Pass& pass, int slot)
                           static_cast<std::uint8_t>(pass.colour));
     }
     paintSquare(pass, oldX, oldY, size, 0);
-    int eaten = countColour(x, y, size, BACTERIUM_COLOUR);
+    int eaten = countColour(pass.surface, x, y, size, BACTERIUM_COLOUR);
     paintSquare(pass, x, y, size, colour);
     return eaten;
 }
@@ -219,16 +219,18 @@ static void liveOneTurn(BugStore& store, int slot, int eaten, std::int16_t bacte
     store.energy[slot] = static_cast<std::int16_t>(energy);
 }
 
-void moveAndFeed()
+void moveAndFeed(World& world)
 {
-    DisplaySurface& screen = surface;
-    Pass pass{bugs, screen.pixels[screen.drawPage], screen.originX, screen.originY, randomState, screen.drawColour};
+    DisplaySurface& screen = world.surface;
+    Pass pass{world,         screen,         world.bugs, screen.pixels[screen.drawPage], screen.originX,
+              screen.originY, world.randomState, screen.drawColour};
+    const WorkingValues& working = world.working;
     const bool sizeChanges = working.changesize == 1;
     const bool redraws = working.redraw != 1;
     const std::int16_t bactenergy = working.bactenergy;
     const std::int16_t maxenergy = working.maxenergy;
-    const std::int32_t turn = generation;
-    const int count = population;
+    const std::int32_t turn = world.generation;
+    const int count = world.population;
     for (int slot = 1; slot <= count; ++slot) {
         int eaten = 0;
         if (movesThisTurn(sizeChanges, turn, pass.store.size[slot]))
@@ -237,6 +239,6 @@ void moveAndFeed()
             redrawInPlace(pass, slot);
         liveOneTurn(pass.store, slot, eaten, bactenergy, maxenergy);
     }
-    randomState = pass.random;
+    world.randomState = pass.random;
     screen.drawColour = pass.colour;
 }

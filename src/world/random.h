@@ -2,23 +2,20 @@
 
 #include <cstdint>
 
-// The one random generator of the program. A run reproduces exactly when every
-// draw happens in the same order, so nothing else may draw from it.
-extern thread_local std::uint32_t randomState;
+// The one random generator of a world (World::randomState). A run reproduces
+// exactly when every draw happens in the same order, so nothing else may draw
+// from it. A pass over every bug may hold the state in a local and store it
+// back when it is done.
 
 // A negative seed is taken as its unsigned 16-bit pattern.
-void seedRandom(std::int16_t seed);
-
-// One draw from a generator state kept elsewhere: a pass over every bug holds
-// the state in a local and stores it back when it is done.
-inline int drawRandomFrom(std::uint32_t& state)
+inline void seedRandom(std::uint32_t& state, std::int16_t seed)
 {
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7FFFu);
+    state = static_cast<std::uint16_t>(seed);
 }
 
 // One draw: a value in 0..32767.
-inline int drawRandom()
+inline int drawRandom(std::uint32_t& state)
 {
-    return drawRandomFrom(randomState);
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFFu);
 }

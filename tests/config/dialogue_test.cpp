@@ -1,40 +1,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "config/dialogue.h"
 #include "config/settings.h"
-#include "driver/run_state.h"
 #include "platform/console.h"
 #include "scripted_console.h"
-#include "world/bug_store.h"
+#include "support/session_world.h"
 
 namespace {
 
 const std::string HEADING = "\n\nAnswer '@' to any question to exit program\n\n";
 const std::string OUT_OF_RANGE = "Out of range !\n";
 
-struct DialogueTest : testing::Test {
+struct DialogueTest : testing::Test, SessionWorld {
     ScriptedConsole script;
 
-    void SetUp() override
-    {
-        resetSettings();
-        skipPrompts = 0;
-        console = &script;
-    }
-
-    void TearDown() override { console = nullptr; }
+    void SetUp() override { resetProgramStart(&script); }
 
     // Runs the dialogue from the built-in defaults, the way the first
     // experiment does; the status of a program end, or -1 when it returned.
     int runFromDefaults()
     {
-        loadPromptDefaults();
+        loadPromptDefaults(session);
         try {
-            runDialogue();
+            runDialogue(session, world);
         } catch (const ProgramEnd& end) {
             return end.status;
         }
@@ -65,7 +58,7 @@ TEST_P(AskValue, ReadsOneAnswer)
 {
     const AnswerCase& c = GetParam();
     script.lines = {c.line, ""};
-    EXPECT_EQ(askValue(c.lowest, c.highest, c.defaultValue), c.result);
+    EXPECT_EQ(askValue(session, c.lowest, c.highest, c.defaultValue), c.result);
     EXPECT_EQ(script.output, c.outOfRange ? OUT_OF_RANGE : "");
     EXPECT_EQ(script.linesFetched, c.outOfRange ? 2 : 1);
 }
@@ -99,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DialogueTest, AnOutOfRangeAnswerIsAskedForAgainWithoutThePrompt)
 {
     script.lines = {"200", "-3", "0", "77"};
-    EXPECT_EQ(askValue(1, 100, 5), 77);
+    EXPECT_EQ(askValue(session, 1, 100, 5), 77);
     EXPECT_EQ(script.output, OUT_OF_RANGE + OUT_OF_RANGE + OUT_OF_RANGE);
 }
 
@@ -107,7 +100,7 @@ TEST_F(DialogueTest, AtSignAloneEndsTheProgram)
 {
     script.lines = {"@"};
     try {
-        askValue(0, 100, 5);
+        askValue(session, 0, 100, 5);
         FAIL() << "askValue returned";
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.status, 0);
@@ -124,19 +117,19 @@ TEST_F(DialogueTest, TheEndOfInputEndsTheProgram)
         }
         return -1;
     };
-    EXPECT_EQ(endStatus([] { askValue(0, 100, 5); }), 0);
+    EXPECT_EQ(endStatus([this] { askValue(session, 0, 100, 5); }), 0);
     script.lines = {"200"}; // out of range, then nothing more
-    EXPECT_EQ(endStatus([] { askValue(0, 100, 5); }), 0);
-    EXPECT_EQ(endStatus([] { askYesNo(); }), 0);
+    EXPECT_EQ(endStatus([this] { askValue(session, 0, 100, 5); }), 0);
+    EXPECT_EQ(endStatus([this] { askYesNo(script); }), 0);
     script.lines = {"", "   ", "\t"}; // blank lines answer no file name
-    EXPECT_EQ(endStatus([] { askFileName(); }), 0);
+    EXPECT_EQ(endStatus([this] { askFileName(script); }), 0);
 }
 
 TEST_F(DialogueTest, SkipPromptsTakesTheDefaultWithoutReading)
 {
     skipPrompts = 1;
     script.lines = {"7"};
-    EXPECT_EQ(askValue(1, 30, 40), 40);
+    EXPECT_EQ(askValue(session, 1, 30, 40), 40);
     EXPECT_EQ(script.linesFetched, 0);
 }
 
@@ -316,6 +309,43 @@ TEST_F(DialogueTest, SkipPromptsPrintsThePromptsOfTheDefaultsAndReadsNothing)
     EXPECT_EQ(working.gardenCount, 15);
 }
 
+// Starting a world from a table without a console must leave exactly the
+// working values that the skip-prompts dialogue leaves, sub-prompt
+// conditions, clamps, derived values and untouched keys included.
+TEST_F(DialogueTest, TakingATableGivesTheWorkingValuesOfTheSkipPromptsDialogue)
+{
+    struct Change {
+        int slot;
+        std::int16_t value;
+    };
+    const std::vector<std::vector<Change>> tables = {
+        {},
+        {{SLOT_GARDEN, 1}, {SLOT_GARDENXSZ, 580}, {SLOT_GARDENYSZ, 290}},
+        {{SLOT_GARDEN, 2}, {SLOT_CHANGESIZE, 1}, {SLOT_MAXSIZE, 40}, {SLOT_NEWENERGYTYPE, 2}},
+        {{SLOT_NOOFBUGS, 20000}, {SLOT_RANGE, 0}, {SLOT_MAXENERGY, 5}, {SLOT_STARTSIZE, 9}},
+    };
+    for (const std::vector<Change>& changes : tables) {
+        resetProgramStart(&script);
+        // an earlier experiment's values stay where a key is not asked
+        working.gardenCount = 7;
+        working.maxsize = 5;
+        working.newenergy = 3;
+        WorkingValues before = working;
+        for (const Change& change : changes)
+            settingValues[change.slot] = change.value;
+        skipPrompts = 1;
+        ASSERT_EQ(runFromDefaults(), -1);
+        WorkingValues asked = working;
+        std::int16_t askedPopulation = population;
+
+        working = before;
+        population = 0;
+        takeWorkingValues(world, settingValues);
+        EXPECT_TRUE(working == asked) << changes.size() << " changes";
+        EXPECT_EQ(population, askedPopulation);
+    }
+}
+
 TEST_F(DialogueTest, YesIsOnlyALowercaseY)
 {
     struct Case {
@@ -325,7 +355,7 @@ TEST_F(DialogueTest, YesIsOnlyALowercaseY)
     for (const Case& c : cases) {
         script.output.clear();
         script.keys = {c.key};
-        EXPECT_EQ(askYesNo(), c.yes) << c.key;
+        EXPECT_EQ(askYesNo(script), c.yes) << c.key;
         EXPECT_TRUE(script.lastEcho);
         EXPECT_EQ(script.output, std::string(1, static_cast<char>(c.key)));
     }
@@ -334,14 +364,14 @@ TEST_F(DialogueTest, YesIsOnlyALowercaseY)
 TEST_F(DialogueTest, AFileNameIsOneWordTakenWhole)
 {
     script.lines = {"", "  \tsaved.gnt and more", "x"};
-    EXPECT_EQ(askFileName(), "saved.gnt");
+    EXPECT_EQ(askFileName(script), "saved.gnt");
     std::string rest;
-    ASSERT_TRUE(console->readLine(rest));
+    ASSERT_TRUE(script.readLine(rest));
     EXPECT_EQ(rest, " and more") << "the rest of the line waits for the driver's flush";
 
     const std::string longName(300, 'n');
     script.lines = {longName + ".gnt"};
-    EXPECT_EQ(askFileName(), longName + ".gnt");
+    EXPECT_EQ(askFileName(script), longName + ".gnt");
 }
 
 } // namespace

@@ -99,7 +99,8 @@ const std::vector<ReadCase> READ_CASES = {
 };
 
 struct SettingsFileRead : testing::TestWithParam<ReadCase> {
-    void SetUp() override { resetSettings(); }
+    std::int16_t settingValues[SETTING_SLOTS];
+    void SetUp() override { resetSettingsTable(settingValues); }
 };
 
 TEST_P(SettingsFileRead, FillsTheTableAsTheFileSays)
@@ -110,7 +111,7 @@ TEST_P(SettingsFileRead, FillsTheTableAsTheFileSays)
     for (const Change& change : c.changes)
         expected[change.slot] = change.value;
 
-    SettingsReadResult result = readSettingsFile(openTextBytes(c.bytes));
+    SettingsReadResult result = readSettingsFile(openTextBytes(c.bytes), settingValues);
 
     EXPECT_EQ(result.allKnown, c.allKnown);
     EXPECT_EQ(result.unknownKey, c.unknownKey);
@@ -128,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileRead, testing::ValuesIn(READ_CASES),
 
 TEST(SettingsFileRead, ANullFileReadsNothing)
 {
-    resetSettings();
-    SettingsReadResult result = readSettingsFile(nullptr);
+    std::int16_t settingValues[SETTING_SLOTS];
+    resetSettingsTable(settingValues);
+    SettingsReadResult result = readSettingsFile(nullptr, settingValues);
     EXPECT_TRUE(result.allKnown);
     EXPECT_EQ(settingValues[SLOT_SEED], 33);
 }
@@ -151,10 +153,11 @@ TEST(DecimalValue, ConvertsAsTheFileReaderDoes)
 
 struct SettingsFileOnDisk : testing::Test {
     fs::path directory;
+    std::int16_t settingValues[SETTING_SLOTS];
 
     void SetUp() override
     {
-        resetSettings();
+        resetSettingsTable(settingValues);
         std::string pattern = (fs::temp_directory_path() / "genota-settings-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         directory = pattern;
@@ -173,7 +176,7 @@ struct SettingsFileOnDisk : testing::Test {
 
 TEST_F(SettingsFileOnDisk, TheDefaultTableIsWrittenKeyColonSpaceValueCrLf)
 {
-    ASSERT_TRUE(writeSettingsFile(createTextFile(path("backup.gnt").c_str())));
+    ASSERT_TRUE(writeSettingsFile(createTextFile(path("backup.gnt").c_str()), settingValues));
     EXPECT_EQ(bytesOf("backup.gnt"),
               "noofbugs: 16\r\nrange: 4\r\nininumber: 10000\r\nprobact: 5\r\ngarden: 0\r\ngardenxsz: 150\r\n"
               "gardenysz: 150\r\nseed: 33\r\nmaxenergy: 1500\r\ninitialenergy: 40\r\nbreedenergy: 1000\r\n"
@@ -187,11 +190,11 @@ TEST_F(SettingsFileOnDisk, WritingAndReadingBackGivesTheSameValues)
         0, -1, 32767, -32768, 1, 580, 290, 12345, 16, -40, 999, 0, 7, 1, 32, 8, 3, -2, 50, 1, 2,
     };
     std::copy(std::begin(values), std::end(values), settingValues);
-    ASSERT_TRUE(writeSettingsFile(createTextFile(path("round.gnt").c_str())));
+    ASSERT_TRUE(writeSettingsFile(createTextFile(path("round.gnt").c_str()), settingValues));
     EXPECT_NE(bytesOf("round.gnt").find("initialenergy: -40\r\n"), std::string::npos);
 
-    resetSettings();
-    SettingsReadResult result = readSettingsFile(openTextFile(path("round.gnt").c_str()));
+    resetSettingsTable(settingValues);
+    SettingsReadResult result = readSettingsFile(openTextFile(path("round.gnt").c_str()), settingValues);
     EXPECT_TRUE(result.allKnown);
     for (int slot = 0; slot < settingCount; ++slot)
         EXPECT_EQ(settingValues[slot], values[slot]) << settingKeys[slot];
@@ -199,8 +202,8 @@ TEST_F(SettingsFileOnDisk, WritingAndReadingBackGivesTheSameValues)
 
 TEST_F(SettingsFileOnDisk, WritingWithoutAFileReportsFailure)
 {
-    EXPECT_FALSE(writeSettingsFile(nullptr));
-    EXPECT_FALSE(writeSettingsFile(createTextFile(path("missing/dir.gnt").c_str())));
+    EXPECT_FALSE(writeSettingsFile(nullptr, settingValues));
+    EXPECT_FALSE(writeSettingsFile(createTextFile(path("missing/dir.gnt").c_str()), settingValues));
 }
 
 } // namespace

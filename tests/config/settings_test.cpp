@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "world/bug_store.h"
+#include "support/session_world.h"
 
 namespace {
 
@@ -12,9 +12,7 @@ constexpr std::int16_t DEFAULTS[settingCount] = {
     16, 4, 10000, 5, 0, 150, 150, 33, 1500, 40, 1000, 800, 40, 0, 8, 3, 1, 40, 25, 2, 1,
 };
 
-struct SettingsTest : testing::Test {
-    void SetUp() override { resetSettings(); }
-};
+struct SettingsTest : testing::Test, SessionWorld {};
 
 TEST_F(SettingsTest, ProgramStartHoldsTheDefaultsAndZeroElsewhere)
 {
@@ -22,11 +20,11 @@ TEST_F(SettingsTest, ProgramStartHoldsTheDefaultsAndZeroElsewhere)
     promptDefaults[3] = 9;
     working.colourStep = 9;
     population = 9;
-    resetSettings();
+    resetProgramStart(nullptr);
     for (int slot = 0; slot < settingCount; ++slot) {
         EXPECT_EQ(settingValues[slot], DEFAULTS[slot]) << settingKeys[slot];
         EXPECT_EQ(promptDefaults[slot], 0) << settingKeys[slot];
-        EXPECT_EQ(workingValue(slot), 0) << settingKeys[slot];
+        EXPECT_EQ(workingValue(world, slot), 0) << settingKeys[slot];
     }
     for (int slot = settingCount; slot < SETTING_SLOTS; ++slot)
         EXPECT_EQ(settingValues[slot], 0) << slot;
@@ -49,18 +47,18 @@ TEST_F(SettingsTest, PromptDefaultsCopyTheTwentyOneSlotsBothWays)
 {
     settingValues[SLOT_SEED] = -7;
     settingValues[settingCount] = 99; // never one of the keys
-    loadPromptDefaults();
+    loadPromptDefaults(session);
     for (int slot = 0; slot < settingCount; ++slot)
         EXPECT_EQ(promptDefaults[slot], settingValues[slot]) << settingKeys[slot];
     EXPECT_EQ(promptDefaults[SLOT_SEED], -7);
 
     promptDefaults[SLOT_RANGE] = 12;
     promptDefaults[SLOT_SIZERNDTYPE] = 2;
-    storePromptDefaults();
+    storePromptDefaults(session);
     EXPECT_EQ(settingValues[SLOT_RANGE], 12);
     EXPECT_EQ(settingValues[SLOT_SIZERNDTYPE], 2);
     EXPECT_EQ(settingValues[settingCount], 99);
-    EXPECT_EQ(workingValue(SLOT_RANGE), 0) << "no working value moves";
+    EXPECT_EQ(workingValue(world, SLOT_RANGE), 0) << "no working value moves";
 }
 
 TEST(DerivedValues, ColourStepAndGardenCount)
@@ -91,20 +89,20 @@ TEST_F(SettingsTest, WorkingValuesAreClampedOnlyWhereARunWouldBreak)
         {SLOT_INITIALENERGY, 0, 0, 0},    {SLOT_PERCENTENERGY, 0, 99, 99},
     };
     for (const Case& c : cases) {
-        resetSettings();
-        setWorkingValue(SLOT_CHANGESIZE, c.changesize);
-        setWorkingValue(c.slot, c.value);
-        EXPECT_EQ(workingValue(c.slot), c.stored) << settingKeys[c.slot] << " " << c.value;
+        resetProgramStart(nullptr);
+        setWorkingValue(world, SLOT_CHANGESIZE, c.changesize);
+        setWorkingValue(world, c.slot, c.value);
+        EXPECT_EQ(workingValue(world, c.slot), c.stored) << settingKeys[c.slot] << " " << c.value;
     }
 }
 
 TEST_F(SettingsTest, TheNoofbugsWorkingValueIsThePopulation)
 {
-    setWorkingValue(SLOT_NOOFBUGS, 123);
+    setWorkingValue(world, SLOT_NOOFBUGS, 123);
     EXPECT_EQ(population, 123);
-    setWorkingValue(SLOT_GARDENXSZ, 300);
+    setWorkingValue(world, SLOT_GARDENXSZ, 300);
     EXPECT_EQ(working.gardenxsz, 300);
-    setWorkingValue(SLOT_SIZERNDTYPE, 2);
+    setWorkingValue(world, SLOT_SIZERNDTYPE, 2);
     EXPECT_EQ(working.sizerndtype, 2);
 }
 

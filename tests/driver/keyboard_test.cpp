@@ -4,18 +4,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "config/dialogue.h"
 #include "config/scripted_console.h"
 #include "config/settings.h"
 #include "driver/keyboard.h"
-#include "driver/program.h"
-#include "driver/run_state.h"
-#include "driver/turn.h"
 #include "screen/display_surface.h"
 #include "screen/status_line.h"
+#include "world/run.h"
+#include "world/world.h"
 
 namespace {
 
@@ -86,23 +85,22 @@ const KeyEffect KEY_EFFECTS[] = {
 
 struct HandleKeyTest : ::testing::TestWithParam<KeyEffect> {
     ScriptedConsole script;
+    std::unique_ptr<World> owned = std::make_unique<World>();
+    World& world = *owned;
+    DisplaySurface& surface = world.surface;
+    std::int16_t& colourMode = world.colourMode;
+    std::int16_t& autoAverages = world.autoAverages;
+    std::int16_t& generationDisplay = world.generationDisplay;
 
     void SetUp() override
     {
-        console = &script;
-        resetProgramState();
-        loadPromptDefaults();
-        skipPrompts = 1;
-        runDialogue();
-        skipPrompts = 0;
-        setUpGraphics();
-        seedRun();
-        runTurn();
+        std::int16_t settings[SETTING_SLOTS];
+        resetSettingsTable(settings);
+        startWorld(world, settings);
+        runTurn(world);
         // the pages' own keys, and keys that must be dropped before them
         script.keys = {'B', 0x1B, 'A', 'x', 'b', ' ', 'z'};
     }
-
-    void TearDown() override { console = nullptr; }
 };
 
 TEST_P(HandleKeyTest, DoesWhatItsLetterSays)
@@ -114,7 +112,7 @@ TEST_P(HandleKeyTest, DoesWhatItsLetterSays)
     std::memset(&surface.text[0][0][34], ' ', TEXT_COLUMNS - 34);
     std::uint8_t worldBefore = surface.pixels[0][200][300];
 
-    handleKey(effect.key);
+    handleKey(world, script, effect.key);
 
     EXPECT_EQ(colourMode != colourBefore, effect.colourFlips == 1);
     EXPECT_EQ(autoAverages != averagesBefore, effect.averagesFlips == 1);
@@ -143,8 +141,8 @@ TEST_P(HandleKeyTest, TwicePressedLeavesTheFlagsAsTheyWere)
     std::int16_t colourBefore = colourMode;
     std::int16_t averagesBefore = autoAverages;
     std::int16_t displayBefore = generationDisplay;
-    handleKey(effect.key);
-    handleKey(effect.key);
+    handleKey(world, script, effect.key);
+    handleKey(world, script, effect.key);
     EXPECT_EQ(colourMode, colourBefore);
     EXPECT_EQ(autoAverages, averagesBefore);
     EXPECT_EQ(generationDisplay, displayBefore);

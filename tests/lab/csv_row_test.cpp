@@ -1,13 +1,14 @@
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "driver/run_state.h"
 #include "lab/csv_row.h"
 #include "screen/display_surface.h"
-#include "world/bug_store.h"
+#include "world/run.h"
+#include "world/world.h"
 
 struct MeanCase {
     std::int64_t sum;
@@ -46,10 +47,12 @@ TEST(FormatCsvRow, LeavesTheMeansEmptyForAnExtinctWorld)
 
 TEST(MeasureWorld, SumsLiveBugsOnlyAndCountsBacteriaOnPageZero)
 {
-    clearBugStore();
-    leaveGraphics();
-    enterGraphics();
-    population = 2;
+    auto world = std::make_unique<World>();
+    resetWorld(*world);
+    BugStore& bugs = world->bugs;
+    DisplaySurface& surface = world->surface;
+    enterGraphics(surface);
+    world->population = 2;
     const std::int16_t genes[3][GENE_COUNT] = {{1, 2, 3, 4, 5, 6}, {-3, 0, 7, 1, 1, 1}, {100, 100, 100, 100, 100, 100}};
     for (int slot = 1; slot <= 3; ++slot) {
         std::memcpy(bugs.genes[slot], genes[slot - 1], sizeof genes[0]);
@@ -59,9 +62,9 @@ TEST(MeasureWorld, SumsLiveBugsOnlyAndCountsBacteriaOnPageZero)
     surface.pixels[0][349][639] = BACTERIUM_COLOUR;
     surface.pixels[0][20][20] = 14;
     surface.pixels[1][30][30] = BACTERIUM_COLOUR;
-    generation = 77;
+    world->generation = 77;
 
-    RunRow row = measureWorld();
+    RunRow row = measureWorld(*world);
     EXPECT_EQ(row.generation, 77);
     EXPECT_EQ(row.population, 2);
     const std::int64_t expected[GENE_COUNT] = {-2, 2, 10, 5, 6, 7};
@@ -72,8 +75,6 @@ TEST(MeasureWorld, SumsLiveBugsOnlyAndCountsBacteriaOnPageZero)
     char text[CSV_ROW_BYTES];
     std::size_t length = formatCsvRow(row, text);
     EXPECT_EQ(std::string(text, length), "77,2,-1.0000,1.0000,5.0000,2.5000,3.0000,3.5000,3.5000,2\n");
-    generation = 0;
-    clearBugStore();
 }
 
 TEST(CountBacteria, CountsAFullPageWithoutOverflowingItsTallies)

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "lab_process.h"
 #include "support/allocation_counter.h"
 #include "screen/display_surface.h"
-#include "world/bug_store.h"
+#include "world/world.h"
 
 
 struct DecodedPng {
@@ -74,8 +75,9 @@ static RunRequest gardenRun(const std::filesystem::path& out, std::int32_t turns
 
 TEST(RunExperiment, FinalPictureIsThePageItselfWithTheProgramPalette)
 {
+    auto world = std::make_unique<World>();
     std::filesystem::path out = freshFolder("out");
-    RunResult result = runExperiment(gardenRun(out, 150));
+    RunResult result = runExperiment(*world, gardenRun(out, 150));
     ASSERT_EQ(result.end, RunEnd::finished) << result.error;
 
     DecodedPng png = decodePng((out / "garden-final.png").string());
@@ -93,13 +95,13 @@ TEST(RunExperiment, FinalPictureIsThePageItselfWithTheProgramPalette)
                   (std::vector<int>{colour[1], colour[2], colour[3]}))
             << "colour " << colour[0];
     }
-    // the run ran on this thread, so its world is still here to compare with
+    // the run's world is still here to compare with
     long mismatches = 0;
     long bacteria = 0;
     for (int y = 0; y < SCREEN_HEIGHT; ++y)
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
             std::uint8_t pixel = png.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH + x];
-            mismatches += pixel != surface.pixels[0][y][x] ? 1 : 0;
+            mismatches += pixel != world->surface.pixels[0][y][x] ? 1 : 0;
             bacteria += pixel == BACTERIUM_COLOUR ? 1 : 0;
         }
     EXPECT_EQ(mismatches, 0);
@@ -110,11 +112,12 @@ TEST(RunExperiment, FinalPictureIsThePageItselfWithTheProgramPalette)
 
 TEST(RunExperiment, AllocatesNothingMoreForMoreTurns)
 {
+    auto world = std::make_unique<World>();
     std::filesystem::path out = freshFolder("out");
     // the checks come after the counting: a failing check allocates its message
     auto count = [&](std::int32_t turns, RunResult& result) {
         long before = allocationsSoFar();
-        result = runExperiment(gardenRun(out, turns));
+        result = runExperiment(*world, gardenRun(out, turns));
         return allocationsSoFar() - before;
     };
     RunResult shortResult;
@@ -128,13 +131,14 @@ TEST(RunExperiment, AllocatesNothingMoreForMoreTurns)
 
 TEST(RunExperiment, StopsAtExtinctionWithEmptyMeans)
 {
+    auto world = std::make_unique<World>();
     std::filesystem::path out = freshFolder("out");
     // one starving bug on an empty field: it lives as many turns as its energy
     writeBytes(out / "starve.gnt", "noofbugs: 1\r\nininumber: 1\r\nprobact: 1\r\ninitialenergy: 5\r\n");
     RunRequest request = gardenRun(out, 1000);
     request.settingsPath = (out / "starve.gnt").string();
     request.outputStem = "starve";
-    RunResult result = runExperiment(request);
+    RunResult result = runExperiment(*world, request);
     ASSERT_EQ(result.end, RunEnd::finished) << result.error;
     EXPECT_EQ(result.last.population, 0);
     EXPECT_LT(result.last.generation, 1000);

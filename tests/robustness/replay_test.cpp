@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,8 +13,10 @@
 
 #include "support/test_files.h"
 
+#include "config/session.h"
 #include "config/settings.h"
 #include "entries.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +50,8 @@ void runAsFuzzed(const std::string& bytes)
         flags.autoAveragesUpTo = 500;
         file.remove_prefix(1);
     }
-    runSettingsBytes(file, 30, 60000, flags);
+    auto world = std::make_unique<World>();
+    runSettingsBytes(*world, file, 30, 60000, flags);
 }
 
 } // namespace
@@ -68,7 +72,9 @@ TEST(FuzzInputs, DialogueTakesEverySeedAndRegression)
     EXPECT_FALSE(inputs.empty());
     for (const fs::path& input : inputs) {
         SCOPED_TRACE(input.filename().string());
-        answerDialogue(readBytes(input));
+        Session session;
+        auto world = std::make_unique<World>();
+        answerDialogue(readBytes(input), session, *world);
     }
 }
 
@@ -90,8 +96,10 @@ TEST(FuzzInputs, TheDialogueEntryAsksAsTheProgramDoes)
     for (int i = 0; i < 16; ++i)
         input += "\n";
     input += "nxn@\n";
-    answerDialogue(input);
-    EXPECT_EQ(workingValue(SLOT_NOOFBUGS), 0);
-    EXPECT_EQ(workingValue(SLOT_RANGE), 4);
-    EXPECT_EQ(settingValues[SLOT_NOOFBUGS], 0);
+    Session session;
+    auto world = std::make_unique<World>();
+    answerDialogue(input, session, *world);
+    EXPECT_EQ(workingValue(*world, SLOT_NOOFBUGS), 0);
+    EXPECT_EQ(workingValue(*world, SLOT_RANGE), 4);
+    EXPECT_EQ(session.settingValues[SLOT_NOOFBUGS], 0);
 }

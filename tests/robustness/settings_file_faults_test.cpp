@@ -51,12 +51,13 @@ TEST_P(FullDisk, ACutWriteNeverReplacesAGoodFile)
     fs::path folder = testFolder();
     fs::path name = folder / "kept.gnt";
     writeBytes(name, GOOD_FILE);
-    resetSettings();
+    std::int16_t settingValues[SETTING_SLOTS];
+    resetSettingsTable(settingValues);
     settingValues[SLOT_NOOFBUGS] = 12345;
     bool written;
     {
         FileSizeLimit limit(static_cast<rlim_t>(GetParam()));
-        written = writeSettingsFile(createTextFile(name.c_str()));
+        written = writeSettingsFile(createTextFile(name.c_str()), settingValues);
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(readBytes(name), GOOD_FILE);
@@ -71,12 +72,13 @@ TEST(FullDisk, AWriteWithRoomEnoughReplacesTheFile)
     fs::path folder = testFolder();
     fs::path name = folder / "kept.gnt";
     writeBytes(name, GOOD_FILE);
-    resetSettings();
+    std::int16_t settingValues[SETTING_SLOTS];
+    resetSettingsTable(settingValues);
     settingValues[SLOT_NOOFBUGS] = 12345;
     bool written;
     {
         FileSizeLimit limit(4096);
-        written = writeSettingsFile(createTextFile(name.c_str()));
+        written = writeSettingsFile(createTextFile(name.c_str()), settingValues);
     }
     EXPECT_TRUE(written);
     EXPECT_EQ(readBytes(name).substr(0, 17), "noofbugs: 12345\r\n");
@@ -88,8 +90,9 @@ TEST(UnreadableSettingsFile, AReadThatFailsEndsTheFileAndKeepsTheDefaults)
     TextFile* file = openTextFile("/proc/self/mem");
     if (file == nullptr)
         GTEST_SKIP() << "/proc/self/mem cannot be opened here";
-    resetSettings();
-    SettingsReadResult read = readSettingsFile(file);
+    std::int16_t settingValues[SETTING_SLOTS];
+    resetSettingsTable(settingValues);
+    SettingsReadResult read = readSettingsFile(file, settingValues);
     EXPECT_TRUE(read.allKnown);
     for (int slot = 0; slot < settingCount; ++slot)
         EXPECT_EQ(settingValues[slot], SETTING_DEFAULTS[slot]) << settingKeys[slot];
@@ -103,8 +106,9 @@ TEST(UnreadableSettingsFile, AFileRemovedWhileOpenIsStillReadWhole)
     TextFile* file = openTextFile(name.c_str());
     ASSERT_NE(file, nullptr);
     fs::remove(name);
-    resetSettings();
-    EXPECT_TRUE(readSettingsFile(file).allKnown);
+    std::int16_t settingValues[SETTING_SLOTS];
+    resetSettingsTable(settingValues);
+    EXPECT_TRUE(readSettingsFile(file, settingValues).allKnown);
     EXPECT_EQ(settingValues[SLOT_NOOFBUGS], 77);
     EXPECT_EQ(settingValues[SLOT_SEED], 5);
     EXPECT_EQ(openTextFile(name.c_str()), nullptr);

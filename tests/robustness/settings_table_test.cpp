@@ -3,16 +3,16 @@
 // access outside an array (the sanitizer build checks the bounds of every
 // fixed array) or a broken invariant of the store fails.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "driver/run_state.h"
 #include "entries.h"
 #include "screen/display_surface.h"
-#include "world/bug_store.h"
+#include "world/world.h"
 
 namespace {
 
@@ -50,9 +50,10 @@ std::string settingsFileFor(const EdgeCase& edge)
     return file;
 }
 
-bool storeIsSound(std::string& fault)
+bool storeIsSound(const World& world, std::string& fault)
 {
-    for (int i = 1; i <= population; ++i) {
+    const BugStore& bugs = world.bugs;
+    for (int i = 1; i <= world.population; ++i) {
         if (bugs.heading[i] < 0 || bugs.heading[i] > 5)
             fault = "bug " + std::to_string(i) + " has heading " + std::to_string(bugs.heading[i]);
         else if (bugs.size[i] < 1)
@@ -73,7 +74,7 @@ bool storeIsSound(std::string& fault)
     return untouched;
 }
 
-bool surfaceIsSound()
+bool surfaceIsSound(const DisplaySurface& surface)
 {
     for (const auto& page : surface.pixels)
         for (const auto& row : page)
@@ -96,14 +97,15 @@ class EdgeSettingsRun : public testing::TestWithParam<EdgeCase> {};
 
 TEST_P(EdgeSettingsRun, RunsTwoHundredTurnsWithinTheStore)
 {
-    RunOutcome outcome = runSettingsBytes(settingsFileFor(GetParam()), TURNS, 0);
+    auto world = std::make_unique<World>();
+    RunOutcome outcome = runSettingsBytes(*world, settingsFileFor(GetParam()), TURNS, 0);
     ASSERT_TRUE(outcome.started);
     EXPECT_LE(outcome.turns, TURNS);
-    EXPECT_EQ(outcome.turns, generation);
-    EXPECT_TRUE(population == 0 || outcome.turns == TURNS);
+    EXPECT_EQ(outcome.turns, world->generation);
+    EXPECT_TRUE(world->population == 0 || outcome.turns == TURNS);
     std::string fault;
-    EXPECT_TRUE(storeIsSound(fault)) << fault;
-    EXPECT_TRUE(surfaceIsSound());
+    EXPECT_TRUE(storeIsSound(*world, fault)) << fault;
+    EXPECT_TRUE(surfaceIsSound(world->surface));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKey, EdgeSettingsRun, testing::ValuesIn(everyKeyAndValue()), caseName);

@@ -1,40 +1,45 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "screen/display_surface.h"
 #include "screen/font.h"
 
 namespace {
 
 struct DisplaySurfaceTest : ::testing::Test {
+    std::unique_ptr<DisplaySurface> owned = std::make_unique<DisplaySurface>();
+    DisplaySurface& surface = *owned;
+
     void SetUp() override
     {
-        enterGraphics();
-        setOrigin(4, 16);
+        enterGraphics(surface);
+        setOrigin(surface, 4, 16);
     }
 };
 
 TEST_F(DisplaySurfaceTest, EnteringGraphicsGivesABlankFirstPage)
 {
-    setDrawColour(7);
-    fillBox(0, 0, 20, 20);
-    enterGraphics();
+    setDrawColour(surface, 7);
+    fillBox(surface, 0, 0, 20, 20);
+    enterGraphics(surface);
     EXPECT_EQ(surface.originX, 0);
     EXPECT_EQ(surface.drawPage, 0);
     EXPECT_EQ(surface.visiblePage, 0);
     EXPECT_EQ(surface.textRow, 1);
     EXPECT_EQ(surface.textColumn, 1);
-    EXPECT_EQ(pixelAt(10, 20), 0);
+    EXPECT_EQ(pixelAt(surface, 10, 20), 0);
     EXPECT_TRUE(surface.graphics);
-    leaveGraphics();
+    leaveGraphics(surface);
     EXPECT_FALSE(surface.graphics);
 }
 
 TEST_F(DisplaySurfaceTest, PixelsTakeLogicalCoordinatesShiftedByTheOrigin)
 {
-    setDrawColour(9);
-    plot(0, 0);
+    setDrawColour(surface, 9);
+    plot(surface, 0, 0);
     EXPECT_EQ(surface.pixels[0][16][4], 9);
-    EXPECT_EQ(pixelAt(0, 0), 9);
+    EXPECT_EQ(pixelAt(surface, 0, 0), 9);
 }
 
 TEST_F(DisplaySurfaceTest, PixelsOffTheSurfaceReadAsMinusOneAndIgnoreWrites)
@@ -42,91 +47,91 @@ TEST_F(DisplaySurfaceTest, PixelsOffTheSurfaceReadAsMinusOneAndIgnoreWrites)
     struct Case {
         int x, y;
     } cases[] = {{-5, 0}, {-4, -17}, {636, 0}, {0, 334}, {-100, 500}};
-    setDrawColour(3);
+    setDrawColour(surface, 3);
     for (const Case& c : cases) {
-        plot(c.x, c.y);
-        EXPECT_EQ(pixelAt(c.x, c.y), -1) << c.x << "," << c.y;
+        plot(surface, c.x, c.y);
+        EXPECT_EQ(pixelAt(surface, c.x, c.y), -1) << c.x << "," << c.y;
     }
     // the physical corners are still on the surface
-    EXPECT_EQ(pixelAt(-4, -16), 0);
-    EXPECT_EQ(pixelAt(635, 333), 0);
+    EXPECT_EQ(pixelAt(surface, -4, -16), 0);
+    EXPECT_EQ(pixelAt(surface, 635, 333), 0);
 }
 
 TEST_F(DisplaySurfaceTest, ColoursOutsideTheRangeBecomeFifteen)
 {
     for (int colour : {-1, 16, 255, 32767}) {
-        setDrawColour(colour);
+        setDrawColour(surface, colour);
         EXPECT_EQ(surface.drawColour, 15);
-        setTextColour(colour);
+        setTextColour(surface, colour);
         EXPECT_EQ(surface.textColour, 15);
     }
 }
 
 TEST_F(DisplaySurfaceTest, BoxesIncludeBothCornersInEitherOrderAndClip)
 {
-    setDrawColour(5);
-    fillBox(12, 11, 10, 10);
+    setDrawColour(surface, 5);
+    fillBox(surface, 12, 11, 10, 10);
     int filled = 0;
     for (int y = 8; y < 14; ++y)
         for (int x = 8; x < 15; ++x)
-            filled += pixelAt(x, y) == 5;
+            filled += pixelAt(surface, x, y) == 5;
     EXPECT_EQ(filled, 3 * 2);
-    EXPECT_EQ(pixelAt(10, 10), 5);
-    EXPECT_EQ(pixelAt(12, 11), 5);
+    EXPECT_EQ(pixelAt(surface, 10, 10), 5);
+    EXPECT_EQ(pixelAt(surface, 12, 11), 5);
 
-    fillBox(-100, -100, 10000, 10000);
+    fillBox(surface, -100, -100, 10000, 10000);
     EXPECT_EQ(surface.pixels[0][0][0], 5);
     EXPECT_EQ(surface.pixels[0][SCREEN_HEIGHT - 1][SCREEN_WIDTH - 1], 5);
 }
 
 TEST_F(DisplaySurfaceTest, FrameBoxDrawsOnlyTheOutline)
 {
-    setDrawColour(14);
-    frameBox(20, 20, 24, 23);
-    EXPECT_EQ(pixelAt(20, 20), 14);
-    EXPECT_EQ(pixelAt(24, 23), 14);
-    EXPECT_EQ(pixelAt(22, 20), 14);
-    EXPECT_EQ(pixelAt(24, 21), 14);
-    EXPECT_EQ(pixelAt(22, 21), 0);
-    EXPECT_EQ(pixelAt(23, 22), 0);
+    setDrawColour(surface, 14);
+    frameBox(surface, 20, 20, 24, 23);
+    EXPECT_EQ(pixelAt(surface, 20, 20), 14);
+    EXPECT_EQ(pixelAt(surface, 24, 23), 14);
+    EXPECT_EQ(pixelAt(surface, 22, 20), 14);
+    EXPECT_EQ(pixelAt(surface, 24, 21), 14);
+    EXPECT_EQ(pixelAt(surface, 22, 21), 0);
+    EXPECT_EQ(pixelAt(surface, 23, 22), 0);
 }
 
 TEST_F(DisplaySurfaceTest, CountColourCountsOnlyTheSquareOnTheSurface)
 {
-    setDrawColour(15);
-    fillBox(0, 0, 3, 3);
-    EXPECT_EQ(countColour(0, 0, 3, 15), 9);
-    EXPECT_EQ(countColour(1, 1, 3, 15), 9);
-    EXPECT_EQ(countColour(2, 2, 3, 15), 4);
-    EXPECT_EQ(countColour(0, 0, 0, 15), 0);
+    setDrawColour(surface, 15);
+    fillBox(surface, 0, 0, 3, 3);
+    EXPECT_EQ(countColour(surface, 0, 0, 3, 15), 9);
+    EXPECT_EQ(countColour(surface, 1, 1, 3, 15), 9);
+    EXPECT_EQ(countColour(surface, 2, 2, 3, 15), 4);
+    EXPECT_EQ(countColour(surface, 0, 0, 0, 15), 0);
     // a bug far larger than the surface costs only the surface
-    fillBox(-4, -16, 635, 333);
-    EXPECT_EQ(countColour(-32768, -32768, 32000, 15), 0);
-    EXPECT_EQ(countColour(0, 0, 32767, 15), (SCREEN_WIDTH - 4) * (SCREEN_HEIGHT - 16));
+    fillBox(surface, -4, -16, 635, 333);
+    EXPECT_EQ(countColour(surface, -32768, -32768, 32000, 15), 0);
+    EXPECT_EQ(countColour(surface, 0, 0, 32767, 15), (SCREEN_WIDTH - 4) * (SCREEN_HEIGHT - 16));
 }
 
 TEST_F(DisplaySurfaceTest, PagesKeepTheirPixelsApart)
 {
-    setDrawColour(15);
-    plot(1, 1);
-    setDrawPage(1);
-    EXPECT_EQ(pixelAt(1, 1), 0);
-    plot(2, 2);
-    clearPage();
-    setDrawPage(0);
-    EXPECT_EQ(pixelAt(1, 1), 15);
-    showPage(1);
+    setDrawColour(surface, 15);
+    plot(surface, 1, 1);
+    setDrawPage(surface, 1);
+    EXPECT_EQ(pixelAt(surface, 1, 1), 0);
+    plot(surface, 2, 2);
+    clearPage(surface);
+    setDrawPage(surface, 0);
+    EXPECT_EQ(pixelAt(surface, 1, 1), 15);
+    showPage(surface, 1);
     EXPECT_EQ(surface.visiblePage, 1);
     EXPECT_EQ(surface.drawPage, 0);
 }
 
 TEST_F(DisplaySurfaceTest, TextPaintsWholeCellsAndRemembersTheCharacters)
 {
-    setDrawColour(6);
-    fillBox(-4, -16, 20, 20); // paint under the first cells
-    setTextColour(1);
-    placeText(1, 2);
-    writeText("A");
+    setDrawColour(surface, 6);
+    fillBox(surface, -4, -16, 20, 20); // paint under the first cells
+    setTextColour(surface, 1);
+    placeText(surface, 1, 2);
+    writeText(surface, "A");
     EXPECT_EQ(surface.text[0][0][1], 'A');
     int ink = 0, other = 0;
     for (int y = 0; y < CELL_HEIGHT; ++y)
@@ -142,8 +147,8 @@ TEST_F(DisplaySurfaceTest, TextPaintsWholeCellsAndRemembersTheCharacters)
 
 TEST_F(DisplaySurfaceTest, TextWrapsAfterColumnEightyAndAtLineEnds)
 {
-    placeText(3, 79);
-    writeText("xyz\nq");
+    placeText(surface, 3, 79);
+    writeText(surface, "xyz\nq");
     EXPECT_EQ(surface.text[0][2][78], 'x');
     EXPECT_EQ(surface.text[0][2][79], 'y');
     EXPECT_EQ(surface.text[0][3][0], 'z');
@@ -158,7 +163,7 @@ TEST_F(DisplaySurfaceTest, PlaceTextClampsIntoTheGrid)
         int row, column, wantRow, wantColumn;
     } cases[] = {{0, 0, 1, 1}, {-3, 90, 1, 80}, {26, 5, 25, 5}, {12, 40, 12, 40}};
     for (const Case& c : cases) {
-        placeText(c.row, c.column);
+        placeText(surface, c.row, c.column);
         EXPECT_EQ(surface.textRow, c.wantRow);
         EXPECT_EQ(surface.textColumn, c.wantColumn);
     }
@@ -166,8 +171,8 @@ TEST_F(DisplaySurfaceTest, PlaceTextClampsIntoTheGrid)
 
 TEST_F(DisplaySurfaceTest, TextBelowTheLastRowIsDropped)
 {
-    placeText(25, 80);
-    writeText("ab\ncd");
+    placeText(surface, 25, 80);
+    writeText(surface, "ab\ncd");
     EXPECT_EQ(surface.text[0][24][79], 'a');
     EXPECT_EQ(surface.textRow, 27);
 }

@@ -5,33 +5,39 @@
 #include <string>
 
 #include "config/settings.h"
-#include "driver/run_state.h"
 #include "screen/display_surface.h"
 #include "screen/status_line.h"
 #include "world/bug_store.h"
+#include "world/run.h"
+#include "world/world.h"
 
 namespace {
 
-std::string rowText(int page, int row, int column, int length)
-{
-    return std::string(&surface.text[page][row - 1][column - 1], static_cast<std::size_t>(length));
-}
-
 struct StatusLineTest : ::testing::Test {
+    std::unique_ptr<World> owned = std::make_unique<World>();
+    World& world = *owned;
+    BugStore& bugs = world.bugs;
+    std::int16_t& population = world.population;
+    DisplaySurface& surface = world.surface;
+    WorkingValues& working = world.working;
+    std::int32_t& generation = world.generation;
+    std::int16_t& colourMode = world.colourMode;
+
+    std::string rowText(int page, int row, int column, int length) const
+    {
+        return std::string(&surface.text[page][row - 1][column - 1], static_cast<std::size_t>(length));
+    }
+
     void SetUp() override
     {
-        resetSettings();
-        clearBugStore();
-        colourMode = 0;
-        autoAverages = 0;
-        generation = 0;
+        resetWorld(world);
         working.maxenergy = 1500;
         working.breedenergy = 1000;
         working.breedage = 800;
         working.colourStep = computeColourStep(1500);
-        enterGraphics();
-        setOrigin(4, 16);
-        setTextColour(1);
+        enterGraphics(surface);
+        setOrigin(surface, 4, 16);
+        setTextColour(surface, 1);
     }
 };
 
@@ -61,7 +67,7 @@ TEST_F(StatusLineTest, AveragesAreWrittenFromColumnThirtyFive)
         bugs.genes[i][1] = -3;
         bugs.size[i] = 3;
     }
-    showAverages();
+    showAverages(world);
     const std::string expected = "2.3 -3.0 0.0 0.0 0.0 0.0 3.0  ";
     EXPECT_EQ(rowText(0, 1, 35, static_cast<int>(expected.size())), expected);
 }
@@ -71,7 +77,7 @@ TEST_F(StatusLineTest, TwentyBugsSummingToNineShowPointFour)
     population = 20;
     for (int i = 1; i <= 20; ++i)
         bugs.genes[i][0] = i <= 9 ? 1 : 0;
-    showAverages();
+    showAverages(world);
     EXPECT_EQ(rowText(0, 1, 35, 4), "0.4 ");
 }
 
@@ -79,60 +85,60 @@ TEST_F(StatusLineTest, NoBugsLeaveThePreviousAverages)
 {
     population = 1;
     bugs.genes[1][0] = 5;
-    showAverages();
+    showAverages(world);
     population = 0;
-    showAverages();
+    showAverages(world);
     EXPECT_EQ(rowText(0, 1, 35, 4), "5.0 ");
 }
 
 TEST_F(StatusLineTest, PopulationRepaintsTheCellAfterTheNumber)
 {
     population = 100;
-    showPopulation();
+    showPopulation(world);
     population = 99;
-    showPopulation();
+    showPopulation(world);
     EXPECT_EQ(rowText(0, 1, 75, 4), "99  ");
 }
 
 TEST_F(StatusLineTest, GenerationIsWrittenAtColumnTwentyFive)
 {
     generation = 123456;
-    showGeneration();
+    showGeneration(world);
     EXPECT_EQ(rowText(0, 1, 25, 6), "123456");
 }
 
 TEST_F(StatusLineTest, LegendSwatchesLieInTheirColours)
 {
-    drawLegend();
+    drawLegend(surface);
     for (int k = 1; k <= 14; ++k) {
-        EXPECT_EQ(pixelAt(8 * (k - 1), -12), k);
-        EXPECT_EQ(pixelAt(8 * (k - 1) + 6, -4), k);
-        EXPECT_EQ(pixelAt(8 * (k - 1) + 7, -8), 0) << "gap after swatch " << k;
+        EXPECT_EQ(pixelAt(surface, 8 * (k - 1), -12), k);
+        EXPECT_EQ(pixelAt(surface, 8 * (k - 1) + 6, -4), k);
+        EXPECT_EQ(pixelAt(surface, 8 * (k - 1) + 7, -8), 0) << "gap after swatch " << k;
     }
 }
 
 TEST_F(StatusLineTest, DefaultMarkerFramesSwatchNineForEnergyAndSevenForAge)
 {
-    EXPECT_EQ(markerIndex(0) + 1, 9);
-    EXPECT_EQ(markerIndex(1) + 1, 7);
+    EXPECT_EQ(markerIndex(world, 0) + 1, 9);
+    EXPECT_EQ(markerIndex(world, 1) + 1, 7);
 }
 
 TEST_F(StatusLineTest, TwoColourModeSwitchesReturnToTheFirstMarkerAndLabel)
 {
-    drawLegend();
-    setDrawColour(14);
-    drawBreedMarker(markerIndex(0));
-    placeText(1, 16);
-    writeText("-Energy");
+    drawLegend(surface);
+    setDrawColour(surface, 14);
+    drawBreedMarker(surface, markerIndex(world, 0));
+    placeText(surface, 1, 16);
+    writeText(surface, "-Energy");
     auto before = std::make_unique<DisplaySurface>(surface);
 
     colourMode = 1;
-    showColourMode();
+    showColourMode(world);
     EXPECT_EQ(rowText(0, 1, 16, 7), "-Age   ");
-    EXPECT_EQ(pixelAt(8 * 6 - 1, -13), 14);
-    EXPECT_EQ(pixelAt(8 * 8 - 1, -13), 0);
+    EXPECT_EQ(pixelAt(surface, 8 * 6 - 1, -13), 14);
+    EXPECT_EQ(pixelAt(surface, 8 * 8 - 1, -13), 0);
     colourMode = 0;
-    showColourMode();
+    showColourMode(world);
     EXPECT_EQ(rowText(0, 1, 16, 7), "-Energy");
     EXPECT_EQ(0, std::memcmp(before->pixels, surface.pixels, sizeof surface.pixels));
 }
@@ -153,7 +159,7 @@ TEST_F(StatusLineTest, BugColourFollowsEnergyOrAge)
         colourMode = static_cast<std::int16_t>(c.mode);
         bugs.energy[1] = static_cast<std::int16_t>(c.energy);
         bugs.age[1] = c.age;
-        EXPECT_EQ(bugColour(1), c.colour) << c.mode << " " << c.energy << " " << c.age;
+        EXPECT_EQ(bugColour(world, 1), c.colour) << c.mode << " " << c.energy << " " << c.age;
     }
 }
 
@@ -161,7 +167,7 @@ TEST_F(StatusLineTest, SmallMaxEnergyCanColourABugAsFood)
 {
     working.colourStep = computeColourStep(168);
     bugs.energy[1] = 168;
-    EXPECT_EQ(bugColour(1), 15);
+    EXPECT_EQ(bugColour(world, 1), 15);
 }
 
 } // namespace

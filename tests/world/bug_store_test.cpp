@@ -4,9 +4,11 @@
 
 namespace {
 
-struct CopyBugTest : WorldTest {};
+struct CopyBugTest : WorldTest {
+    void expectSameBug(int a, int b) const;
+};
 
-void expectSameBug(int a, int b)
+void CopyBugTest::expectSameBug(int a, int b) const
 {
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(bugs.genes[a][k], bugs.genes[b][k]) << k;
@@ -26,7 +28,7 @@ TEST_F(CopyBugTest, CopiesTheWholeRecordAndLeavesTheSourceAsItWas)
     placeBug(8, 610, 320, 9, -12, 4, {-32768, 32767, 1, -1, 0, 5});
     bugs.age[8] = 2000000000;
     std::uint32_t state = randomState;
-    copyBug(7, 2);
+    copyBug(bugs, 7, 2);
     expectSameBug(2, 8);
     expectSameBug(7, 8);
     EXPECT_EQ(randomState, state);
@@ -37,7 +39,7 @@ TEST_F(CopyBugTest, OntoItselfChangesNothing)
 {
     placeBug(3, 10, 20, 2, 300, 1, {1, 2, 3, 4, 5, 6});
     placeBug(4, 10, 20, 2, 300, 1, {1, 2, 3, 4, 5, 6});
-    copyBug(3, 3);
+    copyBug(bugs, 3, 3);
     expectSameBug(3, 4);
 }
 

@@ -19,67 +19,39 @@ struct DeathsBirthsTest : WorldTest {
     }
 
     // A bug that neither dies nor breeds this scan.
-    static void placeQuiet(int slot, int x)
+    void placeQuiet(int slot, int x)
     {
         placeBug(slot, x, 100, 3, 500, 2, {slot, 0, 0, 0, 0, 0});
         bugs.age[slot] = 10;
     }
 
     // A bug that breeds this scan.
-    static void placeReady(int slot, int x, int energy = 1200)
+    void placeReady(int slot, int x, int energy = 1200)
     {
         placeBug(slot, x, 100, 3, energy, 2, {slot, 10, 20, 30, 40, 50});
         bugs.age[slot] = 801;
     }
-};
 
-std::string populationText()
-{
-    return std::string(&surface.text[0][0][74], 6);
-}
+    std::string populationText() const { return std::string(&surface.text[0][0][74], 6); }
 
-// The scan as its rule reads, slot by slot, to hold the world's own scan to.
-void scanSlotBySlot()
-{
-    for (int i = 1; i <= population; ++i)
-        if (bugs.energy[i] < 1)
-            killBug(static_cast<std::int16_t>(i));
-    const int count = population;
-    for (int i = 1; i <= count; ++i) {
-        bool ready = bugs.age[i] > working.breedage && bugs.energy[i] > working.breedenergy && population < MAX_BUGS;
-        if (!ready)
-            continue;
-        setDrawColour(0);
-        drawBugSquare(bugs.x[i], bugs.y[i], bugs.size[i]);
-        breedBug(static_cast<std::int16_t>(i));
+    // The scan as its rule reads, slot by slot, to hold the world's own scan to.
+    void scanSlotBySlot()
+    {
+        for (int i = 1; i <= population; ++i)
+            if (bugs.energy[i] < 1)
+                killBug(world, static_cast<std::int16_t>(i));
+        const int count = population;
+        for (int i = 1; i <= count; ++i) {
+            bool ready =
+                bugs.age[i] > working.breedage && bugs.energy[i] > working.breedenergy && population < MAX_BUGS;
+            if (!ready)
+                continue;
+            setDrawColour(surface, 0);
+            drawBugSquare(surface, bugs.x[i], bugs.y[i], bugs.size[i]);
+            breedBug(world, static_cast<std::int16_t>(i));
+        }
     }
-}
-
-// What a scan may change.
-struct ScanState {
-    BugStore store;
-    std::int16_t population;
-    std::uint32_t random;
-    DisplaySurface surface;
 };
-
-std::unique_ptr<ScanState> saveScanState()
-{
-    auto state = std::make_unique<ScanState>();
-    std::memcpy(&state->store, &bugs, sizeof bugs);
-    state->population = population;
-    state->random = randomState;
-    std::memcpy(&state->surface, &surface, sizeof surface);
-    return state;
-}
-
-void restoreScanState(const ScanState& state)
-{
-    std::memcpy(&bugs, &state.store, sizeof bugs);
-    population = state.population;
-    randomState = state.random;
-    std::memcpy(&surface, &state.surface, sizeof surface);
-}
 
 // --- deaths ---
 
@@ -89,9 +61,9 @@ TEST_F(DeathsBirthsTest, TheLastSlotDiesOntoItself)
     for (int slot = 1; slot <= 3; ++slot)
         placeQuiet(slot, 100 * slot);
     bugs.energy[3] = 0;
-    setDrawColour(6);
-    drawBugSquare(300, 100, 3);
-    scanDeathsAndBirths();
+    setDrawColour(surface, 6);
+    drawBugSquare(surface, 300, 100, 3);
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, 2);
     EXPECT_EQ(bugs.genes[1][0], 1);
     EXPECT_EQ(bugs.genes[2][0], 2);
@@ -106,14 +78,14 @@ TEST_F(DeathsBirthsTest, TheBugMovedIntoAFreedSlotIsNotExaminedAgain)
         placeQuiet(slot, 100 * slot);
     bugs.energy[1] = 0;
     bugs.energy[4] = -3; // starved too, but moved into slot 1 first
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, 3);
     EXPECT_EQ(bugs.genes[1][0], 4);
     EXPECT_EQ(bugs.energy[1], -3);
     EXPECT_EQ(bugs.x[1], 400);
     EXPECT_EQ(bugs.genes[4][0], 4) << "the old last slot keeps its copy";
     // its own square is still on the screen; only bug 1's was erased
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, 2);
     EXPECT_EQ(bugs.genes[1][0], 3);
 }
@@ -127,13 +99,13 @@ TEST_F(DeathsBirthsTest, EveryBugDyingEndsWithAnEmptyWorld)
     }
     // slots 1, 2, 3 die in turn, each replaced by the last; the bugs moved in
     // wait for the next scan
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, 2);
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, 1);
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, 0);
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, 0);
 }
 
@@ -144,14 +116,14 @@ TEST_F(DeathsBirthsTest, AutoAveragesRefreshAfterADeath)
     placeQuiet(2, 200);
     bugs.energy[2] = 0;
     autoAverages = 1;
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(std::string(&surface.text[0][0][34], 4), "1.0 ");
     autoAverages = 0;
     placeQuiet(2, 200);
     bugs.genes[1][0] = 7;
     population = 2;
     bugs.energy[2] = 0;
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(std::string(&surface.text[0][0][34], 4), "1.0 ") << "left as it was";
 }
 
@@ -174,7 +146,7 @@ TEST_F(DeathsBirthsTest, BothThresholdsMustBeExceeded)
         population = 1;
         placeReady(1, 100, c.energy);
         bugs.age[1] = c.age;
-        scanDeathsAndBirths();
+        scanDeathsAndBirths(world);
         int expected = c.breeds ? 2 : (c.energy < 1 ? 0 : 1);
         EXPECT_EQ(population, expected) << c.age << ' ' << c.energy;
     }
@@ -187,7 +159,7 @@ TEST_F(DeathsBirthsTest, OneBelowTheLimitAllowsExactlyOneBirth)
         placeQuiet(slot, slot % 600);
     for (int slot : {5, 9, 200})
         placeReady(slot, 300);
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, MAX_BUGS);
     EXPECT_EQ(bugs.age[5], 0);
     EXPECT_EQ(bugs.x[MAX_BUGS], 300);
@@ -200,13 +172,13 @@ TEST_F(DeathsBirthsTest, OneBelowTheLimitAllowsExactlyOneBirth)
 
 TEST_F(DeathsBirthsTest, BugsBornInThePassWaitAndMovedBugsAreExamined)
 {
-    seedRandom(0);
+    seedRandom(randomState, 0);
     population = 3;
     placeQuiet(1, 100);
     bugs.energy[1] = 0;
     placeQuiet(2, 200);
     placeReady(3, 300); // moved into slot 1 by the death, then breeds there
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, 3);
     EXPECT_EQ(bugs.age[1], 0);
     EXPECT_EQ(bugs.x[3], 300);
@@ -221,9 +193,9 @@ TEST_F(DeathsBirthsTest, ANewbornThatQualifiesWaitsForTheNextScan)
     working.newenergy = 40;
     population = 1;
     placeReady(1, 300);
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, 2);
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_EQ(population, 4);
 }
 
@@ -231,10 +203,10 @@ TEST_F(DeathsBirthsTest, BreedingErasesTheParentsSquare)
 {
     population = 1;
     placeReady(1, 300);
-    setDrawColour(6);
-    drawBugSquare(300, 100, 3);
+    setDrawColour(surface, 6);
+    drawBugSquare(surface, 300, 100, 3);
     plotColour(303, 103, BACTERIUM_COLOUR);
-    scanDeathsAndBirths();
+    scanDeathsAndBirths(world);
     EXPECT_TRUE(boxIs(300, 100, 303, 103, 0));
     EXPECT_EQ(populationText(), "2     ");
 }
@@ -303,7 +275,7 @@ TEST_P(Split, DrawsOutcomeHeadingStepForTheChildThenTheParent)
     bugs.size[2] = static_cast<std::int16_t>(c.parentSize);
     bugs.heading[2] = 5;
     randomState = start;
-    breedBug(2);
+    breedBug(world, 2);
 
     EXPECT_EQ(randomState, lcg.state) << "four draws, or six with independent steps";
     EXPECT_EQ(population, 3);
@@ -337,7 +309,7 @@ TEST_F(DeathsBirthsTest, BothDrawsNamingOneGeneLeaveTheBugsTwoApart)
     population = 1;
     placeReady(1, 300);
     randomState = start;
-    breedBug(1);
+    breedBug(world, 1);
     EXPECT_EQ(bugs.genes[2][3] - bugs.genes[1][3], 2);
 }
 
@@ -352,7 +324,7 @@ TEST_F(DeathsBirthsTest, GenesWrapAsSixteenBitValues)
         lcg.next();
         return child == 0 && lcg.next() % 6 == 1;
     });
-    breedBug(1);
+    breedBug(world, 1);
     EXPECT_EQ(bugs.genes[2][0], -32768);
     EXPECT_EQ(bugs.genes[1][1], 32767);
 }
@@ -372,7 +344,7 @@ TEST_F(DeathsBirthsTest, NewEnergyIsFixedOrAShareOfTheParents)
         working.newenergytype = c.type;
         population = 1;
         placeReady(1, 300, c.parentEnergy);
-        breedBug(1);
+        breedBug(world, 1);
         EXPECT_EQ(bugs.energy[2], c.expected) << c.type << ' ' << c.parentEnergy;
         EXPECT_EQ(bugs.energy[1], c.expected) << c.type << ' ' << c.parentEnergy;
     }
@@ -384,17 +356,17 @@ TEST_F(DeathsBirthsTest, AShareOfAHugeEnergyIsFormedInThirtyTwoBits)
     working.percentenergy = 32767; // from a settings file: no range applies
     population = 1;
     placeReady(1, 300, 32767);
-    breedBug(1);
+    breedBug(world, 1);
     EXPECT_EQ(bugs.energy[2], static_cast<std::int16_t>(32767 * 32767 / 100));
 }
 
 TEST_F(DeathsBirthsTest, RandomStepFollowsTheParityOfTheDraw)
 {
-    seedRandom(1); // draws 41, 18467, 6334, 26500
-    EXPECT_EQ(randomStep(), -1);
-    EXPECT_EQ(randomStep(), -1);
-    EXPECT_EQ(randomStep(), 1);
-    EXPECT_EQ(randomStep(), 1);
+    seedRandom(randomState, 1); // draws 41, 18467, 6334, 26500
+    EXPECT_EQ(randomStep(world), -1);
+    EXPECT_EQ(randomStep(world), -1);
+    EXPECT_EQ(randomStep(world), 1);
+    EXPECT_EQ(randomStep(world), 1);
 }
 
 TEST_F(DeathsBirthsTest, KillBugDrawsNothingForTheMovedBug)
@@ -402,7 +374,7 @@ TEST_F(DeathsBirthsTest, KillBugDrawsNothingForTheMovedBug)
     population = 3;
     for (int slot = 1; slot <= 3; ++slot)
         placeQuiet(slot, 100 * slot);
-    killBug(1);
+    killBug(world, 1);
     EXPECT_EQ(population, 2);
     EXPECT_EQ(bugs.x[1], 300);
     EXPECT_EQ(countWorldPixels(0), (WORLD_WIDTH + 1) * (WORLD_HEIGHT + 1));
@@ -435,10 +407,13 @@ TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearBugStore();
-        enterGraphics();
-        setOrigin(4, 16);
-        seedRandom(7);
+        resetWorld(world);
+        useDefaultWorkingValues(world);
+        working.breedage = 800;
+        working.breedenergy = 1000;
+        enterGraphics(surface);
+        setOrigin(surface, 4, 16);
+        seedRandom(randomState, 7);
         population = static_cast<std::int16_t>(c.population);
         Lcg spread{12345};
         for (int slot = 1; slot <= c.population; ++slot) {
@@ -451,14 +426,15 @@ TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
             else if (c.readyEvery > 0 && slot % c.readyEvery == 0)
                 placeReady(slot, bugs.x[slot]);
         }
-        std::unique_ptr<ScanState> before = saveScanState();
+        // a world is a value: the scan of a copy is what to expect
+        auto before = std::make_unique<World>(world);
         scanSlotBySlot();
-        std::unique_ptr<ScanState> expected = saveScanState();
-        restoreScanState(*before);
-        scanDeathsAndBirths();
+        auto expected = std::make_unique<World>(world);
+        world = *before;
+        scanDeathsAndBirths(world);
         EXPECT_EQ(population, expected->population);
-        EXPECT_EQ(randomState, expected->random);
-        EXPECT_EQ(std::memcmp(&bugs, &expected->store, sizeof bugs), 0);
+        EXPECT_EQ(randomState, expected->randomState);
+        EXPECT_EQ(std::memcmp(&bugs, &expected->bugs, sizeof bugs), 0);
         EXPECT_EQ(std::memcmp(&surface, &expected->surface, sizeof surface), 0);
     }
 }

@@ -11,7 +11,12 @@ struct GrowthTest : WorldTest {
     void SetUp() override
     {
         WorldTest::SetUp();
-        seedRandom(321);
+        seedRandom(randomState, 321);
+    }
+
+    int bacteriaOnTheSurface() const
+    {
+        return countPixels(-4, -16, SCREEN_WIDTH - 5, SCREEN_HEIGHT - 17, BACTERIUM_COLOUR);
     }
 };
 
@@ -38,11 +43,6 @@ Placements expectedPlacements(std::uint32_t state, int probact, bool garden, int
     }
     placed.endState = lcg.state;
     return placed;
-}
-
-int bacteriaOnTheSurface()
-{
-    return countPixels(-4, -16, SCREEN_WIDTH - 5, SCREEN_HEIGHT - 17, BACTERIUM_COLOUR);
 }
 
 // Distinct placements that lie on the surface.
@@ -91,7 +91,7 @@ TEST_P(Growth, PlacesWhatTheDrawsSayAndSpendsExactlyThem)
     std::uint32_t start = randomState;
     Placements placed = expectedPlacements(start, c.probact, c.garden == 1, c.gardenxsz, c.gardenysz,
                                            static_cast<int>(working.gardenCount));
-    growBacteria(c.probact, c.garden, c.gardenxsz, c.gardenysz);
+    growBacteria(world, c.probact, c.garden, c.gardenxsz, c.gardenysz);
 
     EXPECT_EQ(randomState, placed.endState);
     int gardenPlacements = 11 * c.gardenPerAttempt;
@@ -108,7 +108,7 @@ TEST_P(Growth, PlacesWhatTheDrawsSayAndSpendsExactlyThem)
         ASSERT_EQ(placed.x[n] % 2, 0);
         ASSERT_EQ(placed.y[n] % 2, 0);
         if (placed.x[n] + 4 < SCREEN_WIDTH && placed.y[n] + 16 < SCREEN_HEIGHT) {
-            EXPECT_EQ(pixelAt(placed.x[n], placed.y[n]), BACTERIUM_COLOUR);
+            EXPECT_EQ(pixelAt(surface, placed.x[n], placed.y[n]), BACTERIUM_COLOUR);
         }
     }
     EXPECT_EQ(bacteriaOnTheSurface(), distinctOnSurface(placed));
@@ -120,7 +120,7 @@ TEST_F(GrowthTest, GardenBacteriaStayInsideTheGarden)
 {
     working.gardenCount = computeGardenCount(150, 150);
     for (int turn = 0; turn < 50; ++turn)
-        growBacteria(0, 1, 150, 150);
+        growBacteria(world, 0, 1, 150, 150);
     EXPECT_EQ(countPixels(50, 50, 198, 198, BACTERIUM_COLOUR), bacteriaOnTheSurface());
     EXPECT_GT(countPixels(190, 190, 198, 198, BACTERIUM_COLOUR), 0);
     EXPECT_EQ(countPixels(199, 50, 199, 198, BACTERIUM_COLOUR), 0);
@@ -130,15 +130,15 @@ TEST_F(GrowthTest, ATallGardenReachesBelowTheField)
 {
     working.gardenCount = computeGardenCount(580, 290);
     for (int turn = 0; turn < 20; ++turn)
-        growBacteria(0, 1, 580, 290);
+        growBacteria(world, 0, 1, 580, 290);
     EXPECT_GT(countPixels(50, WORLD_HEIGHT + 1, 628, 333, BACTERIUM_COLOUR), 0);
 }
 
 TEST_F(GrowthTest, ABacteriumMayLandOnABug)
 {
-    setDrawColour(4);
-    fillBox(0, 0, WORLD_WIDTH, WORLD_HEIGHT);
-    growBacteria(100, 0, 150, 150);
+    setDrawColour(surface, 4);
+    fillBox(surface, 0, 0, WORLD_WIDTH, WORLD_HEIGHT);
+    growBacteria(world, 100, 0, 150, 150);
     int placed = countWorldPixels(BACTERIUM_COLOUR);
     EXPECT_GE(placed, 1);
     EXPECT_EQ(countWorldPixels(4) + placed, (WORLD_WIDTH + 1) * (WORLD_HEIGHT + 1));
@@ -148,8 +148,8 @@ TEST_F(GrowthTest, AGardenWithoutWidthOrHeightPlacesNothing)
 {
     working.gardenCount = 15; // left from an earlier experiment
     std::uint32_t start = randomState;
-    growBacteria(0, 1, 0, 150);
-    growBacteria(0, 1, 150, 0);
+    growBacteria(world, 0, 1, 0, 150);
+    growBacteria(world, 0, 1, 150, 0);
     EXPECT_EQ(randomState, advanced(start, 22));
     EXPECT_EQ(bacteriaOnTheSurface(), 0);
 }

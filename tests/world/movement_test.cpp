@@ -50,8 +50,8 @@ TEST_P(TurnChoice, FirstPositiveGeneWhoseRunningTotalReachesTheDraw)
     for (std::int16_t gene : c.genes)
         sum += gene > 0 ? gene : 0;
     std::uint32_t start = stateWhere([&](Lcg& lcg) { return lcg.next() % sum == c.remainder; });
-    randomState = start;
-    EXPECT_EQ(chooseTurn(c.genes), c.turn);
+    std::uint32_t randomState = start;
+    EXPECT_EQ(chooseTurn(c.genes, randomState), c.turn);
     EXPECT_EQ(randomState, advanced(start, 1)) << "exactly one draw";
 }
 
@@ -61,8 +61,8 @@ TEST(TurnChoiceWithoutPositiveGene, ReversesAndSpendsNoDraw)
 {
     const std::int16_t cases[][6] = {{0, 0, 0, 0, 0, 0}, {-1, -2, -3, 0, -32768, -1}};
     for (const auto& genes : cases) {
-        randomState = 1234;
-        EXPECT_EQ(chooseTurn(genes), 3);
+        std::uint32_t randomState = 1234;
+        EXPECT_EQ(chooseTurn(genes, randomState), 3);
         EXPECT_EQ(randomState, 1234u);
     }
 }
@@ -72,11 +72,12 @@ TEST(TurnChoiceByGenes, SingleWeightsAlwaysWin)
     const std::int16_t first[6] = {5, 0, 0, 0, 0, 0};
     const std::int16_t last[6] = {0, 0, 0, 0, 0, 7};
     const std::int16_t pair[6] = {1, 1, 0, 0, 0, 0};
-    seedRandom(77);
+    std::uint32_t randomState = 0;
+    seedRandom(randomState, 77);
     for (int n = 0; n < 1000; ++n) {
-        ASSERT_EQ(chooseTurn(first), 0);
-        ASSERT_EQ(chooseTurn(last), 5);
-        ASSERT_EQ(chooseTurn(pair), 0);
+        ASSERT_EQ(chooseTurn(first, randomState), 0);
+        ASSERT_EQ(chooseTurn(last, randomState), 5);
+        ASSERT_EQ(chooseTurn(pair, randomState), 0);
     }
 }
 
@@ -102,7 +103,7 @@ TEST_P(Wrap, LandsOnTheOppositeLimitWhateverTheOvershoot)
     const WrapCase& c = GetParam();
     population = 1;
     placeBug(1, c.x, c.y, 1, 100, c.heading, {1, 0, 0, 0, 0, 0}); // always turn 0
-    moveAndFeed();
+    moveAndFeed(world);
     EXPECT_EQ(bugs.heading[1], c.heading);
     EXPECT_EQ(bugs.x[1], c.newX);
     EXPECT_EQ(bugs.y[1], c.newY);
@@ -114,7 +115,7 @@ TEST_F(MovementTest, TheTurnIsAddedToTheHeading)
 {
     population = 1;
     placeBug(1, 300, 200, 1, 100, 4, {0, 0, 0, 0, 0, 0}); // reverses: 4 + 3
-    moveAndFeed();
+    moveAndFeed(world);
     EXPECT_EQ(bugs.heading[1], 1);
     EXPECT_EQ(bugs.x[1], 302);
     EXPECT_EQ(bugs.y[1], 201);
@@ -126,9 +127,9 @@ TEST_F(MovementTest, ErasesTheOldSquareAndDrawsTheNewOneInTheEnergyColour)
 {
     population = 1;
     placeBug(1, 100, 100, 3, 230, 1, {1, 0, 0, 0, 0, 0}); // right and down
-    setDrawColour(9);
-    drawBugSquare(100, 100, 3);
-    moveAndFeed();
+    setDrawColour(surface, 9);
+    drawBugSquare(surface, 100, 100, 3);
+    moveAndFeed(world);
     // colour from the energy before the turn: 230 / 115 + 1, though 229 is left
     EXPECT_TRUE(boxIs(102, 101, 105, 104, 3));
     EXPECT_EQ(bugs.energy[1], 229);
@@ -143,7 +144,7 @@ TEST_F(MovementTest, AgeModeColoursByTheAgeBeforeTheTurn)
     population = 1;
     placeBug(1, 100, 100, 2, 100, 0, {1, 0, 0, 0, 0, 0});
     bugs.age[1] = 399;
-    moveAndFeed();
+    moveAndFeed(world);
     EXPECT_TRUE(boxIs(100, 102, 102, 104, 2));
     EXPECT_EQ(bugs.age[1], 400);
 }
@@ -154,14 +155,14 @@ TEST_F(MovementTest, EatsSizeSquaredPixelsAndLosesTheLastRowAndColumn)
 {
     population = 1;
     placeBug(1, 628, 100, 3, 100, 1, {1, 0, 0, 0, 0, 0}); // to (0, 101)
-    setDrawColour(BACTERIUM_COLOUR);
-    fillBox(0, 101, 3, 104);
-    plot(0, 105);
-    moveAndFeed();
+    setDrawColour(surface, BACTERIUM_COLOUR);
+    fillBox(surface, 0, 101, 3, 104);
+    plot(surface, 0, 105);
+    moveAndFeed(world);
     EXPECT_EQ(bugs.energy[1], 100 - 1 + 9 * 40);
     // the 4 x 4 square covers all sixteen; only the one below it is left
     EXPECT_EQ(countWorldPixels(BACTERIUM_COLOUR), 1);
-    EXPECT_EQ(pixelAt(0, 105), BACTERIUM_COLOUR);
+    EXPECT_EQ(pixelAt(surface, 0, 105), BACTERIUM_COLOUR);
 }
 
 TEST_F(MovementTest, FoodUnderTheOldSquareIsErasedBeforeTheCount)
@@ -172,9 +173,9 @@ TEST_F(MovementTest, FoodUnderTheOldSquareIsErasedBeforeTheCount)
     plotColour(201, 203, BACTERIUM_COLOUR);
     plotColour(202, 204, BACTERIUM_COLOUR); // only under the new square
     plotColour(210, 200, BACTERIUM_COLOUR); // nowhere near
-    moveAndFeed();
+    moveAndFeed(world);
     EXPECT_EQ(bugs.energy[1], 100 - 1 + 1 * 40);
-    EXPECT_EQ(pixelAt(210, 200), BACTERIUM_COLOUR);
+    EXPECT_EQ(pixelAt(surface, 210, 200), BACTERIUM_COLOUR);
 }
 
 // Every size and heading, and steps that wrap, against the rule itself: on a
@@ -192,15 +193,15 @@ TEST_F(MovementTest, FoodUnderBothSquaresIsErasedBeforeTheCountForEverySizeAndSt
             for (int turn = 0; turn < 6; ++turn) {
                 SCOPED_TRACE(::testing::Message() << "from " << start.x << "," << start.y << " size " << size
                                                   << " turn " << turn);
-                enterGraphics();
-                setOrigin(4, 16);
+                enterGraphics(surface);
+                setOrigin(surface, 4, 16);
                 population = 1;
                 std::initializer_list<int> genes[6] = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0},
                                                        {0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 1}};
                 placeBug(1, start.x, start.y, size, 100, 0, genes[turn]);
-                setDrawColour(BACTERIUM_COLOUR);
-                fillBox(-4, -16, SCREEN_WIDTH, SCREEN_HEIGHT);
-                moveAndFeed();
+                setDrawColour(surface, BACTERIUM_COLOUR);
+                fillBox(surface, -4, -16, SCREEN_WIDTH, SCREEN_HEIGHT);
+                moveAndFeed(world);
                 int x = bugs.x[1];
                 int y = bugs.y[1];
                 bool wrapped = x != start.x + DX[turn] || y != start.y + DY[turn];
@@ -223,9 +224,9 @@ TEST_F(MovementTest, SizeOneIsDrawnTwoByTwoAndEatsOnePixel)
 {
     population = 1;
     placeBug(1, 50, 50, 1, 100, 0, {1, 0, 0, 0, 0, 0}); // to (50, 52)
-    setDrawColour(BACTERIUM_COLOUR);
-    fillBox(50, 52, 51, 53);
-    moveAndFeed();
+    setDrawColour(surface, BACTERIUM_COLOUR);
+    fillBox(surface, 50, 52, 51, 53);
+    moveAndFeed(world);
     EXPECT_EQ(bugs.energy[1], 100 - 1 + 40);
     EXPECT_TRUE(boxIs(50, 52, 51, 53, 100 / 115 + 1));
     EXPECT_EQ(countPixels(49, 51, 52, 54, 0), 16 - 4);
@@ -239,14 +240,14 @@ TEST_F(MovementTest, EnergyIsCappedAtMaxenergy)
         {1500, 1, 1500}, {1490, 1, 1500}, {1461, 1, 1500}, {1460, 1, 1499}, {100, 0, 99}, {1, 0, 0}, {500, 9, 859},
     };
     for (const Case& c : cases) {
-        enterGraphics();
-        setOrigin(4, 16);
+        enterGraphics(surface);
+        setOrigin(surface, 4, 16);
         population = 1;
         placeBug(1, 628, 100, 3, c.energy, 1, {1, 0, 0, 0, 0, 0}); // to (0, 101)
-        setDrawColour(BACTERIUM_COLOUR);
+        setDrawColour(surface, BACTERIUM_COLOUR);
         for (int n = 0; n < c.bacteria; ++n)
-            plot(n % 3, 101 + n / 3);
-        moveAndFeed();
+            plot(surface, n % 3, 101 + n / 3);
+        moveAndFeed(world);
         EXPECT_EQ(bugs.energy[1], c.expected) << c.energy << " eating " << c.bacteria;
     }
 }
@@ -258,9 +259,9 @@ TEST_F(MovementTest, AGainBeyondThirtyTwoBitsIsCappedNotWrapped)
     working.colourStep = computeColourStep(32767);
     population = 1;
     placeBug(1, 628, 330, 2000, 10, 1, {1, 0, 0, 0, 0, 0}); // to (0, 0), far from its erase
-    setDrawColour(BACTERIUM_COLOUR);
-    fillBox(-4, -16, 640, 350);
-    moveAndFeed();
+    setDrawColour(surface, BACTERIUM_COLOUR);
+    fillBox(surface, -4, -16, 640, 350);
+    moveAndFeed(world);
     EXPECT_EQ(bugs.energy[1], 32767);
 }
 
@@ -268,11 +269,11 @@ TEST_F(MovementTest, OnlyColourFifteenIsFood)
 {
     population = 1;
     placeBug(1, 628, 100, 3, 100, 1, {1, 0, 0, 0, 0, 0}); // to (0, 101)
-    setDrawColour(14);
-    fillBox(0, 101, 2, 103);
+    setDrawColour(surface, 14);
+    fillBox(surface, 0, 101, 2, 103);
     for (int colour = 1; colour < 14; ++colour)
         plotColour(colour % 3, 101 + colour % 3, colour);
-    moveAndFeed();
+    moveAndFeed(world);
     EXPECT_EQ(bugs.energy[1], 99);
 }
 
@@ -284,7 +285,7 @@ TEST_F(MovementTest, ABugDrawnInColourFifteenIsEatenByTheNext)
     population = 2;
     placeBug(1, 100, 100, 3, 168, 0, {1, 0, 0, 0, 0, 0}); // drawn on rows 102..105
     placeBug(2, 100, 107, 3, 50, 3, {1, 0, 0, 0, 0, 0});  // eats rows 105..107
-    moveAndFeed();
+    moveAndFeed(world);
     EXPECT_EQ(bugs.energy[2], 50 - 1 + 3);
 }
 
@@ -302,7 +303,7 @@ TEST_F(MovementTest, WithoutRedrawARestingBugIsLeftAloneButAgesAndPays)
         std::vector<std::uint8_t> pixels(&surface.pixels[0][0][0], &surface.pixels[0][0][0] + sizeof surface.pixels[0]);
         std::uint32_t before = randomState;
         int y = bugs.y[1];
-        moveAndFeed();
+        moveAndFeed(world);
         bool moved = generation % 3 == 0;
         EXPECT_EQ(bugs.y[1] != y, moved) << generation;
         EXPECT_EQ(randomState != before, moved) << generation;
@@ -322,16 +323,16 @@ TEST_F(MovementTest, WithRedrawARestingBugIsRepaintedInItsCurrentColour)
     generation = 1;
     population = 1;
     placeBug(1, 300, 100, 3, 345, 0, {1, 0, 0, 0, 0, 0}); // colour 4
-    setDrawColour(9);
-    drawBugSquare(300, 100, 3);
+    setDrawColour(surface, 9);
+    drawBugSquare(surface, 300, 100, 3);
     plotColour(300, 100, BACTERIUM_COLOUR); // food that grew on it: destroyed, not eaten
     plotColour(305, 100, 7);                 // beside the square: untouched
-    moveAndFeed();
+    moveAndFeed(world);
     EXPECT_EQ(bugs.x[1], 300);
     EXPECT_EQ(bugs.y[1], 100);
     EXPECT_TRUE(boxIs(300, 100, 303, 103, 4));
     EXPECT_EQ(bugs.energy[1], 344);
-    EXPECT_EQ(pixelAt(305, 100), 7);
+    EXPECT_EQ(pixelAt(surface, 305, 100), 7);
 }
 
 TEST_F(MovementTest, RedrawDoesNothingWithoutSizeChange)
@@ -342,7 +343,7 @@ TEST_F(MovementTest, RedrawDoesNothingWithoutSizeChange)
         generation = 1;
         population = 1;
         placeBug(1, 300, 100, 3, 500, 0, {1, 0, 0, 0, 0, 0});
-        moveAndFeed();
+        moveAndFeed(world);
         EXPECT_EQ(bugs.y[1], 102) << redraw;
     }
 }
@@ -364,7 +365,7 @@ TEST_F(MovementTest, MovingTurnsFollowTheSizeForAnyGeneration)
         generation = c.generation;
         population = 1;
         placeBug(1, 300, 100, c.size, 500, 0, {1, 0, 0, 0, 0, 0});
-        moveAndFeed();
+        moveAndFeed(world);
         EXPECT_EQ(bugs.y[1] != 100, c.moves) << c.generation << " size " << c.size;
     }
 }
@@ -374,7 +375,7 @@ TEST_F(MovementTest, VisitsOnlySlotsOneToPopulation)
     population = 0;
     placeBug(0, 100, 100, 3, 500, 0, {1, 0, 0, 0, 0, 0});
     placeBug(1, 200, 100, 3, 500, 0, {1, 0, 0, 0, 0, 0});
-    moveAndFeed();
+    moveAndFeed(world);
     EXPECT_EQ(bugs.y[0], 100);
     EXPECT_EQ(bugs.y[1], 100);
     EXPECT_EQ(countWorldPixels(0), (WORLD_WIDTH + 1) * (WORLD_HEIGHT + 1));
@@ -382,12 +383,12 @@ TEST_F(MovementTest, VisitsOnlySlotsOneToPopulation)
 
 TEST_F(MovementTest, ABugSquareFarRightIsClippedNotWrapped)
 {
-    setDrawColour(5);
-    drawBugSquare(32000, 100, 32000);
-    drawBugSquare(630, 100, 32767);
-    EXPECT_EQ(pixelAt(0, 100), 0);
-    EXPECT_EQ(pixelAt(630, 100), 5);
-    EXPECT_EQ(pixelAt(635, 345 - 16), 5);
+    setDrawColour(surface, 5);
+    drawBugSquare(surface, 32000, 100, 32000);
+    drawBugSquare(surface, 630, 100, 32767);
+    EXPECT_EQ(pixelAt(surface, 0, 100), 0);
+    EXPECT_EQ(pixelAt(surface, 630, 100), 5);
+    EXPECT_EQ(pixelAt(surface, 635, 345 - 16), 5);
 }
 
 } // namespace

@@ -4,29 +4,32 @@
 
 TEST(Random, SeedOneGivesTheKnownSequence)
 {
-    seedRandom(1);
+    std::uint32_t randomState = 0;
+    seedRandom(randomState, 1);
     const int expected[] = {41, 18467, 6334, 26500, 19169};
     for (int value : expected)
-        EXPECT_EQ(drawRandom(), value);
+        EXPECT_EQ(drawRandom(randomState), value);
 }
 
 TEST(Random, ANegativeSeedIsItsUnsignedPattern)
 {
-    seedRandom(-1);
+    std::uint32_t randomState = 0;
+    seedRandom(randomState, -1);
     EXPECT_EQ(randomState, 65535u);
     const int expected[] = {17440, 23604, 14611, 31702, 3417};
     for (int value : expected)
-        EXPECT_EQ(drawRandom(), value);
+        EXPECT_EQ(drawRandom(randomState), value);
 
-    seedRandom(-32768);
+    seedRandom(randomState, -32768);
     EXPECT_EQ(randomState, 32768u);
 }
 
 TEST(Random, DrawsStayInFifteenBits)
 {
-    seedRandom(12345);
+    std::uint32_t randomState = 0;
+    seedRandom(randomState, 12345);
     for (int n = 0; n < 100000; ++n) {
-        int value = drawRandom();
+        int value = drawRandom(randomState);
         ASSERT_GE(value, 0);
         ASSERT_LE(value, 32767);
     }

@@ -3,21 +3,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
 #include "config/settings_file.h"
-#include "driver/program.h"
-#include "driver/run_state.h"
-#include "driver/turn.h"
-#include "platform/console.h"
 #include "platform/text_file.h"
-#include "screen/display_surface.h"
-#include "screen/status_line.h"
-#include "world/bug_store.h"
-#include "world/random.h"
+#include "world/run.h"
+#include "world/world.h"
 
 // Runs recorded before the world was made fast, rerun the way genota-lab runs
 // them: a faster turn must leave every page, bug and draw exactly as it was.
@@ -46,8 +41,10 @@ struct Digest {
 
 // The live bugs only: slots above the population hold leftovers that are no
 // part of the world.
-std::uint64_t bugsDigest()
+std::uint64_t bugsDigest(const World& world)
 {
+    const BugStore& bugs = world.bugs;
+    const std::int16_t& population = world.population;
     Digest digest;
     std::size_t slots = static_cast<std::size_t>(population) + 1;
     digest.add(&population, sizeof population);
@@ -61,10 +58,10 @@ std::uint64_t bugsDigest()
     return digest.value;
 }
 
-std::uint64_t pageDigest()
+std::uint64_t pageDigest(const World& world)
 {
     Digest digest;
-    digest.add(surface.pixels[0], sizeof surface.pixels[0]);
+    digest.add(world.surface.pixels[0], sizeof world.surface.pixels[0]);
     return digest.value;
 }
 
@@ -97,20 +94,16 @@ std::vector<Recorded> readRecorded()
     return runs;
 }
 
-thread_local NullConsole quiet;
-
-// The lab's run set-up, step by step, on this thread's world.
-void startRun(const Recorded& run)
+// The lab's run set-up.
+void startRun(World& world, const Recorded& run)
 {
-    console = &quiet;
-    resetProgramState();
+    std::int16_t settings[SETTING_SLOTS];
+    resetSettingsTable(settings);
     TextFile* file = openTextFile(repositoryPath(run.file).c_str());
     ASSERT_NE(file, nullptr) << run.file;
-    ASSERT_TRUE(readSettingsFile(file).allKnown) << run.file;
-    takeSettingsAsWorkingValues();
-    colourMode = static_cast<std::int16_t>(run.mode);
-    setUpGraphics();
-    seedRun();
+    ASSERT_TRUE(readSettingsFile(file, settings).allKnown) << run.file;
+    startWorld(world, settings);
+    world.colourMode = static_cast<std::int16_t>(run.mode);
 }
 
 std::string describe(const Recorded& run)
@@ -126,16 +119,17 @@ TEST(RecordedOutputs, EveryRecordedRunComesOutTheSame)
 {
     std::vector<Recorded> runs = readRecorded();
     ASSERT_GE(runs.size(), 12u) << "the recorded digests are missing";
+    auto world = std::make_unique<World>();
     for (const Recorded& recorded : runs) {
-        startRun(recorded);
-        while (population > 0 && generation < recorded.turns)
-            runTurn();
+        startRun(*world, recorded);
+        while (world->population > 0 && world->generation < recorded.turns)
+            runTurn(*world);
         Recorded now = recorded;
-        now.page = pageDigest();
-        now.bugs = bugsDigest();
-        now.random = randomState;
-        now.population = population;
-        now.generation = generation;
+        now.page = pageDigest(*world);
+        now.bugs = bugsDigest(*world);
+        now.random = world->randomState;
+        now.population = world->population;
+        now.generation = world->generation;
         EXPECT_EQ(describe(now), describe(recorded));
     }
 }

@@ -8,16 +8,10 @@
 
 #include "config/settings.h"
 #include "config/settings_file.h"
-#include "driver/program.h"
-#include "driver/run_state.h"
-#include "driver/turn.h"
-#include "platform/console.h"
 #include "platform/text_file.h"
 #include "reference_world.h"
-#include "screen/display_surface.h"
-#include "screen/status_line.h"
-#include "world/bug_store.h"
-#include "world/random.h"
+#include "world/run.h"
+#include "world/world.h"
 
 // The world's turn, with its word loops, batched counts and tables, against
 // a plain copy of the rule written one pixel at a time: both must leave the
@@ -56,9 +50,7 @@ void PrintTo(const Case& run, std::ostream* out)
     *out << run.name;
 }
 
-thread_local NullConsole quiet;
-
-void applyChanges(const std::string& changes)
+void applyChanges(const std::string& changes, std::int16_t settingValues[])
 {
     std::size_t at = 0;
     while (at < changes.size()) {
@@ -76,29 +68,29 @@ void applyChanges(const std::string& changes)
 }
 
 // Starts the real world as genota-lab does and the reference from the same table.
-void startBoth(const Case& run, reference::ReferenceWorld& copy)
+void startBoth(const Case& run, World& world, reference::ReferenceWorld& copy)
 {
-    console = &quiet;
-    resetProgramState();
+    std::int16_t settings[SETTING_SLOTS];
+    resetSettingsTable(settings);
     TextFile* file = openTextFile(repositoryPath(run.file).c_str());
     ASSERT_NE(file, nullptr) << run.file;
-    ASSERT_TRUE(readSettingsFile(file).allKnown) << run.file;
-    applyChanges(run.changes);
+    ASSERT_TRUE(readSettingsFile(file, settings).allKnown) << run.file;
+    applyChanges(run.changes, settings);
     std::int16_t table[reference::KEY_COUNT];
-    std::memcpy(table, settingValues, sizeof table);
-    takeSettingsAsWorkingValues();
-    colourMode = static_cast<std::int16_t>(run.mode);
-    setUpGraphics();
-    seedRun();
+    std::memcpy(table, settings, sizeof table);
+    startWorld(world, settings);
+    world.colourMode = static_cast<std::int16_t>(run.mode);
     reference::start(copy, table, run.mode);
 }
 
 // The first difference between the two worlds, or "" when there is none.
-std::string difference(const reference::ReferenceWorld& copy)
+std::string difference(const World& world, const reference::ReferenceWorld& copy)
 {
+    const BugStore& bugs = world.bugs;
+    const int population = world.population;
     if (population != copy.population)
         return "population " + std::to_string(population) + " against " + std::to_string(copy.population);
-    if (randomState != copy.random)
+    if (world.randomState != copy.random)
         return "generator state";
     for (int i = 1; i <= population; ++i) {
         const reference::Bug& bug = copy.bugs[i];
@@ -110,7 +102,7 @@ std::string difference(const reference::ReferenceWorld& copy)
     }
     for (int y = 0; y < SCREEN_HEIGHT; ++y)
         for (int x = 0; x < SCREEN_WIDTH; ++x)
-            if (surface.pixels[0][y][x] != copy.page[y][x])
+            if (world.surface.pixels[0][y][x] != copy.page[y][x])
                 return "pixel " + std::to_string(x) + "," + std::to_string(y);
     return "";
 }
@@ -120,16 +112,17 @@ struct ReferenceCheck : ::testing::TestWithParam<Case> {};
 TEST_P(ReferenceCheck, TheTurnDoesWhatTheRuleSays)
 {
     const Case& run = GetParam();
+    auto world = std::make_unique<World>();
     auto copy = std::make_unique<reference::ReferenceWorld>();
-    startBoth(run, *copy);
-    ASSERT_EQ(difference(*copy), "") << "after seeding";
+    startBoth(run, *world, *copy);
+    ASSERT_EQ(difference(*world, *copy), "") << "after seeding";
     constexpr int STRETCH = 25;
-    while (population > 0 && generation < run.turns) {
-        for (int n = 0; n < STRETCH && population > 0; ++n) {
-            runTurn();
+    while (world->population > 0 && world->generation < run.turns) {
+        for (int n = 0; n < STRETCH && world->population > 0; ++n) {
+            runTurn(*world);
             reference::turn(*copy);
         }
-        ASSERT_EQ(difference(*copy), "") << "at generation " << generation;
+        ASSERT_EQ(difference(*world, *copy), "") << "at generation " << world->generation;
     }
 }
 

@@ -10,17 +10,17 @@
 
 namespace {
 
-struct SeedingTest : WorldTest {};
-
-std::string statusText(int column, int length)
-{
-    return std::string(&surface.text[0][0][column - 1], static_cast<std::size_t>(length));
-}
+struct SeedingTest : WorldTest {
+    std::string statusText(int column, int length) const
+    {
+        return std::string(&surface.text[0][0][column - 1], static_cast<std::size_t>(length));
+    }
+};
 
 TEST_F(SeedingTest, SlotZeroOfTheDefaultSeedIsPinned)
 {
     population = 0;
-    seedWorld(4, 0, 33, 3);
+    seedWorld(world, 4, 0, 33, 3);
     const std::int16_t genes[6] = {0, -4, -4, 0, -4, 2};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(bugs.genes[0][k], genes[k]) << k;
@@ -42,7 +42,7 @@ TEST_F(SeedingTest, DrawsGenesThenXYHeadingPerSlotThenBacteriaYBeforeX)
     bugs.age[2] = 99; // a stale bug of an earlier run
     const int range = 7;
     const int bacteria = 50;
-    seedWorld(range, bacteria, 500, 5);
+    seedWorld(world, range, bacteria, 500, 5);
 
     Lcg lcg{500};
     for (int slot = 0; slot <= 3; ++slot) {
@@ -59,7 +59,7 @@ TEST_F(SeedingTest, DrawsGenesThenXYHeadingPerSlotThenBacteriaYBeforeX)
     for (int n = 0; n < bacteria; ++n) {
         int y = lcg.next() % 330 / 2 * 2;
         int x = lcg.next() % 628 / 2 * 2;
-        EXPECT_EQ(pixelAt(x, y), BACTERIUM_COLOUR) << x << ',' << y;
+        EXPECT_EQ(pixelAt(surface, x, y), BACTERIUM_COLOUR) << x << ',' << y;
         expected[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] = true;
     }
     int distinct = 0;
@@ -72,7 +72,7 @@ TEST_F(SeedingTest, DrawsGenesThenXYHeadingPerSlotThenBacteriaYBeforeX)
 TEST_F(SeedingTest, StartingValuesLieInTheirRanges)
 {
     population = 2000;
-    seedWorld(4, 20000, 7, 3);
+    seedWorld(world, 4, 20000, 7, 3);
     for (int slot = 0; slot <= population; ++slot) {
         for (int k = 0; k < 6; ++k) {
             int gene = bugs.genes[slot][k];
@@ -87,7 +87,7 @@ TEST_F(SeedingTest, StartingValuesLieInTheirRanges)
     }
     // the largest gene spread still fits 16 bits
     population = 50;
-    seedWorld(32767, 0, 7, 1);
+    seedWorld(world, 32767, 0, 7, 1);
     for (int slot = 0; slot <= population; ++slot)
         for (int k = 0; k < 6; ++k)
             ASSERT_TRUE(bugs.genes[slot][k] >= -32767 && bugs.genes[slot][k] <= 32765 && bugs.genes[slot][k] % 2 != 0);
@@ -96,11 +96,11 @@ TEST_F(SeedingTest, StartingValuesLieInTheirRanges)
 TEST_F(SeedingTest, BacteriaLieOnEvenCoordinatesInsideTheField)
 {
     population = 0;
-    seedWorld(4, 32767, 1, 3);
+    seedWorld(world, 4, 32767, 1, 3);
     int found = 0;
     for (int y = 0; y <= WORLD_HEIGHT; ++y)
         for (int x = 0; x <= WORLD_WIDTH; ++x)
-            if (pixelAt(x, y) == BACTERIUM_COLOUR) {
+            if (pixelAt(surface, x, y) == BACTERIUM_COLOUR) {
                 ++found;
                 ASSERT_EQ(x % 2, 0) << x;
                 ASSERT_EQ(y % 2, 0) << y;
@@ -115,9 +115,9 @@ TEST_F(SeedingTest, NoBacteriaSpendNoDraws)
 {
     population = 4;
     for (std::int16_t bacteria : {std::int16_t{0}, std::int16_t{-5}}) {
-        enterGraphics();
-        setOrigin(4, 16);
-        seedWorld(4, bacteria, 9, 3);
+        enterGraphics(surface);
+        setOrigin(surface, 4, 16);
+        seedWorld(world, 4, bacteria, 9, 3);
         EXPECT_EQ(countWorldPixels(BACTERIUM_COLOUR), 0);
         EXPECT_EQ(randomState, advanced(9, 9 * 5));
     }
@@ -126,7 +126,7 @@ TEST_F(SeedingTest, NoBacteriaSpendNoDraws)
 TEST_F(SeedingTest, RangeTwoGivesNoPositiveGene)
 {
     population = 300;
-    seedWorld(2, 0, 3, 3);
+    seedWorld(world, 2, 0, 3, 3);
     for (int slot = 0; slot <= population; ++slot)
         for (int k = 0; k < 6; ++k)
             ASSERT_TRUE(bugs.genes[slot][k] == -2 || bugs.genes[slot][k] == 0);
@@ -135,16 +135,16 @@ TEST_F(SeedingTest, RangeTwoGivesNoPositiveGene)
 TEST_F(SeedingTest, TheSameSeedGivesTheSameStorePixelsAndGenerator)
 {
     population = 100;
-    seedWorld(4, 10000, 33, 3);
+    seedWorld(world, 4, 10000, 33, 3);
     auto first = std::make_unique<BugStore>(bugs);
     std::vector<std::uint8_t> firstPixels(&surface.pixels[0][0][0], &surface.pixels[0][0][0] + sizeof surface.pixels);
     std::uint32_t firstState = randomState;
 
-    clearBugStore();
+    std::memset(&bugs, 0, sizeof bugs);
     population = 100;
-    enterGraphics();
-    setOrigin(4, 16);
-    seedWorld(4, 10000, 33, 3);
+    enterGraphics(surface);
+    setOrigin(surface, 4, 16);
+    seedWorld(world, 4, 10000, 33, 3);
     EXPECT_EQ(std::memcmp(first.get(), &bugs, sizeof bugs), 0);
     EXPECT_EQ(std::memcmp(firstPixels.data(), surface.pixels, sizeof surface.pixels), 0);
     EXPECT_EQ(randomState, firstState);
@@ -154,7 +154,7 @@ TEST_F(SeedingTest, DrawsTheStatusLineButNoBug)
 {
     population = 5;
     generation = 0;
-    seedWorld(4, 0, 33, 3);
+    seedWorld(world, 4, 0, 33, 3);
     EXPECT_EQ(statusText(16, 7), "-Energy");
     EXPECT_EQ(statusText(25, 2), "0 ");
     EXPECT_EQ(statusText(75, 2), "5 ");
@@ -162,9 +162,9 @@ TEST_F(SeedingTest, DrawsTheStatusLineButNoBug)
     EXPECT_EQ(surface.textColour, 1);
     // swatch k in colour k, and the default marker around swatch 9
     for (int k = 1; k <= 14; ++k)
-        EXPECT_EQ(pixelAt(8 * (k - 1) + 3, -8), k);
-    EXPECT_EQ(pixelAt(8 * 8 - 1, -13), 14);
-    EXPECT_EQ(pixelAt(8 * 8 + 7, -3), 14);
+        EXPECT_EQ(pixelAt(surface, 8 * (k - 1) + 3, -8), k);
+    EXPECT_EQ(pixelAt(surface, 8 * 8 - 1, -13), 14);
+    EXPECT_EQ(pixelAt(surface, 8 * 8 + 7, -3), 14);
     // bugs appear only when they first move
     EXPECT_EQ(countWorldPixels(0), (WORLD_WIDTH + 1) * (WORLD_HEIGHT + 1));
 }
@@ -173,9 +173,9 @@ TEST_F(SeedingTest, AgeModeStillShowsTheEnergyLabelAndMarker)
 {
     colourMode = 1;
     population = 1;
-    seedWorld(4, 0, 33, 3);
+    seedWorld(world, 4, 0, 33, 3);
     EXPECT_EQ(statusText(16, 7), "-Energy");
-    EXPECT_EQ(pixelAt(8 * 8 - 1, -13), 14);
+    EXPECT_EQ(pixelAt(surface, 8 * 8 - 1, -13), 14);
 }
 
 } // namespace

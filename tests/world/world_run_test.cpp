@@ -17,7 +17,7 @@ namespace {
 struct WorldRunTest : WorldTest {
     // A run with the default settings and enough bugs to see births and
     // deaths within a few hundred turns.
-    static void seedDefaultWorld()
+    void seedDefaultWorld()
     {
         population = 200;
         working.breedage = 50;
@@ -29,15 +29,15 @@ struct WorldRunTest : WorldTest {
         working.gardenysz = 150;
         working.gardenCount = computeGardenCount(150, 150);
         autoAverages = 1;
-        seedWorld(working.range, working.ininumber, working.seed, working.startsize);
+        seedWorld(world, working.range, working.ininumber, working.seed, working.startsize);
     }
 
-    static void runTurns(int turns)
+    void runTurns(int turns)
     {
         for (int turn = 0; turn < turns && population > 0; ++turn) {
-            moveAndFeed();
-            scanDeathsAndBirths();
-            growBacteria(working.probact, working.garden, working.gardenxsz, working.gardenysz);
+            moveAndFeed(world);
+            scanDeathsAndBirths(world);
+            growBacteria(world, working.probact, working.garden, working.gardenxsz, working.gardenysz);
             ++generation;
         }
     }
@@ -66,9 +66,9 @@ TEST_F(WorldRunTest, TheSameSeedGivesTheSameRunBitForBit)
     std::int16_t firstPopulation = population;
     std::uint32_t firstState = randomState;
 
-    clearBugStore();
-    enterGraphics();
-    setOrigin(4, 16);
+    std::memset(&bugs, 0, sizeof bugs);
+    enterGraphics(surface);
+    setOrigin(surface, 4, 16);
     generation = 0;
     seedDefaultWorld();
     runTurns(300);

@@ -68,7 +68,7 @@ void writeAll(int fd, const char* data, std::size_t size)
 }
 
 struct TerminalConsole final : LineConsole {
-    TerminalConsole(int inputFd, int outputFd, const char* const* environment);
+    TerminalConsole(int inputFd, int outputFd, const DisplaySurface& surface, const char* const* environment);
     ~TerminalConsole() override;
 
     void write(std::string_view text) override;
@@ -87,6 +87,7 @@ private:
     void refreshPictureIfDue();
     void fitPictureToTerminal();
 
+    const DisplaySurface& surface_; // what the program draws, shown in graphics mode
     ByteInput input_;
     int outputFd_;
     bool inputTerminal_;
@@ -104,8 +105,9 @@ private:
     TerminalPicture picture_;
 };
 
-TerminalConsole::TerminalConsole(int inputFd, int outputFd, const char* const* environment)
-    : outputFd_(outputFd), inputTerminal_(isatty(inputFd) == 1), outputTerminal_(isatty(outputFd) == 1)
+TerminalConsole::TerminalConsole(int inputFd, int outputFd, const DisplaySurface& surface,
+                                 const char* const* environment)
+    : surface_(surface), outputFd_(outputFd), inputTerminal_(isatty(inputFd) == 1), outputTerminal_(isatty(outputFd) == 1)
 {
     input_.fd = inputFd;
     const char* const none[] = {nullptr};
@@ -246,13 +248,13 @@ int TerminalConsole::readKey(bool echo)
 
 void TerminalConsole::displayModeChanged()
 {
-    graphicsShown_ = outputTerminal_ && surface.graphics;
+    graphicsShown_ = outputTerminal_ && surface_.graphics;
     noteGraphicsOnTerminal(graphicsShown_);
-    if (surface.graphics)
+    if (surface_.graphics)
         useInputMode(InputMode::KEYS); // keys typed during a run are not echoed
     if (!outputTerminal_)
         return;
-    if (surface.graphics) {
+    if (surface_.graphics) {
         writeAll(outputFd_, TO_GRAPHICS, sizeof TO_GRAPHICS - 1);
         takeTerminalResized();
         fitPictureToTerminal();
@@ -284,7 +286,7 @@ void TerminalConsole::refreshPicture()
         writeAll(outputFd_, CLEAR_SCREEN, sizeof CLEAR_SCREEN - 1);
         fitPictureToTerminal();
     }
-    std::string_view bytes = updateTerminalPicture(picture_, surface);
+    std::string_view bytes = updateTerminalPicture(picture_, surface_);
     if (!bytes.empty())
         writeAll(outputFd_, bytes.data(), bytes.size());
     long long now = monotonicNanoseconds();
@@ -301,12 +303,13 @@ void TerminalConsole::refreshPictureIfDue()
 
 } // namespace
 
-std::unique_ptr<Console> openTerminalConsole(int inputFd, int outputFd)
+std::unique_ptr<Console> openTerminalConsole(int inputFd, int outputFd, const DisplaySurface& surface)
 {
-    return openTerminalConsole(inputFd, outputFd, environ);
+    return openTerminalConsole(inputFd, outputFd, surface, environ);
 }
 
-std::unique_ptr<Console> openTerminalConsole(int inputFd, int outputFd, const char* const* environment)
+std::unique_ptr<Console> openTerminalConsole(int inputFd, int outputFd, const DisplaySurface& surface,
+                                             const char* const* environment)
 {
-    return std::make_unique<TerminalConsole>(inputFd, outputFd, environment);
+    return std::make_unique<TerminalConsole>(inputFd, outputFd, surface, environment);
 }

@@ -131,7 +131,7 @@ bool startPresenter(Presenter& presenter, SDL_Window* window)
     return running;
 }
 
-void submitFrame(Presenter& presenter, const TextScreen& text, bool cursorOn)
+void submitFrame(Presenter& presenter, const DisplaySurface& surface, const TextScreen& text, bool cursorOn)
 {
     {
         std::lock_guard<std::mutex> lock(presenter.mutex);

@@ -41,6 +41,6 @@ struct Presenter {
 bool startPresenter(Presenter& presenter, SDL_Window* window);
 
 // Copies what the surface or the text screen shows into the mailbox.
-void submitFrame(Presenter& presenter, const TextScreen& text, bool cursorOn);
+void submitFrame(Presenter& presenter, const DisplaySurface& surface, const TextScreen& text, bool cursorOn);
 
 void stopPresenter(Presenter& presenter);

@@ -30,7 +30,7 @@ constexpr int BASE_WINDOW_WIDTH = 640;
 constexpr int BASE_WINDOW_HEIGHT = 480;
 
 struct WindowConsole final : LineConsole {
-    WindowConsole(SDL_Window* window, std::unique_ptr<Presenter> presenter);
+    WindowConsole(SDL_Window* window, std::unique_ptr<Presenter> presenter, const DisplaySurface& surface);
     ~WindowConsole() override;
 
     void write(std::string_view text) override;
@@ -52,6 +52,7 @@ private:
     void readRefreshRate();
     void switchFullScreen();
 
+    const DisplaySurface& surface_; // what the program draws, shown in graphics mode
     SDL_Window* window_;
     std::unique_ptr<Presenter> presenter_;
     TextScreen text_;
@@ -67,8 +68,8 @@ private:
     SDL_Rect windowedPlace_{};      // where the window was before that
 };
 
-WindowConsole::WindowConsole(SDL_Window* window, std::unique_ptr<Presenter> presenter)
-    : window_(window), presenter_(std::move(presenter))
+WindowConsole::WindowConsole(SDL_Window* window, std::unique_ptr<Presenter> presenter, const DisplaySurface& surface)
+    : surface_(surface), window_(window), presenter_(std::move(presenter))
 {
     clearTextScreen(text_);
     readRefreshRate();
@@ -102,7 +103,7 @@ void WindowConsole::write(std::string_view text)
     dirty_ = true;
     blinkStart_ = Clock::now();
     // output shows at once, but a burst of writes costs one present per frame
-    if (!surface.graphics && blinkStart_ >= nextPresent_)
+    if (!surface_.graphics && blinkStart_ >= nextPresent_)
         present(blinkStart_);
 }
 
@@ -115,7 +116,7 @@ void WindowConsole::flushOutput()
 void WindowConsole::displayModeChanged()
 {
     // the PC's mode switch cleared the text screen
-    if (!surface.graphics)
+    if (!surface_.graphics)
         clearTextScreen(text_);
     dirty_ = true;
     present(Clock::now());
@@ -183,10 +184,10 @@ int WindowConsole::waitForKey()
     present(now);
     for (;;) {
         now = Clock::now();
-        if (dirty_ || (!surface.graphics && cursorOn(now) != shownCursorOn_))
+        if (dirty_ || (!surface_.graphics && cursorOn(now) != shownCursorOn_))
             present(now);
         int timeout = WAIT_SLICE_MS;
-        if (!surface.graphics) {
+        if (!surface_.graphics) {
             auto sinceBlink = (now - blinkStart_) % CURSOR_BLINK;
             auto untilToggle = std::chrono::duration_cast<std::chrono::milliseconds>(CURSOR_BLINK - sinceBlink);
             timeout = static_cast<int>(untilToggle.count()) + 1;
@@ -288,7 +289,7 @@ void WindowConsole::present(Clock::time_point now)
 {
     pump(now);
     shownCursorOn_ = cursorOn(now);
-    submitFrame(*presenter_, text_, shownCursorOn_);
+    submitFrame(*presenter_, surface_, text_, shownCursorOn_);
     dirty_ = false;
     nextPresent_ = now + framePeriod_;
 }
@@ -342,7 +343,7 @@ bool startVideo(std::string& whyNot)
 
 } // namespace
 
-std::unique_ptr<Console> openWindowConsole(std::string& whyNot)
+std::unique_ptr<Console> openWindowConsole(const DisplaySurface& surface, std::string& whyNot)
 {
     // presenting is timed by the clock, never by waiting for the display
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -368,5 +369,5 @@ std::unique_ptr<Console> openWindowConsole(std::string& whyNot)
         return nullptr;
     }
     SDL_StartTextInput();
-    return std::make_unique<WindowConsole>(window, std::move(presenter));
+    return std::make_unique<WindowConsole>(window, std::move(presenter), surface);
 }

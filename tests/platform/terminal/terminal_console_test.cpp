@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,10 @@
 #include "screen/display_surface.h"
 
 namespace {
+
+// The surface the program would draw, the one the console shows.
+std::unique_ptr<DisplaySurface> shownSurface = std::make_unique<DisplaySurface>();
+DisplaySurface& surface = *shownSurface;
 
 // Everything that has reached a descriptor by now, without waiting for more.
 std::string drain(int fd)
@@ -68,8 +73,8 @@ struct PipeConsoleTest : ::testing::Test {
     {
         ASSERT_EQ(pipe(input), 0);
         ASSERT_EQ(pipe(output), 0);
-        terminal = openTerminalConsole(input[0], output[1]);
-        leaveGraphics();
+        terminal = openTerminalConsole(input[0], output[1], surface);
+        leaveGraphics(surface);
     }
 
     void TearDown() override
@@ -152,21 +157,21 @@ TEST_F(PipeConsoleTest, EchoedKeyGoesOutAsItCameAndLinesAreNotEchoed)
 
 TEST_F(PipeConsoleTest, NothingIsWrittenForGraphics)
 {
-    enterGraphics();
+    enterGraphics(surface);
     terminal->displayModeChanged();
-    placeText(1, 16);
-    writeText("-Energy");
+    placeText(surface, 1, 16);
+    writeText(surface, "-Energy");
     EXPECT_FALSE(terminal->keyReady());
     put(input[1], "x");
     EXPECT_EQ(terminal->readKey(false), 'x');
-    leaveGraphics();
+    leaveGraphics(surface);
     terminal->displayModeChanged();
     EXPECT_EQ(drain(output[0]), "");
 }
 
 TEST_F(PipeConsoleTest, KeyPollDoesNotAllocate)
 {
-    enterGraphics();
+    enterGraphics(surface);
     terminal->displayModeChanged();
     put(input[1], "abc");
     long allocationsBefore = allocationsSoFar();
@@ -192,7 +197,7 @@ TEST(FileConsole, LongLinesAreReadWholeAndNothingAfterThemIsLost)
     int nothing = open("/dev/null", O_WRONLY);
     ASSERT_GE(fd, 0);
     {
-        std::unique_ptr<Console> terminal = openTerminalConsole(fd, nothing);
+        std::unique_ptr<Console> terminal = openTerminalConsole(fd, nothing, surface);
         std::string text;
         ASSERT_TRUE(terminal->readWord(text));
         EXPECT_EQ(text, longLine.substr(0, 50000));
@@ -223,8 +228,8 @@ struct PtyConsoleTest : ::testing::Test {
         winsize size{25, 80, 0, 0};
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
         ASSERT_EQ(tcgetattr(slave, &before), 0);
-        leaveGraphics();
-        terminal = openTerminalConsole(slave, slave, environment());
+        leaveGraphics(surface);
+        terminal = openTerminalConsole(slave, slave, surface, environment());
     }
 
     // the status line alone, whatever the tests' own terminal is
@@ -324,17 +329,17 @@ TEST_F(PtyConsoleTest, SettingsAreBackWhenTheConsoleGoes)
 
 TEST_F(PtyConsoleTest, GraphicsShowTheStatusLineAndTextModeClearsTheScreen)
 {
-    enterGraphics();
+    enterGraphics(surface);
     terminal->displayModeChanged();
     ASSERT_TRUE(awaitText(master, shown, "\x1b[?7l\x1b[?25l\x1b[H\x1b[2J"));
-    placeText(1, 16);
-    writeText("-Energy");
+    placeText(surface, 1, 16);
+    writeText(surface, "-Energy");
     EXPECT_FALSE(terminal->keyReady());
     ASSERT_TRUE(awaitText(master, shown, "\x1b[1;1H               -Energy\x1b[K\x1b[J"));
 
     // before it waits for a key, the screen is brought up to date
-    placeText(1, 16);
-    writeText("-Age   ");
+    placeText(surface, 1, 16);
+    writeText(surface, "-Age   ");
     // the key comes either way, so that a failure cannot hang the test
     bool refreshed = false;
     std::thread typist([&] {
@@ -348,11 +353,11 @@ TEST_F(PtyConsoleTest, GraphicsShowTheStatusLineAndTextModeClearsTheScreen)
     EXPECT_TRUE(refreshed);
 
     // the help page is shown whole
-    setDrawPage(1);
-    clearPage();
-    showPage(1);
-    placeText(3, 3);
-    writeText("HELP SCREEN");
+    setDrawPage(surface, 1);
+    clearPage(surface);
+    showPage(surface, 1);
+    placeText(surface, 3, 3);
+    writeText(surface, "HELP SCREEN");
     bool helpShown = false;
     std::thread reader([&] {
         std::string seen;
@@ -365,21 +370,21 @@ TEST_F(PtyConsoleTest, GraphicsShowTheStatusLineAndTextModeClearsTheScreen)
     EXPECT_TRUE(helpShown);
     EXPECT_NE(shown.find("\x1b[25;1H\x1b[K\x1b[J"), std::string::npos);
 
-    leaveGraphics();
+    leaveGraphics(surface);
     terminal->displayModeChanged();
     EXPECT_TRUE(awaitText(master, shown, "\x1b[?7h\x1b[?25h\x1b[H\x1b[2J"));
 }
 
 TEST_F(PtyConsoleTest, KeyPollDoesNotAllocateWhileGraphicsAreShown)
 {
-    enterGraphics();
+    enterGraphics(surface);
     terminal->displayModeChanged();
     put(master, "ab\x1b[A");
     long allocationsBefore = allocationsSoFar();
     int keys = 0;
     for (int turn = 0; turn < 1000; ++turn) {
-        placeText(1, 25);
-        writeText(turn % 2 ? "1" : "2");
+        placeText(surface, 1, 25);
+        writeText(surface, turn % 2 ? "1" : "2");
         if (terminal->keyReady())
             keys += terminal->readKey(false) != END_OF_INPUT;
     }
@@ -435,9 +440,9 @@ TEST_F(PtyPictureTest, KeyPollDoesNotAllocateWhileThePictureIsShown)
 
 TEST_F(PtyPictureTest, ThePictureFollowsTheTerminalsSize)
 {
-    enterGraphics();
-    setDrawColour(15);
-    fillBox(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    enterGraphics(surface);
+    setDrawColour(surface, 15);
+    fillBox(surface, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     terminal->displayModeChanged();
     // 80 x 25: 64 x 24 cells from column 9 of row 2 down to row 25
     ASSERT_TRUE(shownBeforeTheWait("\x1b[25;9H"));
@@ -457,8 +462,8 @@ TEST_F(PtyPictureTest, ThePictureFollowsTheTerminalsSize)
     ASSERT_EQ(ioctl(master, TIOCSWINSZ, &tiny), 0);
     raise(SIGWINCH);
     shown.clear();
-    placeText(1, 1);
-    writeText("tiny");
+    placeText(surface, 1, 1);
+    writeText(surface, "tiny");
     ASSERT_TRUE(shownBeforeTheWait("\x1b[1;1Htiny\x1b[K\x1b[J"));
     EXPECT_EQ(shown.find("\x1b[2;"), std::string::npos);
 }

@@ -3,14 +3,20 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/terminal/terminal_picture.h"
+#include "screen/display_surface.h"
 #include "support/allocation_counter.h"
 
 namespace {
+
+// The surface the program would draw, the one the console shows.
+std::unique_ptr<DisplaySurface> shownSurface = std::make_unique<DisplaySurface>();
+DisplaySurface& surface = *shownSurface;
 
 // The status line alone, as with the picture switched off.
 struct TerminalPictureTest : ::testing::Test {
@@ -21,8 +27,8 @@ struct TerminalPictureTest : ::testing::Test {
         const char* const environment[] = {"TERM=xterm-256color", "GENOTA_TERMINAL_PICTURE=off", nullptr};
         startTerminalPicture(shown, environment);
         sizeTerminalPicture(shown, 80, 25, 0, 0);
-        enterGraphics();
-        setOrigin(4, 16);
+        enterGraphics(surface);
+        setOrigin(surface, 4, 16);
     }
 
     void TearDown() override { stopTerminalPicture(shown); }
@@ -32,42 +38,42 @@ struct TerminalPictureTest : ::testing::Test {
 
 TEST_F(TerminalPictureTest, WorldPageShowsItsStatusLineOnly)
 {
-    placeText(1, 16);
-    writeText("-Energy");
-    placeText(5, 1);
-    writeText("not a status text");
+    placeText(surface, 1, 16);
+    writeText(surface, "-Energy");
+    placeText(surface, 5, 1);
+    writeText(surface, "not a status text");
     EXPECT_EQ(update(), "\x1b[1;1H               -Energy\x1b[K\x1b[J");
 }
 
 TEST_F(TerminalPictureTest, UnchangedPageIsNotWrittenAgain)
 {
-    placeText(1, 1);
-    writeText("16");
+    placeText(surface, 1, 1);
+    writeText(surface, "16");
     update();
     EXPECT_EQ(update(), "");
     // the world's pixels are no text
-    setDrawColour(15);
-    fillBox(0, 0, 100, 100);
+    setDrawColour(surface, 15);
+    fillBox(surface, 0, 0, 100, 100);
     EXPECT_EQ(update(), "");
-    placeText(1, 1);
-    writeText("15");
+    placeText(surface, 1, 1);
+    writeText(surface, "15");
     EXPECT_EQ(update(), "\x1b[1;1H15\x1b[K\x1b[J");
 }
 
 TEST_F(TerminalPictureTest, PageOneIsShownWhole)
 {
     update();
-    setDrawPage(1);
-    clearPage();
-    showPage(1);
-    placeText(1, 1);
-    writeText("  HELP\n\nlast");
+    setDrawPage(surface, 1);
+    clearPage(surface);
+    showPage(surface, 1);
+    placeText(surface, 1, 1);
+    writeText(surface, "  HELP\n\nlast");
     std::string picture = update();
     EXPECT_EQ(picture.rfind("\x1b[1;1H  HELP\x1b[K\x1b[2;1H\x1b[K", 0), 0u);
     EXPECT_NE(picture.find("\x1b[3;1Hlast\x1b[K\x1b[4;1H\x1b[K"), std::string::npos);
     EXPECT_NE(picture.find("\x1b[25;1H\x1b[K\x1b[J"), std::string::npos);
     // back on the world page its status line is written again
-    showPage(0);
+    showPage(surface, 0);
     EXPECT_EQ(update(), "\x1b[1;1H\x1b[K\x1b[J");
 }
 
@@ -108,23 +114,23 @@ int distinctRows(const std::vector<int>& rows)
 // bacteria and a few bugs.
 void drawWorld()
 {
-    enterGraphics();
-    setOrigin(4, 16);
+    enterGraphics(surface);
+    setOrigin(surface, 4, 16);
     const int levels[15][3] = {{63, 63, 42}, {63, 63, 21}, {63, 63, 0}, {63, 42, 0}, {63, 21, 0},
                                {63, 0, 0},   {63, 0, 21},  {63, 0, 42}, {42, 0, 63}, {21, 0, 63},
                                {0, 0, 63},   {0, 21, 63},  {0, 63, 63}, {63, 63, 63}, {63, 0, 63}};
     for (int colour = 1; colour <= 15; ++colour)
-        setPaletteEntry(colour, levels[colour - 1][0], levels[colour - 1][1], levels[colour - 1][2]);
-    setDrawColour(15);
+        setPaletteEntry(surface, colour, levels[colour - 1][0], levels[colour - 1][1], levels[colour - 1][2]);
+    setDrawColour(surface, 15);
     unsigned spread = 1;
     for (int i = 0; i < 4000; ++i) {
         spread = spread * 1103515245u + 12345u;
-        plot(static_cast<int>((spread >> 8) % 628), static_cast<int>((spread >> 20) % 330));
+        plot(surface, static_cast<int>((spread >> 8) % 628), static_cast<int>((spread >> 20) % 330));
     }
-    setDrawColour(9);
-    fillBox(100, 100, 102, 102);
-    placeText(1, 16);
-    writeText("-Energy");
+    setDrawColour(surface, 9);
+    fillBox(surface, 100, 100, 102, 102);
+    placeText(surface, 1, 16);
+    writeText(surface, "-Energy");
 }
 
 struct PictureCase {
@@ -160,8 +166,8 @@ TEST_F(PictureOnTest, AfterTheFirstPictureOnlyWhatChangedIsSent)
     EXPECT_EQ(update(), "");
 
     // a bug of colour 5 where the first bug was not: one row, a few cells
-    setDrawColour(5);
-    fillBox(400, 200, 402, 202);
+    setDrawColour(surface, 5);
+    fillBox(surface, 400, 200, 402, 202);
     std::string moved = update();
     EXPECT_EQ(distinctRows(placedRows(moved)), 1);
     EXPECT_EQ(placedRows(moved).front(), 2 + (200 + 16) * 23 / 350);
@@ -170,8 +176,8 @@ TEST_F(PictureOnTest, AfterTheFirstPictureOnlyWhatChangedIsSent)
 
     // the status line changes, and the picture's top row where it shows its
     // pixels
-    placeText(1, 75);
-    writeText("12 ");
+    placeText(surface, 1, 75);
+    writeText(surface, "12 ");
     std::string status = update();
     EXPECT_EQ(status.rfind("\x1b[1;1H               -Energy                                                    12\x1b[K", 0), 0u);
     EXPECT_EQ(distinctRows(placedRows(status)), 2);
@@ -182,17 +188,17 @@ TEST_F(PictureOnTest, HelpPageIsTextAndTheWorldPageComesBackWhole)
 {
     start({"TERM=xterm-256color", "COLORTERM=truecolor"});
     update();
-    setDrawPage(1);
-    clearPage();
-    showPage(1);
-    placeText(3, 3);
-    writeText("HELP SCREEN");
+    setDrawPage(surface, 1);
+    clearPage(surface);
+    showPage(surface, 1);
+    placeText(surface, 3, 3);
+    writeText(surface, "HELP SCREEN");
     std::string help = update();
     EXPECT_NE(help.find("\x1b[3;1H  HELP SCREEN\x1b[K"), std::string::npos);
     EXPECT_EQ(help.find("38;2;"), std::string::npos);
     EXPECT_EQ(help.substr(help.size() - 3), "\x1b[J");
-    setDrawPage(0);
-    showPage(0);
+    setDrawPage(surface, 0);
+    showPage(surface, 0);
     EXPECT_EQ(distinctRows(placedRows(update())), 24);
 }
 
@@ -237,8 +243,8 @@ TEST_F(PictureOnTest, ARefreshAllocatesNothing)
     long allocationsBefore = allocationsSoFar();
     std::size_t sent = 0;
     for (int step = 0; step < 20; ++step) {
-        setDrawColour(step % 14 + 1);
-        fillBox(step * 30, step * 15, step * 30 + 2, step * 15 + 2);
+        setDrawColour(surface, step % 14 + 1);
+        fillBox(surface, step * 30, step * 15, step * 30 + 2, step * 15 + 2);
         sent += updateTerminalPicture(shown, surface).size();
     }
     EXPECT_EQ(allocationsSoFar() - allocationsBefore, 0);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/turn.h"
+#include "world/run.h"
 #include "platform/window/frame.h"
 #include "screen/font.h"
 

@@ -16,14 +16,16 @@
 namespace {
 
 struct WindowConsoleTest : ::testing::Test {
+    std::unique_ptr<DisplaySurface> owned = std::make_unique<DisplaySurface>();
+    DisplaySurface& surface = *owned;
     std::unique_ptr<Console> window;
 
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        leaveGraphics();
+        leaveGraphics(surface);
         std::string whyNot;
-        window = openWindowConsole(whyNot);
+        window = openWindowConsole(surface, whyNot);
         ASSERT_NE(window, nullptr) << whyNot;
     }
 
@@ -96,7 +98,7 @@ TEST_F(WindowConsoleTest, WordReadKeepsTheRestOfTheTypedLine)
 
 TEST_F(WindowConsoleTest, EachPollTakesOneCode)
 {
-    enterGraphics();
+    enterGraphics(surface);
     window->displayModeChanged();
     pushKey(SDLK_UP, SDL_SCANCODE_UP);
     pushKey(SDLK_g, SDL_SCANCODE_G, KMOD_LCTRL);
@@ -132,7 +134,7 @@ TEST_F(WindowConsoleTest, ClosingTheWindowEndsTheProgramWithStatusZero)
 
 TEST_F(WindowConsoleTest, ClosingDuringARunEndsItAtThePoll)
 {
-    enterGraphics();
+    enterGraphics(surface);
     window->displayModeChanged();
     SDL_Event event{};
     event.type = SDL_QUIT;
@@ -142,7 +144,7 @@ TEST_F(WindowConsoleTest, ClosingDuringARunEndsItAtThePoll)
 
 TEST_F(WindowConsoleTest, TheTurnPollAllocatesNothing)
 {
-    enterGraphics();
+    enterGraphics(surface);
     window->displayModeChanged();
     long allocationsBefore = allocationsSoFar();
     int keys = 0;

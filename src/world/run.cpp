@@ -1,0 +1,102 @@
+#include "world/run.h"
+
+#include <cstring>
+
+#include "config/dialogue.h"
+#include "screen/display_surface.h"
+#include "screen/status_line.h"
+#include "world/deaths_births.h"
+#include "world/growth.h"
+#include "world/movement.h"
+#include "world/seeding.h"
+#include "world/world.h"
+
+const int PALETTE_LEVELS[16][3] = {
+    {0, 0, 0},    {63, 63, 42}, {63, 63, 21}, {63, 63, 0}, {63, 42, 0}, {63, 21, 0},
+    {63, 0, 0},   {63, 0, 21},  {63, 0, 42},  {42, 0, 63}, {21, 0, 63}, {0, 0, 63},
+    {0, 21, 63},  {0, 63, 63},  {63, 63, 63}, {63, 0, 63},
+};
+
+void resetWorld(World& world)
+{
+    std::memset(&world, 0, sizeof world);
+    leaveGraphics(world.surface);
+}
+
+void setUpGraphics(DisplaySurface& surface)
+{
+    enterGraphics(surface);
+    setOrigin(surface, 4, 16);
+    for (int colour = 1; colour < 16; ++colour)
+        setPaletteEntry(surface, colour, PALETTE_LEVELS[colour][0], PALETTE_LEVELS[colour][1],
+                        PALETTE_LEVELS[colour][2]);
+}
+
+void beginRun(World& world)
+{
+    setUpGraphics(world.surface);
+    const WorkingValues& working = world.working;
+    seedWorld(world, working.range, working.ininumber, working.seed, working.startsize);
+}
+
+void startWorld(World& world, const std::int16_t settings[])
+{
+    resetWorld(world);
+    takeWorkingValues(world, settings);
+    beginRun(world);
+}
+
+bool isSeedOnlyKey(int slot)
+{
+    switch (slot) {
+    case SLOT_NOOFBUGS:
+    case SLOT_RANGE:
+    case SLOT_ININUMBER:
+    case SLOT_SEED:
+    case SLOT_INITIALENERGY:
+    case SLOT_STARTSIZE: return true;
+    default: return false;
+    }
+}
+
+void takeBranchSettings(World& world, const std::int16_t settings[])
+{
+    // the noofbugs answer would set the population, which is the world's own now
+    const std::int16_t population = world.population;
+    takeWorkingValues(world, settings);
+    world.population = population;
+}
+
+void runTurn(World& world)
+{
+    const WorkingValues& working = world.working;
+    moveAndFeed(world);
+    scanDeathsAndBirths(world);
+    growBacteria(world, working.probact, working.garden, working.gardenxsz, working.gardenysz);
+    // a run long enough to wrap the count is not meant to crash
+    world.generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(world.generation) + 1u);
+    if (world.generationDisplay == 1)
+        showGeneration(world);
+}
+
+int keyMatches(std::int16_t key, std::int16_t letter)
+{
+    return (key & 0x1F) == (letter & 0x1F) ? 1 : 0;
+}
+
+void applyRunKey(World& world, int key)
+{
+    auto code = static_cast<std::int16_t>(key);
+    // every test is made whatever the earlier ones found, so g both shows the
+    // averages and switches their refresh
+    if (keyMatches(code, 'g'))
+        showAverages(world);
+    if (keyMatches(code, 'c')) {
+        world.colourMode = world.colourMode == 0 ? 1 : 0;
+        showColourMode(world);
+    }
+    if (keyMatches(code, 't'))
+        world.generationDisplay = world.generationDisplay == 1 ? 0 : 1;
+    if (keyMatches(code, 'g'))
+        world.autoAverages = static_cast<std::int16_t>(1 - world.autoAverages);
+}
