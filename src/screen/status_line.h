@@ -4,13 +4,19 @@
 
 #include "world/world.h"
 
-// The colour a bug is drawn in; setDrawColour makes anything above 15 into 15.
+// The colour a bug is drawn in, in a colour mode with a colour step;
+// setDrawColour makes anything above 15 into 15.
+inline int bugColourIn(const BugStore& bugs, int slot, int colourMode, int colourStep)
+{
+    if (colourMode == 0)
+        return static_cast<std::int16_t>(bugs.energy[slot] / colourStep + 1);
+    std::int32_t age = bugs.age[slot];
+    return age >= 2800 ? 14 : static_cast<int>(age / 200 + 1);
+}
+
 inline int bugColour(const World& world, int slot)
 {
-    if (world.colourMode == 0)
-        return static_cast<std::int16_t>(world.bugs.energy[slot] / world.working.colourStep + 1);
-    std::int32_t age = world.bugs.age[slot];
-    return age >= 2800 ? 14 : static_cast<int>(age / 200 + 1);
+    return bugColourIn(world.bugs, slot, world.colourMode, world.working.colourStep);
 }
 
 // The breed-threshold marker's swatch for a colour mode.

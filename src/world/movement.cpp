@@ -37,9 +37,10 @@ static bool movesThisTurn(bool sizeChanges, std::int32_t turn, int size)
 // field of the world, so every use of one would be read again after each
 // store, and a pass draws thousands of squares.
 struct Pass {
-    const World& world; // for the bug colours
     DisplaySurface& surface;
     BugStore& store;
+    int colourMode; // the bug colours' mode and step, which no move changes
+    int colourStep;
     std::uint8_t (*page)[SCREEN_WIDTH]; // the drawing page
     int originX;
     int originY;
@@ -66,7 +67,7 @@ static inline void paintSquare(Pass& pass, int x, int y, int size, int colour)
 
 static void redrawInPlace(Pass& pass, int slot)
 {
-    int colour = bugColour(pass.world, slot);
+    int colour = bugColourIn(pass.store, slot, pass.colourMode, pass.colourStep);
     int x = pass.store.x[slot];
     int y = pass.store.y[slot];
     int size = pass.store.size[slot];
@@ -170,7 +171,7 @@ static int moveBug(Pass& pass, int slot)
 {
     BugStore& store = pass.store;
     // asked first: the colour reads the energy and age, which the move leaves alone
-    int colour = bugColour(pass.world, slot);
+    int colour = bugColourIn(store, slot, pass.colourMode, pass.colourStep);
     int oldX = store.x[slot];
     int oldY = store.y[slot];
     int size = store.size[slot];
@@ -222,8 +223,9 @@ static void liveOneTurn(BugStore& store, int slot, int eaten, std::int16_t bacte
 void moveAndFeed(World& world)
 {
     DisplaySurface& screen = world.surface;
-    Pass pass{world,         screen,         world.bugs, screen.pixels[screen.drawPage], screen.originX,
-              screen.originY, world.randomState, screen.drawColour};
+    Pass pass{screen,         world.bugs,     world.colourMode,  world.working.colourStep,
+              screen.pixels[screen.drawPage], screen.originX, screen.originY, world.randomState,
+              screen.drawColour};
     const WorkingValues& working = world.working;
     const bool sizeChanges = working.changesize == 1;
     const bool redraws = working.redraw != 1;
