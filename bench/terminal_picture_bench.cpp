@@ -3,10 +3,12 @@
 // the bytes it sends. Turns run between refreshes, as in genota9, untimed.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "bench_world.h"
-#include "driver/turn.h"
 #include "platform/terminal/terminal_picture.h"
-#include "world/bug_store.h"
+#include "world/run.h"
+#include "world/world.h"
 
 namespace {
 
@@ -19,18 +21,19 @@ void terminalPicture(benchmark::State& state)
     const char* const environment[] = {"TERM=xterm-256color", "COLORTERM=truecolor", nullptr};
     startTerminalPicture(shown, environment);
     sizeTerminalPicture(shown, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0, 0);
-    startRun("examples/default.gnt", 0);
-    updateTerminalPicture(shown, surface);
+    auto world = std::make_unique<World>();
+    startRun(*world, "examples/default.gnt", 0);
+    updateTerminalPicture(shown, world->surface);
     double bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int turn = 0; turn < TURNS_BETWEEN_REFRESHES; ++turn) {
-            if (population == 0)
-                startRun("examples/default.gnt", 0);
-            runTurn();
+            if (world->population == 0)
+                startRun(*world, "examples/default.gnt", 0);
+            runTurn(*world);
         }
         state.ResumeTiming();
-        bytes += static_cast<double>(updateTerminalPicture(shown, surface).size());
+        bytes += static_cast<double>(updateTerminalPicture(shown, world->surface).size());
     }
     state.counters["bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
     stopTerminalPicture(shown);

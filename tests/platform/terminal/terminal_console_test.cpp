@@ -420,14 +420,14 @@ struct PtyPictureTest : PtyConsoleTest {
 
 TEST_F(PtyPictureTest, KeyPollDoesNotAllocateWhileThePictureIsShown)
 {
-    enterGraphics();
+    enterGraphics(surface);
     terminal->displayModeChanged();
     put(master, "ab\x1b[A");
     long allocationsBefore = allocationsSoFar();
     int keys = 0;
     for (int turn = 0; turn < 1000; ++turn) {
-        setDrawColour(turn % 16);
-        fillBox(turn % 600, turn % 300, turn % 600 + 2, turn % 300 + 2);
+        setDrawColour(surface, turn % 16);
+        fillBox(surface, turn % 600, turn % 300, turn % 600 + 2, turn % 300 + 2);
         if (terminal->keyReady())
             keys += terminal->readKey(false) != END_OF_INPUT;
     }
