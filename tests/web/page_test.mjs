@@ -146,6 +146,34 @@ test('Space plays and pauses, outside a text field', async () => {
   assert.deepEqual(errors, []);
 });
 
+test('the run keys g, c and t act on the world as in a run, and h shows the help', async () => {
+  const page = await openPage();
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  const world = await genota.createWorld(await settingsWith({}));
+  world.step(100);
+  for (const key of ['c', 'g', 't']) {
+    await page.keyboard.press(key);
+    world.key(key);
+    const wanted = world.page();
+    let shown = await fieldIndexes(page);
+    for (let tries = 0; tries < 50 && Buffer.compare(shown, wanted) !== 0; ++tries)
+      shown = await fieldIndexes(page);
+    assert.deepEqual(shown, wanted, key);
+  }
+  await page.click('#step1');
+  await waitForGeneration(page, 101);
+  world.step(1);
+  assert.deepEqual(await fieldIndexes(page), world.page());
+
+  await page.keyboard.press('h');
+  assert.equal(await page.isVisible('#help'), true);
+  await page.keyboard.press('x');
+  assert.equal(await page.isHidden('#help'), true);
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
 test('the field shows the legend and the bacteria in the palette\'s colours, scaled crisply', async (t) => {
   const page = await openPage();
   await page.click('#step100');
