@@ -1,17 +1,59 @@
 """GENOTA, an artificial-life world, as a library."""
 
 import os
-from typing import Iterable, Optional, Union
+from typing import Dict, Iterable, Optional, Union
 
 import numpy as np
 import numpy.typing as npt
 
-PathLike = Union[str, bytes, os.PathLike]
+PathLike = Union[str, bytes, "os.PathLike[str]"]
 
 PALETTE: npt.NDArray[np.uint8]
 """The 16 colours as 8-bit RGB levels, shape (16, 3): PALETTE[world.page] is a picture."""
 SCREEN_HEIGHT: int
 SCREEN_WIDTH: int
+
+class Bugs:
+    """Read-only views of a world's live bugs, slot by slot."""
+
+    genes: npt.NDArray[np.int16]  # n x 6
+    size: npt.NDArray[np.int16]
+    energy: npt.NDArray[np.int16]
+    x: npt.NDArray[np.int16]
+    y: npt.NDArray[np.int16]
+    heading: npt.NDArray[np.int16]
+    age: npt.NDArray[np.int32]
+    def __len__(self) -> int: ...
+
+class World:
+    """One GENOTA world: its bugs, its two pages and its generator."""
+
+    def __init__(self, settings: Union[str, "os.PathLike[str]", bytes, Dict[str, int]], seed: Optional[int] = None) -> None:
+        """A run started as genota-lab run starts one, from a settings file's path, its bytes or a dict over the defaults."""
+    def step(self, n: int = 1) -> int:
+        """Runs up to n turns, fewer when every bug has died, without the interpreter lock; returns the turns run."""
+    @property
+    def generation(self) -> int:
+        """Turns completed since the run started."""
+    @property
+    def population(self) -> int:
+        """Bugs alive now."""
+    def row(self) -> Dict[str, float]:
+        """The lab's CSV row now: generation, population, gene0..gene5, size, bacteria."""
+    def csv_row(self) -> str:
+        """The lab's CSV line now, without its line end."""
+    @property
+    def page(self) -> npt.NDArray[np.uint8]:
+        """Page 0's colour indexes, a read-only 350 x 640 view."""
+    @property
+    def bugs(self) -> Bugs:
+        """Read-only views of the live bugs."""
+    def key(self, key: str) -> None:
+        """Presses the run key "g", "c" or "t"."""
+    def copy(self) -> "World":
+        """An independent copy: a branch in memory."""
+    def __copy__(self) -> "World": ...
+    def __deepcopy__(self, memo: object) -> "World": ...
 
 def sweep(
     files: Union[PathLike, Iterable[PathLike]],

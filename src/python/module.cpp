@@ -6,6 +6,8 @@
 
 #include "lab/png_page.h"
 #include "python/sweep_binding.h"
+#include "python/world_binding.h"
+#include "python/world_views.h"
 
 namespace py = pybind11;
 
@@ -21,8 +23,7 @@ py::array paletteArray()
     for (int colour = 0; colour < COLOUR_COUNT; ++colour)
         for (int channel = 0; channel < 3; ++channel)
             out(colour, channel) = levels[colour][channel];
-    py::detail::array_proxy(palette.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
-    return palette;
+    return readOnly(palette);
 }
 
 } // namespace
@@ -49,5 +50,6 @@ files that cannot be read or written raise OSError.)";
     module.attr("PALETTE") = paletteArray();
     module.attr("SCREEN_HEIGHT") = SCREEN_HEIGHT;
     module.attr("SCREEN_WIDTH") = SCREEN_WIDTH;
+    bindWorld(module);
     bindSweep(module);
 }

@@ -20,6 +20,15 @@ def run_lab(*arguments):
     return done
 
 
+def png_palette(path):
+    """The PLTE entries of a PNG, as (red, green, blue) tuples."""
+    data = Path(path).read_bytes()
+    start = data.index(b"PLTE") + 4
+    (length,) = struct.unpack(">I", data[start - 8 : start - 4])
+    body = data[start : start + length]
+    return [tuple(body[i : i + 3]) for i in range(0, length, 3)]
+
+
 def png_indexes(path):
     """The pixel values of an 8-bit indexed, non-interlaced PNG, as rows of bytes."""
     data = Path(path).read_bytes()

@@ -1,0 +1,187 @@
+#include "python/world_binding.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <pybind11/numpy.h>
+
+#include "lab/csv_row.h"
+#include "python/errors.h"
+#include "python/settings_argument.h"
+#include "python/world_handle.h"
+#include "python/world_views.h"
+#include "world/measure.h"
+#include "world/run.h"
+
+namespace py = pybind11;
+
+BusyGuard::BusyGuard(WorldHandle& held) : handle(held)
+{
+    if (handle.busy.exchange(true))
+        throw std::runtime_error("this world is in use by another thread");
+}
+
+BusyGuard::~BusyGuard()
+{
+    handle.busy.store(false);
+}
+
+namespace {
+
+std::unique_ptr<WorldHandle> makeWorld(const py::object& settings, const py::object& seed)
+{
+    auto handle = std::make_unique<WorldHandle>();
+    handle->name = settingsTableFrom(settings, handle->settings);
+    if (!seed.is_none()) {
+        // the lab's --seed takes the same range
+        long long number = seed.cast<long long>();
+        if (number < 0 || number > 32767)
+            raiseValueError("seed wants a number from 0 to 32767, not " + std::to_string(number));
+        handle->settings[SLOT_SEED] = static_cast<std::int16_t>(number);
+    }
+    startWorld(*handle->world, handle->settings);
+    return handle;
+}
+
+std::unique_ptr<WorldHandle> copyWorld(WorldHandle& original)
+{
+    BusyGuard guard(original);
+    auto copy = std::make_unique<WorldHandle>();
+    *copy->world = *original.world;
+    std::memcpy(copy->settings, original.settings, sizeof copy->settings);
+    copy->name = original.name;
+    return copy;
+}
+
+std::int64_t step(WorldHandle& handle, std::int64_t turns)
+{
+    if (turns < 0)
+        raiseValueError("step wants a number of turns of at least 0");
+    BusyGuard guard(handle);
+    World& world = *handle.world;
+    std::int64_t done = 0;
+    {
+        py::gil_scoped_release unlocked;
+        for (; done < turns && world.population > 0; ++done)
+            runTurn(world);
+    }
+    return done;
+}
+
+// A mean as the CSV holds it: the number its "%.4f" text stands for, NaN
+// where the text is empty, as pandas reads it.
+double csvMean(std::int64_t sum, std::int32_t count)
+{
+    char text[32];
+    formatMean(sum, count, text);
+    return text[0] == '\0' ? std::nan("") : std::strtod(text, nullptr);
+}
+
+py::dict row(const WorldHandle& handle)
+{
+    RunRow measured = measureWorld(*handle.world);
+    py::dict fields;
+    fields["generation"] = measured.generation;
+    fields["population"] = measured.population;
+    for (int gene = 0; gene < GENE_COUNT; ++gene)
+        fields[("gene" + std::to_string(gene)).c_str()] = csvMean(measured.geneSums[gene], measured.population);
+    fields["size"] = csvMean(measured.sizeSum, measured.population);
+    fields["bacteria"] = measured.bacteria;
+    return fields;
+}
+
+std::string csvRow(const WorldHandle& handle)
+{
+    char text[CSV_ROW_BYTES];
+    std::size_t length = formatCsvRow(measureWorld(*handle.world), text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
+        --length;
+    return std::string(text, length);
+}
+
+void pressKey(WorldHandle& handle, const std::string& key)
+{
+    if (key != "g" && key != "c" && key != "t")
+        raiseValueError("key wants one of the run keys \"g\", \"c\" or \"t\", not \"" + key + "\"");
+    BusyGuard guard(handle);
+    applyRunKey(*handle.world, key[0]);
+}
+
+BugViews bugsOf(py::object self)
+{
+    return bugViews(*self.cast<const WorldHandle&>().world, self);
+}
+
+void bindBugs(py::module_& module)
+{
+    py::class_<BugViews>(module, "Bugs", R"(Read-only views of a world's live bugs, slot by slot.
+
+genes (int16, n x 6), size, energy, x, y, heading (int16, n) and age (int32,
+n). They show the store as it is when read, and keep the length n they were
+made with; take copies to keep them.)")
+        .def_readonly("genes", &BugViews::genes, "Gene k weighs turning by k sixths of a full turn; n x 6.")
+        .def_readonly("size", &BugViews::size, "Each bug feeds on the size x size pixels from (x, y).")
+        .def_readonly("energy", &BugViews::energy, "Below 1 the bug dies.")
+        .def_readonly("x", &BugViews::x,
+                      "The square's top-left corner on the field; on the page it is 4 pixels further right.")
+        .def_readonly("y", &BugViews::y,
+                      "The square's top-left corner on the field, downward; on the page 16 pixels lower.")
+        .def_readonly("heading", &BugViews::heading, "0..5: down, then a sixth of a full turn further for each step.")
+        .def_readonly("age", &BugViews::age, "Turns lived since the bug was seeded or born.")
+        .def("__len__", [](const BugViews& views) { return views.size.shape(0); });
+}
+
+std::string describe(const WorldHandle& handle)
+{
+    return "<genota.World " + handle.name + " generation=" + std::to_string(handle.world->generation)
+           + " population=" + std::to_string(handle.world->population) + ">";
+}
+
+} // namespace
+
+void bindWorld(py::module_& module)
+{
+    bindBugs(module);
+    py::class_<WorldHandle>(module, "World", R"(One GENOTA world: its bugs, its two pages and its generator.
+
+World(settings, seed=None) starts a run as genota-lab run does: settings is a
+settings file's path, the bytes of a settings file, or a dict of keys and
+values over the built-in defaults ({"garden": 1, "noofbugs": 200}); seed, when
+given, replaces the settings' seed (0..32767). Bad settings raise ValueError
+with the lab's message, a file that cannot be read OSError.)")
+        .def(py::init(&makeWorld), py::arg("settings"), py::arg("seed") = py::none())
+        .def("step", &step, py::arg("n") = 1,
+             R"(Runs up to n turns, fewer when every bug has died; returns the turns run.
+
+The interpreter lock is released meanwhile, so worlds stepped in several
+threads run at once. One world is stepped by one thread at a time: a second
+thread gets RuntimeError.)")
+        .def_property_readonly(
+            "generation", [](const WorldHandle& handle) { return handle.world->generation; },
+            "Turns completed since the run started.")
+        .def_property_readonly(
+            "population", [](const WorldHandle& handle) { return handle.world->population; },
+            "Bugs alive now.")
+        .def("row", &row,
+             R"(The lab's CSV row now, as a dict: generation, population, gene0..gene5,
+size, bacteria. The means are the numbers the CSV prints (four decimals), NaN
+when no bug lives.)")
+        .def("csv_row", &csvRow, "The lab's CSV line now, without its line end.")
+        .def_property_readonly(
+            "page", [](py::object self) { return pageView(*self.cast<const WorldHandle&>().world, self); },
+            R"(Page 0 as a read-only view: uint8, 350 x 640, one colour index a pixel.
+
+PALETTE[world.page] is the RGB picture. The view follows the world: after a
+step it shows the new page; take a copy to keep one.)")
+        .def_property_readonly("bugs", &bugsOf, "Read-only views of the live bugs: a genota.Bugs.")
+        .def("key", &pressKey, py::arg("key"),
+             R"(Presses a run key: "g" shows the gene averages and switches their refresh
+at every birth and death, "c" switches the bugs' colouring between energy and
+age, "t" switches the generation display.)")
+        .def("copy", &copyWorld, "An independent copy: a branch in memory.")
+        .def("__copy__", &copyWorld)
+        .def("__deepcopy__", [](WorldHandle& handle, const py::object&) { return copyWorld(handle); })
+        .def("__repr__", &describe);
+}

@@ -1,0 +1,166 @@
+"""genota.World: one world stepped from Python is the lab's world."""
+
+import threading
+
+import numpy
+import pytest
+
+import genota
+from conftest import BENCH_SETTINGS, EXAMPLES, png_indexes, png_palette, run_lab
+
+EXACTNESS_FILES = [EXAMPLES / "default.gnt", EXAMPLES / "garden.gnt", *sorted(BENCH_SETTINGS.glob("*.gnt"))]
+EXACTNESS_TURNS = 300
+
+
+def stepped_rows(world, turns):
+    rows = [world.csv_row()]
+    while world.generation < turns and world.step(1) == 1:
+        rows.append(world.csv_row())
+    return rows
+
+
+@pytest.fixture(scope="module")
+def lab_runs(tmp_path_factory):
+    """Every exactness file run once by the lab, in one sweep."""
+    out = tmp_path_factory.mktemp("lab")
+    run_lab("run", *EXACTNESS_FILES, "--turns", EXACTNESS_TURNS, "--out", out)
+    return out
+
+
+@pytest.mark.parametrize("settings", EXACTNESS_FILES, ids=lambda path: path.stem)
+def test_rows_and_page_are_the_labs(lab_runs, settings):
+    world = genota.World(settings)
+    rows = stepped_rows(world, EXACTNESS_TURNS)
+    lab_rows = (lab_runs / f"{settings.stem}.csv").read_text().splitlines()[1:]
+    assert rows == lab_rows
+    page = png_indexes(lab_runs / f"{settings.stem}-final.png")
+    assert [bytes(line) for line in world.page] == page
+
+
+def test_palette_is_the_pictures(lab_runs):
+    assert genota.PALETTE.shape == (16, 3) and genota.PALETTE.dtype == numpy.uint8
+    assert [tuple(colour) for colour in genota.PALETTE] == png_palette(lab_runs / "default-final.png")
+    picture = genota.PALETTE[genota.World(EXAMPLES / "default.gnt").page]
+    assert picture.shape == (350, 640, 3)
+
+
+def test_every_form_of_settings_gives_the_same_world(tmp_path):
+    garden = EXAMPLES / "garden.gnt"
+    reference = stepped_rows(genota.World(garden, seed=9), 200)
+    written = tmp_path / "written.gnt"
+    run_lab("write-settings", written, "garden=1", "seed=9")
+    forms = [(str(garden), 9), (garden.read_bytes(), 9), ({"garden": 1, "seed": 9}, None), (written, None)]
+    for form, seed in forms:
+        assert stepped_rows(genota.World(form, seed=seed), 200) == reference, form
+
+
+def test_the_seed_replaces_the_files_as_the_labs_does(tmp_path):
+    run_lab("run", EXAMPLES / "default.gnt", "--seed", "4", "--turns", "50", "--out", tmp_path)
+    lab_rows = (tmp_path / "default.csv").read_text().splitlines()[1:]
+    assert stepped_rows(genota.World(EXAMPLES / "default.gnt", seed=4), 50) == lab_rows
+
+
+def test_errors(tmp_path):
+    unknown = tmp_path / "unknown.gnt"
+    unknown.write_bytes(b"noofbugs: 20\r\nbugcount: 3\r\n")
+    cases = [
+        ((unknown,), {}, ValueError, f'{unknown}: unknown key "bugcount"'),
+        ((tmp_path / "missing.gnt",), {}, FileNotFoundError, "cannot open settings file"),
+        ((b"noofbugs: 20\r\nbugcount: 3\r\n",), {}, ValueError, 'unknown key "bugcount"'),
+        (({"bugcount": 3},), {}, ValueError, 'unknown key "bugcount"'),
+        (({"noofbugs": 40000},), {}, ValueError, "noofbugs wants a value from -32768 to 32767"),
+        (({"noofbugs": "20"},), {}, ValueError, "noofbugs wants a whole number"),
+        (({"garden": True},), {}, ValueError, "garden wants a whole number"),
+        (({},), {"seed": 32768}, ValueError, "seed wants a number from 0 to 32767"),
+        (({},), {"seed": -1}, ValueError, "seed wants a number from 0 to 32767"),
+        ((42,), {}, TypeError, "settings wants a path"),
+    ]
+    for arguments, options, error, text in cases:
+        with pytest.raises(error) as raised:
+            genota.World(*arguments, **options)
+        assert text in str(raised.value)
+    world = genota.World({})
+    with pytest.raises(ValueError, match="at least 0"):
+        world.step(-1)
+    with pytest.raises(ValueError, match="run keys"):
+        world.key("h")
+
+
+def test_a_world_that_dies_out_stops_early():
+    # two bugs without food and with nearly no energy starve within a few turns
+    world = genota.World({"noofbugs": 2, "initialenergy": 1, "probact": 0, "ininumber": 0})
+    turns = world.step(1000)
+    assert 0 < turns < 1000 and world.generation == turns and world.population == 0
+    assert world.step(5) == 0
+    row = world.row()
+    assert numpy.isnan(row["gene0"]) and numpy.isnan(row["size"]) and row["population"] == 0
+    assert world.csv_row() == f"{turns},0,,,,,,,,{row['bacteria']}"
+
+
+def test_row_holds_the_csv_numbers():
+    world = genota.World(EXAMPLES / "garden.gnt")
+    world.step(500)
+    row = world.row()
+    fields = world.csv_row().split(",")
+    assert list(row) == ["generation", "population", "gene0", "gene1", "gene2", "gene3", "gene4", "gene5",
+                         "size", "bacteria"]
+    for value, text in zip(row.values(), fields):
+        assert (str(value) == text) if isinstance(value, int) else (value == float(text))
+    bugs = world.bugs
+    assert row["gene2"] == round(bugs.genes[:, 2].mean(), 4)
+    assert row["size"] == round(bugs.size.mean(), 4)
+
+
+def test_views_are_read_only_and_follow_the_world():
+    world = genota.World(EXAMPLES / "garden.gnt")
+    page = world.page
+    bugs = world.bugs
+    assert page.dtype == numpy.uint8 and page.shape == (350, 640)
+    assert bugs.genes.dtype == numpy.int16 and bugs.genes.shape == (world.population, 6)
+    assert bugs.age.dtype == numpy.int32
+    for column in (bugs.size, bugs.energy, bugs.x, bugs.y, bugs.heading):
+        assert column.dtype == numpy.int16 and column.shape == (world.population,)
+    for view in (page, bugs.genes, bugs.age, bugs.x):
+        with pytest.raises(ValueError):
+            view[0] = 1
+    before = page.copy()
+    world.step(10)
+    assert not numpy.array_equal(page, before) and numpy.array_equal(page, world.page)
+    # a view keeps its world alive
+    assert isinstance(page.base, genota.World) and isinstance(bugs.age.base, genota.World)
+    del world
+    assert page.sum() > 0 and bugs.age.min() >= 0
+
+
+def test_a_copy_is_a_branch_of_its_own():
+    world = genota.World(EXAMPLES / "garden.gnt")
+    world.step(300)
+    branch = world.copy()
+    branch.step(300)
+    assert world.generation == 300 and branch.generation == 600
+    assert stepped_rows(world, 600)[-1] == branch.csv_row()
+    assert numpy.array_equal(world.page, branch.page)
+
+
+def test_run_keys_change_what_the_page_shows_only():
+    plain = genota.World(EXAMPLES / "default.gnt")
+    keyed = plain.copy()
+    for key in "gct":
+        keyed.key(key)
+    plain.step(20)
+    keyed.step(20)
+    assert not numpy.array_equal(plain.page, keyed.page)
+    assert plain.population == keyed.population
+    assert numpy.array_equal(plain.bugs.genes, keyed.bugs.genes)
+
+
+def test_worlds_in_threads_run_as_each_alone():
+    files = [EXAMPLES / "garden.gnt", BENCH_SETTINGS / "bugs1000-size3.gnt", EXAMPLES / "default.gnt"]
+    alone = [stepped_rows(genota.World(path), 400)[-1] for path in files]
+    worlds = [genota.World(path) for path in files]
+    threads = [threading.Thread(target=world.step, args=(400,)) for world in worlds]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert [world.csv_row() for world in worlds] == alone
