@@ -48,6 +48,8 @@ class World:
     @property
     def bugs(self) -> Bugs:
         """Read-only views of the live bugs."""
+    def set(self, key: str, value: int) -> None:
+        """Changes one setting from the next turn on, as a branch of genota-lab resume --set does."""
     def key(self, key: str) -> None:
         """Presses the run key "g", "c" or "t"."""
     def copy(self) -> "World":

@@ -7,6 +7,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "config/dialogue.h"
 #include "lab/csv_row.h"
 #include "python/errors.h"
 #include "python/settings_argument.h"
@@ -109,6 +110,26 @@ void pressKey(WorldHandle& handle, const std::string& key)
     applyRunKey(*handle.world, key[0]);
 }
 
+// A branch's change: from the next turn on the world runs with the working
+// values that a run started from the changed table would have, derived values
+// and sub-keys included (switching the garden on takes the garden's sizes from
+// the table). Keys that only seeding reads would change nothing, so they are
+// refused rather than silently ignored.
+void setKey(WorldHandle& handle, const std::string& key, const py::handle& value)
+{
+    int slot = settingSlot(key);
+    std::int16_t number = settingValue(key, value);
+    if (slot == SLOT_NOOFBUGS || slot == SLOT_ININUMBER || slot == SLOT_STARTSIZE || slot == SLOT_SEED)
+        raiseValueError(key + " is read only when a world is seeded");
+    BusyGuard guard(handle);
+    World& world = *handle.world;
+    handle.settings[slot] = number;
+    // the working value of noofbugs is the live population, which stays
+    std::int16_t population = world.population;
+    takeWorkingValues(world, handle.settings);
+    world.population = population;
+}
+
 BugViews bugsOf(py::object self)
 {
     return bugViews(*self.cast<const WorldHandle&>().world, self);
@@ -180,6 +201,12 @@ step it shows the new page; take a copy to keep one.)")
              R"(Presses a run key: "g" shows the gene averages and switches their refresh
 at every birth and death, "c" switches the bugs' colouring between energy and
 age, "t" switches the generation display.)")
+        .def("set", &setKey, py::arg("key"), py::arg("value"),
+             R"(Changes one setting from the next turn on: a branch, as genota-lab resume
+--set makes one. The derived values follow (the colour scale from maxenergy,
+the garden's bacteria from its flag and sizes). noofbugs, ininumber,
+startsize and seed are read only when a world is seeded and are refused with
+ValueError, as are unknown keys and values outside 16 bits.)")
         .def("copy", &copyWorld, "An independent copy: a branch in memory.")
         .def("__copy__", &copyWorld)
         .def("__deepcopy__", [](WorldHandle& handle, const py::object&) { return copyWorld(handle); })

@@ -164,3 +164,35 @@ def test_worlds_in_threads_run_as_each_alone():
     for thread in threads:
         thread.join()
     assert [world.csv_row() for world in worlds] == alone
+
+
+def test_a_branch_at_the_start_is_the_run_of_the_changed_settings():
+    # the two example files differ only in the garden, which seeding never reads
+    for start, changed, value in [("garden.gnt", "default.gnt", 0), ("default.gnt", "garden.gnt", 1)]:
+        branch = genota.World(EXAMPLES / start, seed=3)
+        branch.set("garden", value)
+        assert stepped_rows(branch, 400) == stepped_rows(genota.World(EXAMPLES / changed, seed=3), 400)
+
+
+def test_a_branch_changes_only_its_own_future():
+    world = genota.World(EXAMPLES / "garden.gnt")
+    world.step(300)
+    branch = world.copy()
+    branch.set("garden", 0)
+    same = world.copy()
+    same.set("bactenergy", 40)  # the value it has: no change at all
+    rows = stepped_rows(world, 600)
+    assert stepped_rows(same, 600) == rows
+    branch_rows = stepped_rows(branch, 600)
+    assert branch_rows[0] == rows[0] and branch_rows != rows
+
+
+def test_a_branch_refuses_what_it_cannot_change():
+    world = genota.World({})
+    for key in ["noofbugs", "ininumber", "startsize", "seed"]:
+        with pytest.raises(ValueError, match=f"{key} is read only when a world is seeded"):
+            world.set(key, 5)
+    with pytest.raises(ValueError, match='unknown key "gardn"'):
+        world.set("gardn", 1)
+    with pytest.raises(ValueError, match="garden wants a value from -32768 to 32767"):
+        world.set("garden", 1 << 20)
