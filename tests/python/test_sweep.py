@@ -1,11 +1,15 @@
 """genota.sweep: the lab's sweep as a data frame."""
 
+import os
 import shutil
+import signal
+import tempfile
+import threading
 
 import pytest
 
 import genota
-from conftest import EXAMPLES, run_lab
+from conftest import BENCH_SETTINGS, EXAMPLES, run_lab
 
 pandas = pytest.importorskip("pandas", reason="pandas (python3-pandas) is not installed")
 
@@ -68,3 +72,18 @@ def test_errors(tmp_path):
     for files, seeds, turns, options, error, text in cases:
         with pytest.raises(error, match=text):
             genota.sweep(files, seeds, turns, **options)
+
+
+def test_ctrl_c_stops_a_sweep_and_leaves_no_files(tmp_path, monkeypatch):
+    monkeypatch.setattr(tempfile, "tempdir", str(tmp_path))
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    # a sweep of minutes, interrupted as soon as it runs
+    interrupt = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    try:
+        interrupt.start()
+        with pytest.raises(KeyboardInterrupt):
+            genota.sweep([BENCH_SETTINGS / "bugs15998-size1.gnt"], range(1, 3), 200000, jobs=2)
+    finally:
+        interrupt.cancel()
+        signal.signal(signal.SIGINT, previous)
+    assert list(tmp_path.iterdir()) == []
