@@ -110,7 +110,7 @@ async function onDownload({ what, index, text, bytes, page, generation }) {
   else if (what === 'state')
     download(`${worldStem(index)}-g${generation ?? 'now'}.state`, bytes, 'application/octet-stream');
   else if (what === 'page')
-    download(`${worldStem(index)}-g${generation}.png`, await indexedPng(page, PAGE_WIDTH, PAGE_HEIGHT, await palette()),
+    download(`${worldStem(index)}-g${generation}.png`, indexedPng(page, PAGE_WIDTH, PAGE_HEIGHT, await palette()),
       'image/png');
 }
 

@@ -1,5 +1,10 @@
-// The page as the lab's picture: a 640 x 350 8-bit indexed PNG whose pixel
-// values are the colour indexes, with the lab's 16 colours.
+// The page as the lab's picture, byte for byte: a 640 x 350 8-bit indexed PNG
+// whose pixel values are the colour indexes, with the lab's 16 colours, its
+// rows unfiltered and deflated at zlib's default level, in IDAT chunks of
+// 8192 bytes, as libpng writes them.
+import pako from './pako.esm.mjs';
+
+const IDAT_BYTES = 8192;
 const SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 
 const CRC_TABLE = (() => {
@@ -32,13 +37,8 @@ function chunk(type, data) {
   return out;
 }
 
-async function deflate(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
-}
-
 // PNG bytes of `pixels` (width x height indexes) with `palette` (16 x RGB).
-export async function indexedPng(pixels, width, height, palette) {
+export function indexedPng(pixels, width, height, palette) {
   const header = new Uint8Array(13);
   const view = new DataView(header.buffer);
   view.setUint32(0, width);
@@ -47,8 +47,11 @@ export async function indexedPng(pixels, width, height, palette) {
   const rows = new Uint8Array((width + 1) * height);
   for (let y = 0; y < height; ++y)
     rows.set(pixels.subarray(y * width, (y + 1) * width), y * (width + 1) + 1);
-  const parts = [Uint8Array.from(SIGNATURE), chunk('IHDR', header), chunk('PLTE', palette),
-    chunk('IDAT', await deflate(rows)), chunk('IEND', new Uint8Array(0))];
+  const packed = pako.deflate(rows);
+  const parts = [Uint8Array.from(SIGNATURE), chunk('IHDR', header), chunk('PLTE', palette)];
+  for (let at = 0; at < packed.length; at += IDAT_BYTES)
+    parts.push(chunk('IDAT', packed.subarray(at, at + IDAT_BYTES)));
+  parts.push(chunk('IEND', new Uint8Array(0)));
   const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   let at = 0;
   for (const part of parts) {

@@ -49,16 +49,17 @@ test('runs give genota-lab run\'s CSV bytes and final page', async (t) => {
   }
 });
 
-test('the page\'s own PNG has the lab picture\'s pixels and colours', async (t) => {
+test('the page\'s own PNG is the lab\'s picture byte for byte', async (t) => {
   const folder = temporaryFolder(t);
-  labRun(example('examples/garden.gnt'), { turns: 200, out: folder });
-  const world = await genota.createWorld(fs.readFileSync(example('examples/garden.gnt')));
-  world.step(200);
   const { indexedPng } = await import(path.join(process.env.GENOTA_SITE, 'page_png.js'));
-  const mine = decodePng(await indexedPng(world.page(), 640, 350, await genota.palette()));
-  const lab = decodePng(fs.readFileSync(path.join(folder, 'garden-final.png')));
-  assert.deepEqual(mine.pixels, lab.pixels);
-  assert.deepEqual(mine.palette, lab.palette);
+  for (const [file, turns] of [['examples/garden.gnt', 200], ['bench/settings/bugs1000-size8.gnt', 50]]) {
+    const out = path.join(folder, String(turns));
+    labRun(example(file), { turns, out });
+    const world = await genota.createWorld(fs.readFileSync(example(file)));
+    world.step(turns);
+    const mine = indexedPng(world.page(), 640, 350, await genota.palette());
+    assert.deepEqual(Buffer.from(mine), fs.readFileSync(path.join(out, `${path.basename(file, '.gnt')}-final.png`)), file);
+  }
 });
 
 test('refused settings files reject with the line genota-lab prints', async (t) => {

@@ -284,10 +284,7 @@ test('the CSV download is genota-lab run\'s for the same turns and row interval'
   assert.equal(csv, fs.readFileSync(path.join(folder, 'out', 'genota.csv'), 'utf8'));
 
   const [picture] = await Promise.all([page.waitForEvent('download'), page.click('#download-png')]);
-  const lab = decodePng(fs.readFileSync(path.join(folder, 'out', 'genota-final.png')));
-  const mine = decodePng(fs.readFileSync(await picture.path()));
-  assert.deepEqual(mine.pixels, lab.pixels);
-  assert.deepEqual(mine.palette, lab.palette);
+  assert.deepEqual(fs.readFileSync(await picture.path()), fs.readFileSync(path.join(folder, 'out', 'genota-final.png')));
   await page.close();
 });
 
