@@ -1,0 +1,549 @@
+#include "state/world_state.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+
+#include "config/settings_file.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr char MAGIC[] = "GENOTA-STATE ";
+constexpr int PIXEL_BYTES = PAGE_COUNT * SCREEN_HEIGHT * SCREEN_WIDTH;
+constexpr int TEXT_BYTES = PAGE_COUNT * TEXT_ROWS * TEXT_COLUMNS;
+constexpr int WORKING_KEYS = settingCount - 1; // noofbugs' working value is the population
+constexpr std::size_t FIXED_BYTES = 4 + 4 + 2 + 3 * 2 + WORKING_KEYS * 2 + 2 + 4 + 8 * 4 + 1
+                                    + COLOUR_COUNT * 3 + PIXEL_BYTES + TEXT_BYTES;
+constexpr std::size_t BUG_BYTES = GENE_COUNT * 2 + 5 * 2 + 4;
+constexpr std::size_t ROW_BYTES = 4 + 4 + GENE_COUNT * 8 + 8 + 4;
+// far more rows than any run writes, yet a bound on what a header can ask for
+constexpr std::int64_t MOST_ROWS = std::int64_t{1} << 22;
+// the garden counts two 16-bit sizes can give (-32768 * -32768 / 1500 the
+// largest); a negative count grows nothing
+constexpr std::int32_t MOST_GARDEN_COUNT = 715827;
+
+// --- little-endian bytes ---
+
+struct Writer {
+    std::string out;
+    void u8(unsigned value) { out.push_back(static_cast<char>(value & 0xFF)); }
+    void u32(std::uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            u8((value >> shift) & 0xFF);
+    }
+    void i16(std::int16_t value)
+    {
+        auto bits = static_cast<std::uint16_t>(value);
+        u8(bits & 0xFF);
+        u8(bits >> 8);
+    }
+    void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
+    void i64(std::int64_t value)
+    {
+        auto bits = static_cast<std::uint64_t>(value);
+        u32(static_cast<std::uint32_t>(bits));
+        u32(static_cast<std::uint32_t>(bits >> 32));
+    }
+    void bytes(const void* data, std::size_t length) { out.append(static_cast<const char*>(data), length); }
+};
+
+// Reads stay inside the bytes: past their end every value reads as 0 and the
+// reader remembers it ran short.
+struct Reader {
+    std::string_view in;
+    std::size_t at = 0;
+    bool shortOfBytes = false;
+
+    unsigned u8()
+    {
+        if (at >= in.size()) {
+            shortOfBytes = true;
+            return 0;
+        }
+        return static_cast<unsigned char>(in[at++]);
+    }
+    std::uint32_t u32()
+    {
+        std::uint32_t value = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            value |= static_cast<std::uint32_t>(u8()) << shift;
+        return value;
+    }
+    std::int16_t i16()
+    {
+        unsigned low = u8();
+        unsigned high = u8();
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
+    }
+    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+    std::int64_t i64()
+    {
+        std::uint64_t low = u32();
+        std::uint64_t high = u32();
+        return static_cast<std::int64_t>(low | high << 32);
+    }
+    void bytes(void* data, std::size_t length)
+    {
+        if (in.size() - at < length || at > in.size()) {
+            shortOfBytes = true;
+            std::memset(data, 0, length);
+            at = in.size();
+            return;
+        }
+        std::memcpy(data, in.data() + at, length);
+        at += length;
+    }
+};
+
+// --- the working values, in table order without noofbugs ---
+
+std::int16_t* workingKeys(WorkingValues& working, int index)
+{
+    std::int16_t* const fields[WORKING_KEYS] = {
+        &working.range,       &working.ininumber,  &working.probact,       &working.garden,
+        &working.gardenxsz,   &working.gardenysz,  &working.seed,          &working.maxenergy,
+        &working.initialenergy, &working.breedenergy, &working.breedage,   &working.bactenergy,
+        &working.changesize,  &working.maxsize,    &working.startsize,     &working.newenergytype,
+        &working.newenergy,   &working.percentenergy, &working.redraw,     &working.sizerndtype,
+    };
+    return fields[index];
+}
+
+void writeWorld(Writer& out, const World& world)
+{
+    out.u32(world.randomState);
+    out.i32(world.generation);
+    out.i16(world.population);
+    out.i16(world.colourMode);
+    out.i16(world.autoAverages);
+    out.i16(world.generationDisplay);
+    WorkingValues working = world.working;
+    for (int index = 0; index < WORKING_KEYS; ++index)
+        out.i16(*workingKeys(working, index));
+    out.i16(working.colourStep);
+    out.i32(working.gardenCount);
+    const DisplaySurface& surface = world.surface;
+    for (int value : {surface.originX, surface.originY, surface.drawColour, surface.textColour, surface.textRow,
+                      surface.textColumn, surface.drawPage, surface.visiblePage})
+        out.i32(value);
+    out.u8(surface.graphics ? 1 : 0);
+    out.bytes(surface.palette, sizeof surface.palette);
+    out.bytes(surface.pixels, sizeof surface.pixels);
+    out.bytes(surface.text, sizeof surface.text);
+    // slot 0 is no bug, but the seeding filled it and the store keeps it
+    const BugStore& bugs = world.bugs;
+    for (int slot = 0; slot <= world.population; ++slot) {
+        for (int k = 0; k < GENE_COUNT; ++k)
+            out.i16(bugs.genes[slot][k]);
+        for (const std::int16_t* column : {bugs.size, bugs.energy, bugs.x, bugs.y, bugs.heading})
+            out.i16(column[slot]);
+        out.i32(bugs.age[slot]);
+    }
+}
+
+void writeRows(Writer& out, const std::vector<RunRow>& rows)
+{
+    for (const RunRow& row : rows) {
+        out.i32(row.generation);
+        out.i32(row.population);
+        for (std::int64_t sum : row.geneSums)
+            out.i64(sum);
+        out.i64(row.sizeSum);
+        out.i32(row.bacteria);
+    }
+}
+
+// Header texts keep one line each: a backslash, CR and LF are written \\, \r, \n.
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool unescaped(std::string_view text, std::string& out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return false;
+        char c = text[i];
+        if (c == '\\')
+            out += '\\';
+        else if (c == 'n')
+            out += '\n';
+        else if (c == 'r')
+            out += '\r';
+        else
+            return false;
+    }
+    return true;
+}
+
+std::uint32_t checksum(std::string_view bytes)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // zlib takes lengths in 32 bits
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t piece = std::min<std::size_t>(bytes.size() - at, 1u << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(piece));
+        at += piece;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+// --- the header ---
+
+// One header line, without its line end; false at the end of the bytes.
+bool nextLine(std::string_view bytes, std::size_t& at, std::string_view& line)
+{
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos)
+        return false;
+    line = bytes.substr(at, end - at);
+    at = end + 1;
+    return true;
+}
+
+// A decimal number of the whole text, in the given range.
+bool wholeNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value)
+{
+    if (text.empty() || text.size() > 19)
+        return false;
+    bool negative = text[0] == '-';
+    std::size_t start = negative ? 1 : 0;
+    if (start == text.size())
+        return false;
+    std::int64_t number = 0;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        number = number * 10 + (text[i] - '0');
+    }
+    value = negative ? -number : number;
+    return value >= low && value <= high;
+}
+
+struct Header {
+    int version = 0;
+    std::string run;
+    std::string file;
+    std::int64_t generation = 0;
+    std::int64_t population = 0;
+    std::int64_t seed = 0;
+    std::string changes;
+    std::int16_t settings[SETTING_SLOTS];
+    std::int64_t rows = 0;
+    bool compressed = false;
+    std::int64_t storedLength = 0;
+    std::int64_t wholeLength = 0;
+    std::size_t dataStart = 0;
+};
+
+// "key: value" with the key wanted; the value, or an error.
+std::string keyedLine(std::string_view bytes, std::size_t& at, const char* key, std::string_view& value)
+{
+    std::string_view line;
+    if (!nextLine(bytes, at, line))
+        return std::string("the header ends before its \"") + key + ":\" line";
+    std::string prefix = std::string(key) + ":";
+    if (line.substr(0, prefix.size()) != prefix)
+        return std::string("the header has no \"") + key + ":\" line where it belongs";
+    value = line.substr(prefix.size());
+    if (!value.empty() && value[0] == ' ')
+        value.remove_prefix(1);
+    return "";
+}
+
+std::string numberLine(std::string_view bytes, std::size_t& at, const char* key, std::int64_t low, std::int64_t high,
+                       std::int64_t& number)
+{
+    std::string_view value;
+    std::string error = keyedLine(bytes, at, key, value);
+    if (!error.empty())
+        return error;
+    if (!wholeNumber(value, low, high, number))
+        return std::string("the header's ") + key + " is not a number from " + std::to_string(low) + " to "
+               + std::to_string(high);
+    return "";
+}
+
+std::string textLine(std::string_view bytes, std::size_t& at, const char* key, std::string& text)
+{
+    std::string_view value;
+    std::string error = keyedLine(bytes, at, key, value);
+    if (!error.empty())
+        return error;
+    if (!unescaped(value, text))
+        return std::string("the header's ") + key + " has a broken escape";
+    return "";
+}
+
+std::string readHeader(std::string_view bytes, Header& header)
+{
+    std::size_t at = 0;
+    std::string_view line;
+    if (bytes.substr(0, sizeof MAGIC - 1) != MAGIC || !nextLine(bytes, at, line))
+        return "not a GENOTA state file";
+    std::int64_t version = 0;
+    if (!wholeNumber(line.substr(sizeof MAGIC - 1), 0, 1 << 30, version))
+        return "not a GENOTA state file";
+    if (version != STATE_VERSION)
+        return "a state of format version " + std::to_string(version) + "; this program reads version "
+               + std::to_string(STATE_VERSION);
+    header.version = static_cast<int>(version);
+    // the checksum before any other value: a damaged file says so, whatever it broke
+    if (bytes.size() < 4)
+        return "truncated";
+    Reader tail{bytes, bytes.size() - 4};
+    if (tail.u32() != checksum(bytes.substr(0, bytes.size() - 4)))
+        return "the checksum does not match: the file is damaged or cut short";
+
+    std::string error = textLine(bytes, at, "run", header.run);
+    if (error.empty())
+        error = textLine(bytes, at, "file", header.file);
+    if (error.empty())
+        error = numberLine(bytes, at, "generation", 0, INT32_MAX, header.generation);
+    if (error.empty())
+        error = numberLine(bytes, at, "population", 0, MAX_BUGS, header.population);
+    if (error.empty())
+        error = numberLine(bytes, at, "seed", -32768, 32767, header.seed);
+    if (error.empty())
+        error = textLine(bytes, at, "changes", header.changes);
+    std::string_view value;
+    if (error.empty())
+        error = keyedLine(bytes, at, "settings", value);
+    if (!error.empty())
+        return error;
+    resetSettingsTable(header.settings);
+    for (int slot = 0; slot < settingCount; ++slot) {
+        std::int64_t number = 0;
+        error = numberLine(bytes, at, settingKeys[slot], -32768, 32767, number);
+        if (!error.empty())
+            return error;
+        header.settings[slot] = static_cast<std::int16_t>(number);
+    }
+    error = numberLine(bytes, at, "rows", 0, MOST_ROWS, header.rows);
+    if (error.empty())
+        error = keyedLine(bytes, at, "data", value);
+    if (!error.empty())
+        return error;
+    std::size_t space = value.find(' ');
+    std::string_view encoding = value.substr(0, space);
+    if (encoding != "zlib" && encoding != "raw")
+        return "the header's data is neither zlib nor raw";
+    header.compressed = encoding == "zlib";
+    value = space == std::string_view::npos ? std::string_view() : value.substr(space + 1);
+    space = value.find(' ');
+    const std::int64_t most = static_cast<std::int64_t>(FIXED_BYTES + BUG_CAPACITY * BUG_BYTES) + MOST_ROWS * ROW_BYTES;
+    if (space == std::string_view::npos || !wholeNumber(value.substr(0, space), 0, most, header.storedLength)
+        || !wholeNumber(value.substr(space + 1), 0, most, header.wholeLength))
+        return "the header's data line does not give two lengths";
+    header.dataStart = at;
+    if (bytes.size() - 4 - at != static_cast<std::size_t>(header.storedLength))
+        return "the binary state is " + std::to_string(bytes.size() - 4 - at) + " bytes, the header says "
+               + std::to_string(header.storedLength);
+    std::size_t expected = FIXED_BYTES + static_cast<std::size_t>(header.population + 1) * BUG_BYTES
+                           + static_cast<std::size_t>(header.rows) * ROW_BYTES;
+    if (static_cast<std::size_t>(header.wholeLength) != expected)
+        return "the binary state's length does not fit its population and rows";
+    if (!header.compressed && header.storedLength != header.wholeLength)
+        return "the raw binary state's two lengths differ";
+    return "";
+}
+
+// --- the world from its bytes, checked ---
+
+bool inRange(std::int64_t value, std::int64_t low, std::int64_t high)
+{
+    return value >= low && value <= high;
+}
+
+std::string readWorld(Reader& in, World& world)
+{
+    world.randomState = in.u32();
+    world.generation = in.i32();
+    world.population = in.i16();
+    world.colourMode = in.i16();
+    world.autoAverages = in.i16();
+    world.generationDisplay = in.i16();
+    WorkingValues& working = world.working;
+    for (int index = 0; index < WORKING_KEYS; ++index)
+        *workingKeys(working, index) = in.i16();
+    working.colourStep = in.i16();
+    working.gardenCount = in.i32();
+    DisplaySurface& surface = world.surface;
+    for (int* value : {&surface.originX, &surface.originY, &surface.drawColour, &surface.textColour,
+                       &surface.textRow, &surface.textColumn, &surface.drawPage, &surface.visiblePage})
+        *value = in.i32();
+    unsigned graphics = in.u8();
+    surface.graphics = graphics == 1;
+    in.bytes(surface.palette, sizeof surface.palette);
+    in.bytes(surface.pixels, sizeof surface.pixels);
+    in.bytes(surface.text, sizeof surface.text);
+
+    if (!inRange(world.population, 0, MAX_BUGS))
+        return "a population of " + std::to_string(world.population) + ", more than the store holds";
+    if (world.generation < 0)
+        return "a negative generation";
+    for (std::int16_t flag : {world.colourMode, world.autoAverages, world.generationDisplay})
+        if (!inRange(flag, 0, 1))
+            return "a key flag that is neither 0 nor 1";
+    if (working.range < 2 || working.maxenergy < 16 || !inRange(working.startsize, 1, 8)
+        || (working.changesize == 1 && !inRange(working.maxsize, 1, 32)))
+        return "a working value no run can have";
+    if (working.colourStep != computeColourStep(working.maxenergy) || !inRange(working.gardenCount, -MOST_GARDEN_COUNT, MOST_GARDEN_COUNT))
+        return "a derived working value that does not follow from the others";
+    if (graphics > 1 || !inRange(surface.drawPage, 0, 1) || !inRange(surface.visiblePage, 0, 1)
+        || !inRange(surface.drawColour, 0, COLOUR_COUNT - 1) || !inRange(surface.textColour, 0, COLOUR_COUNT - 1)
+        || !inRange(surface.textRow, 1, 1 << 20) || !inRange(surface.textColumn, 1, TEXT_COLUMNS + 1)
+        || !inRange(surface.originX, -SCREEN_WIDTH, SCREEN_WIDTH) || !inRange(surface.originY, -SCREEN_HEIGHT, SCREEN_HEIGHT))
+        return "a screen setting off the screen";
+    for (const auto& entry : surface.palette)
+        for (std::uint8_t level : entry)
+            if (level > 63)
+                return "a palette level above 63";
+    const std::uint8_t* pixel = &surface.pixels[0][0][0];
+    for (int n = 0; n < PIXEL_BYTES; ++n)
+        if (pixel[n] >= COLOUR_COUNT)
+            return "a pixel of colour " + std::to_string(pixel[n]) + ", outside the palette";
+
+    BugStore& bugs = world.bugs;
+    for (int slot = 0; slot <= world.population; ++slot) {
+        for (int k = 0; k < GENE_COUNT; ++k)
+            bugs.genes[slot][k] = in.i16();
+        for (std::int16_t* column : {bugs.size, bugs.energy, bugs.x, bugs.y, bugs.heading})
+            column[slot] = in.i16();
+        bugs.age[slot] = in.i32();
+        // slot 0 is seeded but never moves, so only the live bugs must stand on the field
+        if (slot == 0)
+            continue;
+        if (bugs.size[slot] < 1)
+            return "bug " + std::to_string(slot) + " has size " + std::to_string(bugs.size[slot]);
+        if (!inRange(bugs.x[slot], 0, WORLD_WIDTH) || !inRange(bugs.y[slot], 0, WORLD_HEIGHT))
+            return "bug " + std::to_string(slot) + " stands off the field";
+        if (!inRange(bugs.heading[slot], 0, 5))
+            return "bug " + std::to_string(slot) + " has heading " + std::to_string(bugs.heading[slot]);
+    }
+    return "";
+}
+
+} // namespace
+
+std::string encodeState(const World& world, const WorldState& state)
+{
+    Writer binary;
+    binary.out.reserve(FIXED_BYTES + static_cast<std::size_t>(world.population + 1) * BUG_BYTES
+                       + state.rows.size() * ROW_BYTES);
+    writeWorld(binary, world);
+    writeRows(binary, state.rows);
+
+    // compressed only when it pays, which for a screen of mostly black it does
+    uLongf packedLength = compressBound(static_cast<uLong>(binary.out.size()));
+    std::string packed(packedLength, '\0');
+    bool compressed = compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLength,
+                                reinterpret_cast<const Bytef*>(binary.out.data()), static_cast<uLong>(binary.out.size()),
+                                Z_BEST_SPEED)
+                          == Z_OK
+                      && packedLength < binary.out.size();
+    packed.resize(compressed ? packedLength : 0);
+    const std::string& data = compressed ? packed : binary.out;
+
+    auto line = [](const char* key, const std::string& value) {
+        return std::string(key) + ":" + (value.empty() ? "" : " " + value) + "\n";
+    };
+    std::string text = std::string(MAGIC) + std::to_string(STATE_VERSION) + "\n";
+    text += line("run", escaped(state.run));
+    text += line("file", escaped(state.file));
+    text += line("generation", std::to_string(world.generation));
+    text += line("population", std::to_string(world.population));
+    text += line("seed", std::to_string(world.working.seed));
+    text += line("changes", escaped(state.changes));
+    text += "settings:\n";
+    for (int slot = 0; slot < settingCount; ++slot)
+        text += settingsEntry(slot, state.settings[slot]);
+    text += "rows: " + std::to_string(state.rows.size()) + "\n";
+    text += std::string("data: ") + (compressed ? "zlib " : "raw ") + std::to_string(data.size()) + " "
+            + std::to_string(binary.out.size()) + "\n";
+
+    Writer out;
+    out.out.reserve(text.size() + data.size() + 4);
+    out.out = text;
+    out.out += data;
+    out.u32(checksum(out.out));
+    return out.out;
+}
+
+std::string decodeState(std::string_view bytes, World& world, WorldState& state)
+{
+    Header header;
+    std::string error = readHeader(bytes, header);
+    if (!error.empty())
+        return error;
+    std::string_view stored = bytes.substr(header.dataStart, static_cast<std::size_t>(header.storedLength));
+    std::string whole;
+    if (header.compressed) {
+        whole.resize(static_cast<std::size_t>(header.wholeLength));
+        uLongf length = static_cast<uLongf>(whole.size());
+        int status = uncompress(reinterpret_cast<Bytef*>(whole.data()), &length,
+                                reinterpret_cast<const Bytef*>(stored.data()), static_cast<uLong>(stored.size()));
+        if (status != Z_OK || length != whole.size())
+            return "the binary state does not unpack to its length";
+        stored = whole;
+    }
+
+    auto read = std::make_unique<World>();
+    std::memset(read.get(), 0, sizeof(World));
+    Reader in{stored};
+    error = readWorld(in, *read);
+    if (!error.empty())
+        return "the binary state holds " + error;
+    if (read->generation != header.generation || read->population != header.population
+        || read->working.seed != header.seed)
+        return "the header's generation, population or seed is not the binary state's";
+    std::vector<RunRow> rows(static_cast<std::size_t>(header.rows));
+    for (RunRow& row : rows) {
+        row.generation = in.i32();
+        row.population = in.i32();
+        for (std::int64_t& sum : row.geneSums)
+            sum = in.i64();
+        row.sizeSum = in.i64();
+        row.bacteria = in.i32();
+    }
+    if (in.shortOfBytes || in.at != stored.size())
+        return "the binary state's length does not fit its contents";
+
+    world = *read;
+    state.run = header.run;
+    state.file = header.file;
+    std::memcpy(state.settings, header.settings, sizeof state.settings);
+    state.changes = header.changes;
+    state.rows = std::move(rows);
+    return "";
+}
+
+std::string stateHeaderText(std::string_view bytes)
+{
+    std::size_t data = bytes.find("\ndata: ");
+    if (bytes.substr(0, sizeof MAGIC - 1) != MAGIC || data == std::string_view::npos)
+        return "";
+    std::size_t end = bytes.find('\n', data + 1);
+    return std::string(bytes.substr(0, end == std::string_view::npos ? bytes.size() : end + 1));
+}

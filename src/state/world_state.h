@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "world/measure.h"
+
+struct World;
+
+// A state file holds a whole world, so that a run can stop and go on later,
+// here or on another machine, or branch into a "what if". It starts with a
+// header a person can read:
+//
+//   GENOTA-STATE 1
+//   run: garden-s1
+//   file: examples/garden.gnt
+//   generation: 20000
+//   population: 913
+//   seed: 1
+//   changes: garden=0
+//   settings:
+//   noofbugs: 16
+//   ... the 21 entries of the settings file the world runs by
+//   rows: 201
+//   data: zlib 61234 1309873
+//
+// then the binary state (data: its encoding, its stored and its whole
+// length), every number little-endian whatever the machine, and last the
+// CRC-32 of every byte before it. The binary state is the world itself
+// (the generator, the key flags, both pages, the working values, the bugs of
+// slots 0 to the population) and the CSV rows the run wrote so far.
+constexpr int STATE_VERSION = 1;
+
+struct WorldState {
+    std::string run;          // the name of the run's files: <run>.csv
+    std::string file;         // the settings file the run was started from
+    std::int16_t settings[SETTING_SLOTS]; // the table its working values were taken from
+    std::string changes;      // the branch's changes, "key=value ...", empty for none
+    std::vector<RunRow> rows; // the rows of the run's CSV so far
+};
+
+// The whole state file of a world, as bytes.
+std::string encodeState(const World& world, const WorldState& state);
+
+// Reads a state file's bytes into the world and the state; returns what is
+// wrong with them, empty when they are a world. On failure the world is left
+// as it was.
+std::string decodeState(std::string_view bytes, World& world, WorldState& state);
+
+// The header alone, for a person: every line before the binary state.
+std::string stateHeaderText(std::string_view bytes);

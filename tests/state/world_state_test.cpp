@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "config/settings_file.h"
+#include "platform/text_file.h"
+#include "state/world_state.h"
+#include "world/measure.h"
+#include "world/run.h"
+#include "world/world.h"
+
+namespace {
+
+std::string repositoryPath(const std::string& relative)
+{
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("/tests/state/")) + "/" + relative;
+}
+
+struct StateTest : ::testing::Test {
+    std::unique_ptr<World> world = std::make_unique<World>();
+    WorldState state;
+
+    // A garden world some turns on, in the age colours, with rows behind it.
+    void SetUp() override
+    {
+        resetSettingsTable(state.settings);
+        ASSERT_TRUE(
+            readSettingsFile(openTextFile(repositoryPath("examples/garden.gnt").c_str()), state.settings).allKnown);
+        startWorld(*world, state.settings);
+        world->colourMode = 1;
+        state.run = "garden";
+        state.file = "examples/garden.gnt";
+        for (int turn = 1; turn <= 300; ++turn) {
+            runTurn(*world);
+            if (turn % 100 == 0)
+                state.rows.push_back(measureWorld(*world));
+        }
+    }
+
+    std::string encoded() const { return encodeState(*world, state); }
+};
+
+// The CRC of everything before the last four bytes, stored behind it.
+std::string withChecksum(std::string bytes)
+{
+    bytes.resize(bytes.size() - 4);
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<char>((crc >> shift) & 0xFF));
+    return bytes;
+}
+
+std::string replaced(std::string bytes, const std::string& from, const std::string& to)
+{
+    std::size_t at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+TEST_F(StateTest, AWorldReadBackGoesOnByteForByteAsTheOriginal)
+{
+    std::string bytes = encoded();
+    auto read = std::make_unique<World>();
+    std::memset(read.get(), 0xA5, sizeof(World)); // whatever was there before
+    WorldState readState;
+    ASSERT_EQ(decodeState(bytes, *read, readState), "");
+    EXPECT_EQ(readState.run, "garden");
+    EXPECT_EQ(readState.file, "examples/garden.gnt");
+    EXPECT_EQ(std::memcmp(readState.settings, state.settings, sizeof state.settings), 0);
+    ASSERT_EQ(readState.rows.size(), 3u);
+    EXPECT_EQ(std::memcmp(readState.rows.data(), state.rows.data(), 3 * sizeof(RunRow)), 0);
+    EXPECT_EQ(encodeState(*read, readState), bytes) << "what is read is what was written";
+    for (int turn = 0; turn < 300; ++turn) {
+        runTurn(*world);
+        runTurn(*read);
+        RunRow a = measureWorld(*world);
+        RunRow b = measureWorld(*read);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "turn " << turn;
+    }
+    EXPECT_EQ(std::memcmp(world->surface.pixels, read->surface.pixels, sizeof world->surface.pixels), 0);
+    EXPECT_EQ(world->randomState, read->randomState);
+}
+
+TEST_F(StateTest, TheHeaderIsTextAPersonCanReadAndTheDataIsCompressed)
+{
+    state.changes = "garden=0";
+    std::string bytes = encoded();
+    std::string header = stateHeaderText(bytes);
+    std::string expected = "GENOTA-STATE 1\nrun: garden\nfile: examples/garden.gnt\ngeneration: 300\npopulation: "
+                           + std::to_string(world->population) + "\nseed: 33\nchanges: garden=0\nsettings:\nnoofbugs: 16\n";
+    EXPECT_EQ(header.substr(0, expected.size()), expected);
+    EXPECT_NE(header.find("\ngarden: 1\n"), std::string::npos);
+    EXPECT_NE(header.find("\nrows: 3\ndata: zlib "), std::string::npos);
+    EXPECT_LT(bytes.size(), sizeof(World) / 4) << "mostly black pages pack small";
+}
+
+TEST_F(StateTest, NumbersAreLittleEndianWhateverTheMachine)
+{
+    // the last four bytes are the CRC, lowest byte first
+    std::string bytes = encoded();
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size() - 4));
+    const auto* tail = reinterpret_cast<const unsigned char*>(bytes.data() + bytes.size() - 4);
+    EXPECT_EQ(tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<unsigned>(tail[3]) << 24, crc);
+}
+
+TEST_F(StateTest, NamesWithLineEndsStayOnTheirLine)
+{
+    state.run = "odd\nname\\";
+    state.file = "a\rb";
+    std::string bytes = encoded();
+    EXPECT_NE(stateHeaderText(bytes).find("run: odd\\nname\\\\\n"), std::string::npos);
+    auto read = std::make_unique<World>();
+    WorldState readState;
+    ASSERT_EQ(decodeState(bytes, *read, readState), "");
+    EXPECT_EQ(readState.run, "odd\nname\\");
+    EXPECT_EQ(readState.file, "a\rb");
+}
+
+// Every cut is refused, at every place, and leaves the world untouched.
+TEST_F(StateTest, ACutStateIsRefusedWhereverItIsCut)
+{
+    std::string bytes = encoded();
+    auto read = std::make_unique<World>();
+    std::memset(read.get(), 0x5A, sizeof(World));
+    auto before = std::make_unique<World>(*read);
+    WorldState readState;
+    std::size_t header = stateHeaderText(bytes).size();
+    std::vector<std::size_t> cuts = {0, 1, 12, header / 2, header - 1, header, header + 1, bytes.size() / 2,
+                                     bytes.size() - 5, bytes.size() - 4, bytes.size() - 1};
+    for (std::size_t cut = 0; cut < header; ++cut)
+        cuts.push_back(cut);
+    for (std::size_t cut : cuts)
+        EXPECT_NE(decodeState(std::string_view(bytes).substr(0, cut), *read, readState), "") << "cut at " << cut;
+    EXPECT_EQ(std::memcmp(read.get(), before.get(), sizeof(World)), 0);
+}
+
+TEST_F(StateTest, AnyFlippedBitIsRefused)
+{
+    std::string bytes = encoded();
+    auto read = std::make_unique<World>();
+    WorldState readState;
+    // every bit of the header and of the checksum, and bits spread over the data
+    std::vector<std::size_t> places;
+    std::size_t header = stateHeaderText(bytes).size();
+    for (std::size_t at = 0; at < header; ++at)
+        places.push_back(at);
+    for (std::size_t at = header; at < bytes.size() - 4; at += 97)
+        places.push_back(at);
+    for (std::size_t at = bytes.size() - 4; at < bytes.size(); ++at)
+        places.push_back(at);
+    for (std::size_t at : places)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string flipped = bytes;
+            flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+            ASSERT_NE(decodeState(flipped, *read, readState), "") << "byte " << at << " bit " << bit;
+        }
+}
+
+// States whose checksum holds but whose values cannot be a world.
+TEST_F(StateTest, ValuesThatCannotBeAWorldAreRefusedSayingWhat)
+{
+    std::string bytes = encoded();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    };
+    std::string population = "population: " + std::to_string(world->population) + "\n";
+    std::vector<Case> cases = {
+        {"another version", withChecksum(replaced(bytes, "GENOTA-STATE 1\n", "GENOTA-STATE 2\n")),
+         "a state of format version 2; this program reads version 1"},
+        {"not a state", "GENOTA-STATUS 1\n", "not a GENOTA state file"},
+        {"a population over the store", withChecksum(replaced(bytes, population, "population: 16000\n")),
+         "the header's population is not a number from 0 to 15998"},
+        {"a header out of step with the data", withChecksum(replaced(bytes, population, "population: 3\n")),
+         "the binary state's length does not fit its population and rows"},
+        {"a header line missing", withChecksum(replaced(bytes, "seed: 33\n", "")), "the header has no \"seed:\" line where it belongs"},
+        {"an unknown encoding", withChecksum(replaced(bytes, "data: zlib", "data: lzma")),
+         "the header's data is neither zlib nor raw"},
+    };
+    auto read = std::make_unique<World>();
+    WorldState readState;
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeState(c.bytes, *read, readState), c.says) << c.name;
+}
+
+TEST_F(StateTest, ABugOffTheFieldAColourOutsideThePaletteOrASizeBelowOneIsRefused)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(World&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"x", [](World& w) { w.bugs.x[1] = 629; }, "the binary state holds bug 1 stands off the field"},
+        {"y", [](World& w) { w.bugs.y[2] = -1; }, "the binary state holds bug 2 stands off the field"},
+        {"size", [](World& w) { w.bugs.size[1] = 0; }, "the binary state holds bug 1 has size 0"},
+        {"heading", [](World& w) { w.bugs.heading[1] = 6; }, "the binary state holds bug 1 has heading 6"},
+        {"pixel", [](World& w) { w.surface.pixels[0][100][100] = 16; },
+         "the binary state holds a pixel of colour 16, outside the palette"},
+        {"colour step", [](World& w) { w.working.colourStep = 0; },
+         "the binary state holds a derived working value that does not follow from the others"},
+        {"page", [](World& w) { w.surface.drawPage = 2; }, "the binary state holds a screen setting off the screen"},
+    };
+    auto read = std::make_unique<World>();
+    WorldState readState;
+    for (const Case& c : cases) {
+        auto spoilt = std::make_unique<World>(*world);
+        c.spoil(*spoilt);
+        EXPECT_EQ(decodeState(encodeState(*spoilt, state), *read, readState), c.says) << c.name;
+    }
+}
+
+} // namespace
