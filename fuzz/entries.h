@@ -12,6 +12,10 @@ struct World;
 // Reads the bytes as a settings file over the built-in defaults.
 void readSettingsBytes(std::string_view bytes);
 
+// Reads the bytes as a state file, with its checksum made good first when
+// asked; a world the reader takes is run for a few turns and written again.
+void readStateBytes(std::string_view bytes, bool mendChecksum);
+
 // Feeds the bytes as console input to the questions of experiment after
 // experiment, the way the interactive program asks them, until the input ends
 // or an answer ends the program. No file is touched: a name typed for loading

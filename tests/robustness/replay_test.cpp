@@ -88,6 +88,18 @@ TEST(FuzzInputs, RunTakesEverySeedAndRegression)
     }
 }
 
+TEST(FuzzInputs, StateReaderTakesEverySeedAndRegression)
+{
+    std::vector<fs::path> inputs = inputsOf("state_reader");
+    EXPECT_FALSE(inputs.empty());
+    for (const fs::path& input : inputs) {
+        SCOPED_TRACE(input.filename().string());
+        std::string bytes = readBytes(input);
+        if (!bytes.empty())
+            readStateBytes(std::string_view(bytes).substr(1), (bytes[0] & 1) != 0);
+    }
+}
+
 // The dialogue entry must reach the questions it claims to ask: the seed that
 // answers with defaults and then "@" sets the working values of a run.
 TEST(FuzzInputs, TheDialogueEntryAsksAsTheProgramDoes)
