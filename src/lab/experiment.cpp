@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "config/settings.h"
@@ -11,6 +12,7 @@
 #include "lab/output_files.h"
 #include "lab/shown_text.h"
 #include "lab/png_page.h"
+#include "lab/state_files.h"
 #include "lab/stop_signal.h"
 #include "lab/svg_chart.h"
 #include "platform/text_file.h"
@@ -75,7 +77,7 @@ static std::string writeSnapshot(const World& world, PendingFiles& pending, cons
 
 static bool writeChart(PendingFiles& pending, const RunRequest& request, const RunResult& result)
 {
-    std::string title = request.outputStem + ": " + request.settingsPath + ", seed " + std::to_string(result.seed);
+    std::string title = request.outputStem + ": " + result.file + ", seed " + std::to_string(result.seed);
     std::string svg = runChartSvg(title, result.rows);
     errno = 0;
     std::FILE* file = createPending(pending, request.outputStem + ".svg");
@@ -101,47 +103,135 @@ static RunResult failRun(PendingFiles& pending, CsvOutput& csv, RunResult result
     return result;
 }
 
+// The generation a run stops at: its turns from 0, or from the state it
+// goes on from.
+static std::int32_t lastGeneration(const RunRequest& request, std::int32_t start)
+{
+    std::int64_t last = request.turnsAfterState ? std::int64_t{start} + request.turns : request.turns;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(last, INT32_MAX));
+}
+
+// The changes of a branch, as a header and a summary give them.
+static std::string changesText(const WorldState& state, const std::vector<SettingChange>& changes)
+{
+    std::string text = state.changes;
+    for (const SettingChange& change : changes)
+        text += (text.empty() ? "" : " ") + std::string(settingKeys[change.slot]) + "=" + std::to_string(change.value);
+    return text;
+}
+
+// The world a run starts with: seeded from its settings file, or a state's,
+// with a branch's changes taken as working values. Returns an error text.
+static std::string beginWorld(World& world, const RunRequest& request, WorldState& state)
+{
+    if (request.statePath.empty()) {
+        std::string error = loadSettingsFile(request.settingsPath, state.settings);
+        if (!error.empty())
+            return error;
+        if (request.replaceSeed)
+            state.settings[SLOT_SEED] = request.seed;
+        startWorld(world, state.settings);
+        state.run = request.outputStem;
+        state.file = request.settingsPath;
+        return "";
+    }
+    std::string error = readStateFile(request.statePath, world, state);
+    if (!error.empty())
+        return error;
+    if (!request.stateHistory)
+        state.rows.clear();
+    if (!request.changes.empty()) {
+        state.changes = changesText(state, request.changes);
+        for (const SettingChange& change : request.changes)
+            state.settings[change.slot] = change.value;
+        takeBranchSettings(world, state.settings);
+    }
+    return "";
+}
+
+// The pictures on the way, committed at each state so that a run that goes
+// on from it finds them; the CSV and the last files wait for the run's end.
+struct RunFiles {
+    PendingFiles pictures;
+    PendingFiles last;
+    PendingFiles csvFile;
+};
+
+static RunResult failRunFiles(RunFiles& files, CsvOutput& csv, RunResult result, const std::string& error)
+{
+    discardPending(files.pictures);
+    discardPending(files.last);
+    return failRun(files.csvFile, csv, std::move(result), error);
+}
+
+static std::string writeCheckpoint(const World& world, RunFiles& files, const RunRequest& request, WorldState& state,
+                                   const RunResult& result)
+{
+    if (!commitPending(files.pictures))
+        return "cannot rename the pictures of " + shown(request.outputStem);
+    state.rows = result.rows;
+    std::string error =
+        writeStateFile(request.outDir, stateFileName(request.outputStem, world.generation), world, state);
+    std::vector<RunRow>().swap(state.rows);
+    return error;
+}
+
 RunResult runExperiment(World& world, const RunRequest& request)
 {
     auto start = std::chrono::steady_clock::now();
     RunResult result;
-    PendingFiles pending{request.outDir, {}};
+    RunFiles files{{request.outDir, {}}, {request.outDir, {}}, {request.outDir, {}}};
     CsvOutput csv;
 
-    std::int16_t settings[SETTING_SLOTS];
-    std::string error = loadSettingsFile(request.settingsPath, settings);
+    WorldState state;
+    std::string error = beginWorld(world, request, state);
     if (!error.empty())
-        return failRun(pending, csv, result, error);
-    if (request.replaceSeed)
-        settings[SLOT_SEED] = request.seed;
+        return failRunFiles(files, csv, result, error);
+    result.seed = world.working.seed;
+    result.file = state.file + (state.changes.empty() ? "" : " " + state.changes);
+    const std::int32_t last = lastGeneration(request, world.generation);
 
     std::string csvName = request.outputStem + ".csv";
     errno = 0;
-    csv.file = createPending(pending, csvName);
+    csv.file = createPending(files.csvFile, csvName);
     if (csv.file == nullptr)
-        return failRun(pending, csv, result, writeFailure(request, csvName, errno));
-    bool keepRows = request.keepRows || request.plot;
+        return failRunFiles(files, csv, result, writeFailure(request, csvName, errno));
+    // a state carries the rows so far, so a run with states keeps them
+    bool keepRows = request.keepRows || request.plot || request.checkpointEvery > 0;
     if (keepRows)
-        result.rows.reserve(static_cast<std::size_t>(std::min<std::int64_t>(request.turns / request.every + 2, 1 << 16)));
+        result.rows.reserve(static_cast<std::size_t>(
+            std::min<std::int64_t>((std::int64_t{last} - world.generation) / request.every + 2, 1 << 16)));
     std::fputs(CSV_HEADER, csv.file);
     std::fputc('\n', csv.file);
 
-    startWorld(world, settings);
-    result.seed = world.working.seed;
-    writeRow(csv, measureWorld(world), result, keepRows);
+    if (request.stateHistory && !state.rows.empty()) {
+        for (const RunRow& row : state.rows)
+            writeRow(csv, row, result, keepRows);
+        std::vector<RunRow>().swap(state.rows);
+    } else {
+        writeRow(csv, measureWorld(world), result, keepRows);
+    }
 
     std::int32_t unreported = 0;
-    while (world.population > 0 && world.generation < request.turns) {
+    std::int32_t lastState = -1;
+    while (world.population > 0 && world.generation < last) {
         if (stopRequested())
-            return failRun(pending, csv, result, "");
+            return failRunFiles(files, csv, result, "");
         runTurn(world);
         const std::int32_t generation = world.generation;
         if (generation % request.every == 0)
             writeRow(csv, measureWorld(world), result, keepRows);
         if (request.pngEvery > 0 && generation % request.pngEvery == 0) {
-            std::string failure = writeSnapshot(world, pending, request, request.outputStem + "-g" + std::to_string(generation) + ".png");
+            std::string failure = writeSnapshot(world, files.pictures, request,
+                                                request.outputStem + "-g" + std::to_string(generation) + ".png");
             if (!failure.empty())
-                return failRun(pending, csv, result, failure);
+                return failRunFiles(files, csv, result, failure);
+        }
+        if (request.checkpointEvery > 0 && generation % request.checkpointEvery == 0) {
+            std::string failure = writeCheckpoint(world, files, request, state, result);
+            if (!failure.empty())
+                return failRunFiles(files, csv, result, failure);
+            lastState = generation;
         }
         if (++unreported == PROGRESS_BATCH) {
             turnsDone.fetch_add(unreported, std::memory_order_relaxed);
@@ -151,6 +241,11 @@ RunResult runExperiment(World& world, const RunRequest& request)
     turnsDone.fetch_add(unreported, std::memory_order_relaxed);
     if (result.last.generation != world.generation)
         writeRow(csv, measureWorld(world), result, keepRows);
+    if (request.checkpointEvery > 0 && lastState != world.generation) {
+        std::string failure = writeCheckpoint(world, files, request, state, result);
+        if (!failure.empty())
+            return failRunFiles(files, csv, result, failure);
+    }
 
     errno = 0;
     bool closed = std::fflush(csv.file) == 0 && !std::ferror(csv.file);
@@ -161,16 +256,17 @@ RunResult runExperiment(World& world, const RunRequest& request)
         csv.error = errno;
     csv.file = nullptr;
     if (!closed || !csv.good)
-        return failRun(pending, csv, result, writeFailure(request, csvName, csv.error));
-    std::string failure = writeSnapshot(world, pending, request, request.outputStem + "-final.png");
+        return failRunFiles(files, csv, result, writeFailure(request, csvName, csv.error));
+    std::string failure = writeSnapshot(world, files.last, request, request.outputStem + "-final.png");
     if (!failure.empty())
-        return failRun(pending, csv, result, failure);
-    if (request.plot && !writeChart(pending, request, result))
-        return failRun(pending, csv, result, writeFailure(request, request.outputStem + ".svg", errno));
+        return failRunFiles(files, csv, result, failure);
+    if (request.plot && !writeChart(files.last, request, result))
+        return failRunFiles(files, csv, result, writeFailure(request, request.outputStem + ".svg", errno));
     if (!request.keepRows)
         std::vector<RunRow>().swap(result.rows);
-    if (!commitPending(pending))
-        return failRun(pending, csv, result, "cannot rename the files of " + shown(request.outputStem));
+    // the CSV last: a run whose CSV stands under its name is complete
+    if (!commitPending(files.pictures) || !commitPending(files.last) || !commitPending(files.csvFile))
+        return failRunFiles(files, csv, result, "cannot rename the files of " + shown(request.outputStem));
     result.end = RunEnd::finished;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;

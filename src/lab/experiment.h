@@ -10,7 +10,14 @@
 
 struct World;
 
-// One run: one settings file, one seed, in a world the caller owns.
+// A branch's change of one key.
+struct SettingChange {
+    int slot;
+    std::int16_t value;
+};
+
+// One run: one settings file, one seed, in a world the caller owns; or the
+// world of a state file going on.
 struct RunRequest {
     std::string settingsPath;
     std::string outDir;
@@ -22,6 +29,11 @@ struct RunRequest {
     std::int32_t pngEvery = 0; // 0: no pictures on the way
     bool keepRows = false;     // the rows in memory as well
     bool plot = false;         // DIR/<stem>.svg as well
+    std::int32_t checkpointEvery = 0; // DIR/<stem>-g<generation>.state at its multiples and at the end
+    std::string statePath;     // go on from this state instead of starting from the settings file
+    bool turnsAfterState = false; // turns counts on from the state's generation (resume), not from 0
+    bool stateHistory = false; // the CSV opens with the state's rows so far (continue), not its own row
+    std::vector<SettingChange> changes; // a branch: these working values from the first turn on
 };
 
 enum class RunEnd { finished, stopped, failed };
@@ -30,6 +42,7 @@ struct RunResult {
     RunEnd end = RunEnd::failed;
     std::string error;          // why it failed
     std::int16_t seed = 0;      // the seed the run used
+    std::string file;           // the settings file it was started from, and a branch's changes
     RunRow last{};              // the run CSV's last row
     double seconds = 0;
     std::vector<RunRow> rows;   // every CSV row, with keepRows
@@ -43,8 +56,9 @@ extern std::atomic<std::int64_t> turnsDone;
 std::string loadSettingsFile(const std::string& path, std::int16_t table[]);
 
 // Runs one experiment in the world exactly as the program would with no keys
-// pressed,
-// writing DIR/<stem>.csv, DIR/<stem>-final.png and, with pngEvery,
-// DIR/<stem>-g<generation>.png, and DIR/<stem>.svg with plot. The files take their names only when the run
-// is complete; a stopped or failed run leaves none.
+// pressed, writing DIR/<stem>.csv, DIR/<stem>-final.png and, with pngEvery,
+// DIR/<stem>-g<generation>.png, and DIR/<stem>.svg with plot. The files take
+// their names only when the run is complete; a stopped or failed run leaves
+// none, but for its state files (checkpointEvery) and the pictures up to its
+// latest one, which are written as they come so that the run can go on.
 RunResult runExperiment(World& world, const RunRequest& request);

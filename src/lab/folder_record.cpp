@@ -65,6 +65,10 @@ std::string formatRecord(const FolderRecord& record)
     text += "png-every: " + std::to_string(record.pngEvery) + "\n";
     text += std::string("plot: ") + (record.plot ? "yes" : "no") + "\n";
     text += "shard: " + shardText(record) + "\n";
+    if (record.checkpointEvery > 0)
+        text += "checkpoint-every: " + std::to_string(record.checkpointEvery) + "\n";
+    for (const std::string& change : record.changes)
+        text += "set: " + escapeName(change) + "\n";
     return text;
 }
 
@@ -120,7 +124,7 @@ static bool parseField(const std::string& key, const std::string& value, FolderR
     long number = 0;
     if (key == "command") {
         record.command = value;
-        return value == "run" || value == "merge";
+        return value == "run" || value == "merge" || value == "resume";
     }
     if (key == "file") {
         record.files.emplace_back();
@@ -128,10 +132,13 @@ static bool parseField(const std::string& key, const std::string& value, FolderR
     }
     if (key == "seeds")
         return parseSeeds(value, record);
-    if (key == "turns" || key == "every" || key == "png-every") {
+    if (key == "turns" || key == "every" || key == "png-every" || key == "checkpoint-every") {
         if (!parseWhole(value, 2147483647, number))
             return false;
-        std::int32_t& field = key == "turns" ? record.turns : key == "every" ? record.every : record.pngEvery;
+        std::int32_t& field = key == "turns"       ? record.turns
+                              : key == "every"     ? record.every
+                              : key == "png-every" ? record.pngEvery
+                                                   : record.checkpointEvery;
         field = static_cast<std::int32_t>(number);
         return true;
     }
@@ -141,6 +148,10 @@ static bool parseField(const std::string& key, const std::string& value, FolderR
     }
     if (key == "shard")
         return parseShardText(value, record);
+    if (key == "set") {
+        record.changes.emplace_back();
+        return unescapeName(value, record.changes.back());
+    }
     return false;
 }
 
@@ -194,6 +205,10 @@ RecordDifference recordDifference(const FolderRecord& first, const FolderRecord&
         return {"--plot", first.plot ? "yes" : "no", second.plot ? "yes" : "no"};
     if (shard && shardText(first) != shardText(second))
         return {"--shard", shardText(first), shardText(second)};
+    if (first.checkpointEvery != second.checkpointEvery)
+        return numbers("--checkpoint-every", first.checkpointEvery, second.checkpointEvery);
+    if (first.changes != second.changes)
+        return {"--set", filesText(first.changes), filesText(second.changes)};
     return {};
 }
 

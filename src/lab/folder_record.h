@@ -20,7 +20,9 @@
 //   shard: 0/4
 //
 // "seeds: from the files" when each file's own seed runs; a file name keeps
-// its bytes but for a backslash, CR and LF, written \\, \r and \n.
+// its bytes but for a backslash, CR and LF, written \\, \r and \n. A run
+// with state files has "checkpoint-every: C" too, and a resume (command:
+// resume, a "file:" per state) a "set: KEY=VALUE" per change of its branch.
 extern const char RECORD_NAME[];
 
 struct FolderRecord {
@@ -35,6 +37,8 @@ struct FolderRecord {
     bool plot = false;
     int shardIndex = 0;
     int shardCount = 1;
+    std::int32_t checkpointEvery = 0;
+    std::vector<std::string> changes; // KEY=VALUE
 };
 
 std::string formatRecord(const FolderRecord& record);

@@ -14,12 +14,14 @@
 
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "lab/inspect.h"
 #include "lab/merge.h"
 #include "lab/option_values.h"
 #include "lab/shown_text.h"
 #include "lab/stop_signal.h"
 #include "lab/sweep.h"
 #include "platform/text_file.h"
+#include "world/run.h"
 
 static int fail(const std::string& text)
 {
@@ -50,8 +52,8 @@ static int writeSettings(const std::string& path, const std::vector<std::string>
     return EXIT_OK;
 }
 
-static const char* const SUBCOMMANDS[] = {"run", "merge", "write-settings"};
-static const char SUBCOMMAND_LIST[] = "run, merge or write-settings";
+static const char* const SUBCOMMANDS[] = {"run", "resume", "merge", "inspect", "write-settings"};
+static const char SUBCOMMAND_LIST[] = "run, resume, merge, inspect or write-settings";
 
 // The first word names the subcommand; CLI11 would only say that one is
 // required, not that the word given is none.
@@ -97,6 +99,21 @@ static std::string takeNumber(const CLI::Option* option, const std::string& text
     return error;
 }
 
+// --set KEY=VALUE of a resume: a key that a running world still reads.
+static std::string takeChange(const std::string& text, SweepPlan& plan)
+{
+    int slot = 0;
+    std::int16_t value = 0;
+    std::string error = parseAssignment(text, slot, value);
+    if (!error.empty())
+        return "--set: " + error;
+    if (isSeedOnlyKey(slot))
+        return "--set " + std::string(settingKeys[slot]) + ": the key is read only when a world is seeded";
+    plan.changes.push_back(SettingChange{slot, value});
+    plan.changeTexts.push_back(std::string(settingKeys[slot]) + "=" + std::to_string(value));
+    return "";
+}
+
 int main(int argc, char** argv)
 {
     // Past a file-size limit a write fails with EFBIG instead of killing the
@@ -138,6 +155,36 @@ int main(int argc, char** argv)
     CLI::Option* shardOption =
         run->add_option("--shard", shard, "run only the runs whose index modulo N is I, as I/N")->type_name("I/N");
     run->add_flag("--force", plan.force, "write into a folder that holds results of another command");
+    std::string checkpointEvery;
+    CLI::Option* checkpointOption =
+        run->add_option("--checkpoint-every", checkpointEvery, "a state file every C turns and at the end")
+            ->type_name("C");
+    run->add_flag("--continue", plan.continueRun,
+                  "keep the finished runs of this command in the folder, resume the rest from their latest states");
+
+    std::vector<std::string> changes;
+    CLI::App* resume = app.add_subcommand("resume", "continue state files for more turns, or branch them with --set");
+    resume->add_option("STATE", plan.states, "state files")->required();
+    CLI::Option* resumeTurnsOption =
+        resume->add_option("--turns", turns, "turns more for each state, fewer when it dies out")->required()->type_name("N");
+    resume->add_option("--out", plan.outDir, "output folder, created when missing")->required()->type_name("DIR");
+    CLI::Option* resumeEveryOption = resume->add_option("--every", every, "a CSV row every K turns (default 1)")->type_name("K");
+    CLI::Option* resumePngOption =
+        resume->add_option("--png-every", pngEvery, "a picture every K turns as well")->type_name("K");
+    CLI::Option* resumeCheckpointOption =
+        resume->add_option("--checkpoint-every", checkpointEvery, "a state file every C turns and at the end")
+            ->type_name("C");
+    resume->add_flag("--plot", plan.plot, "SVG charts of every run and of the summary");
+    CLI::Option* resumeJobsOption =
+        resume->add_option("--jobs,-j", jobs, "worker threads, 1 to 1024 (default: every core)")->type_name("J");
+    resume->add_option("--set", changes, "a branch: the working value of a key from the first turn on")
+        ->type_name("KEY=VALUE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    resume->add_flag("--force", plan.force, "write into a folder that holds results of another command");
+
+    std::string inspectPath;
+    CLI::App* inspect = app.add_subcommand("inspect", "print a state file's header and its gene and size means");
+    inspect->add_option("STATE", inspectPath, "state file")->required();
 
     std::vector<std::string> mergeDirs;
     std::string mergeOut;
@@ -169,6 +216,15 @@ int main(int argc, char** argv)
         return writeSettings(settingsPath, assignments);
     if (*merge)
         return runMerge(mergeDirs, mergeOut, mergePlot, mergeForce);
+    if (*inspect)
+        return runInspect(inspectPath);
+    if (*resume) {
+        turnsOption = resumeTurnsOption;
+        everyOption = resumeEveryOption;
+        pngEveryOption = resumePngOption;
+        checkpointOption = resumeCheckpointOption;
+        jobsOption = resumeJobsOption;
+    }
 
     constexpr std::int64_t MOST = 2147483647;
     std::int32_t jobCount = plan.jobs;
@@ -179,6 +235,10 @@ int main(int argc, char** argv)
         error = takeNumber(pngEveryOption, pngEvery, 1, MOST, plan.pngEvery);
     if (error.empty())
         error = takeNumber(jobsOption, jobs, 1, 1024, jobCount);
+    if (error.empty())
+        error = takeNumber(checkpointOption, checkpointEvery, 1, MOST, plan.checkpointEvery);
+    for (std::size_t i = 0; error.empty() && i < changes.size(); ++i)
+        error = takeChange(changes[i], plan);
     std::int32_t seedValue = 0;
     if (error.empty())
         error = takeNumber(seedOption, seed, 0, 32767, seedValue);

@@ -65,6 +65,27 @@ SummaryEntry summaryEntry(const std::string& file, const RunResult& result)
     return SummaryEntry{file, result.seed, csvField(file) + text};
 }
 
+static std::vector<std::string> splitLines(const std::string& text);
+
+bool summaryEntryFromCsv(const std::string& file, int seed, const std::string& runCsv, SummaryEntry& entry)
+{
+    std::vector<std::string> lines = splitLines(runCsv);
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    if (lines.size() < 2)
+        return false;
+    // generation, population, the six gene means, the size mean, bacteria
+    std::vector<std::string> fields = splitCsvLine(lines.back());
+    if (fields.size() != 10)
+        return false;
+    std::string text = csvField(file) + "," + std::to_string(seed) + "," + fields[0] + ","
+                       + (fields[1] == "0" ? "extinct" : "limit");
+    for (std::size_t k = 1; k < fields.size(); ++k)
+        text += "," + fields[k];
+    entry = SummaryEntry{file, seed, text + ",0.000"};
+    return true;
+}
+
 static std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;

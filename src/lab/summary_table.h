@@ -21,6 +21,10 @@ struct SummaryEntry {
 
 SummaryEntry summaryEntry(const std::string& file, const RunResult& result);
 
+// The summary row of a finished run from its CSV, as summaryEntry gives it
+// but for the seconds, which are 0; false when the CSV has no row.
+bool summaryEntryFromCsv(const std::string& file, int seed, const std::string& runCsv, SummaryEntry& entry);
+
 // The fields of one CSV line; a field in double quotes may hold commas.
 std::vector<std::string> splitCsvLine(const std::string& line);
 

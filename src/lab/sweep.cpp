@@ -15,6 +15,7 @@
 #include "lab/progress.h"
 #include "lab/run_queue.h"
 #include "lab/shown_text.h"
+#include "lab/state_files.h"
 #include "lab/stop_signal.h"
 #include "lab/summary_table.h"
 #include "lab/svg_chart.h"
@@ -37,6 +38,8 @@ struct SweepRun {
     RunRequest request;
     RunResult result;
     bool done = false;
+    bool kept = false;      // finished by an earlier command, kept as it is
+    SummaryEntry keptEntry; // its summary row, from its CSV
     bool csvRead = true;
     std::string tableBlock; // this run's rows of table.csv, until they are written
 };
@@ -66,7 +69,7 @@ static void makeTableBlock(SweepRun& run, const SweepPlan& plan)
 {
     std::string csv;
     run.csvRead = readWholeFile(plan.outDir + "/" + run.request.outputStem + ".csv", csv);
-    run.tableBlock = tableBlock(plan.files[run.file], run.result.seed, csv);
+    run.tableBlock = tableBlock(run.result.file, run.result.seed, csv);
 }
 
 // Thread start-up is paid by the thread that starts one, so one thread
@@ -195,16 +198,95 @@ static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<s
             request.every = plan.every;
             request.pngEvery = plan.pngEvery;
             request.plot = plan.plot;
+            request.checkpointEvery = plan.checkpointEvery;
             runs.push_back(std::move(run));
         }
     return runs;
 }
 
+static std::vector<SweepRun> planResumes(const SweepPlan& plan, const std::vector<std::string>& stems)
+{
+    std::vector<SweepRun> runs;
+    for (std::size_t index = 0; index < plan.states.size(); ++index) {
+        SweepRun run;
+        run.file = index;
+        RunRequest& request = run.request;
+        request.statePath = plan.states[index];
+        request.turnsAfterState = true;
+        request.changes = plan.changes;
+        request.outDir = plan.outDir;
+        request.outputStem = stems[index];
+        request.turns = plan.turns;
+        request.every = plan.every;
+        request.pngEvery = plan.pngEvery;
+        request.plot = plan.plot;
+        request.checkpointEvery = plan.checkpointEvery;
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+// Every state is read before anything is written, so that one bad state
+// refuses the whole command; each gives its run's name.
+static std::string readStates(const std::vector<std::string>& paths, std::vector<std::string>& stems)
+{
+    auto world = std::make_unique<World>();
+    std::set<std::string> seen;
+    for (const std::string& path : paths) {
+        WorldState state;
+        std::string error = readStateFile(path, *world, state);
+        if (!error.empty())
+            return error;
+        if (!seen.insert(state.run).second)
+            return "two states are of the run " + shown(state.run) + "; their outputs would collide";
+        stems.push_back(state.run);
+    }
+    return "";
+}
+
+// --continue: a run whose CSV stands in the folder finished, one with states
+// goes on from the latest; the states are checked before anything runs.
+static std::string planContinue(const SweepPlan& plan, std::vector<SweepRun>& runs,
+                                const std::vector<std::int16_t>& fileSeeds)
+{
+    auto world = std::make_unique<World>();
+    for (SweepRun& run : runs) {
+        RunRequest& request = run.request;
+        run.result.file = request.settingsPath;
+        run.result.seed = request.replaceSeed ? request.seed : fileSeeds[run.file];
+        std::string csv;
+        if (readWholeFile(plan.outDir + "/" + request.outputStem + ".csv", csv)) {
+            if (!summaryEntryFromCsv(run.result.file, run.result.seed, csv, run.keptEntry))
+                return "cannot read the finished run " + shown(plan.outDir + "/" + request.outputStem + ".csv");
+            run.kept = true;
+            run.done = true;
+            run.result.end = RunEnd::finished;
+            run.csvRead = true;
+            run.tableBlock = tableBlock(run.result.file, run.result.seed, csv);
+            continue;
+        }
+        std::string latest = latestStateFile(plan.outDir, request.outputStem);
+        if (latest.empty())
+            continue;
+        WorldState state;
+        std::string error = readStateFile(latest, *world, state);
+        if (!error.empty())
+            return error;
+        if (state.run != request.outputStem || state.file != request.settingsPath || !state.changes.empty())
+            return shown(latest) + ": the state of another run";
+        request.statePath = latest;
+        request.stateHistory = true;
+    }
+    return "";
+}
+
 FolderRecord sweepRecord(const SweepPlan& plan)
 {
     FolderRecord record;
-    record.command = "run";
-    record.files = plan.files;
+    record.command = plan.states.empty() ? "run" : "resume";
+    record.files = plan.states.empty() ? plan.files : plan.states;
+    record.checkpointEvery = plan.checkpointEvery;
+    record.changes = plan.changeTexts;
     record.seedsGiven = plan.seedsGiven;
     record.firstSeed = plan.firstSeed;
     record.lastSeed = plan.lastSeed;
@@ -225,11 +307,23 @@ static void printError(const std::string& text)
 int runSweep(const SweepPlan& plan)
 {
     std::vector<std::string> stems;
-    std::string error = outputStems(plan.files, stems);
-    for (std::size_t i = 0; error.empty() && i < plan.files.size(); ++i) {
-        std::int16_t settings[SETTING_SLOTS];
-        error = loadSettingsFile(plan.files[i], settings);
+    std::vector<std::int16_t> fileSeeds;
+    std::string error;
+    if (plan.states.empty()) {
+        error = outputStems(plan.files, stems);
+        for (std::size_t i = 0; error.empty() && i < plan.files.size(); ++i) {
+            std::int16_t settings[SETTING_SLOTS];
+            error = loadSettingsFile(plan.files[i], settings);
+            fileSeeds.push_back(settings[SLOT_SEED]);
+        }
+    } else {
+        error = readStates(plan.states, stems);
     }
+    SweepState state;
+    if (error.empty())
+        state.runs = plan.states.empty() ? planRuns(plan, stems) : planResumes(plan, stems);
+    if (error.empty() && plan.continueRun)
+        error = planContinue(plan, state.runs, fileSeeds);
     OutputFolder folder;
     if (error.empty())
         error = claimOutputFolder(plan.outDir, sweepRecord(plan), plan.force, folder);
@@ -238,14 +332,17 @@ int runSweep(const SweepPlan& plan)
         return EXIT_USAGE;
     }
 
-    SweepState state;
-    state.runs = planRuns(plan, stems);
-    for (std::size_t index = 0; index < state.runs.size(); ++index)
-        addRun(state.queue, state.runs[index].file, index);
+    for (std::size_t index = 0; index < state.runs.size(); ++index) {
+        if (state.runs[index].kept)
+            ++state.runsDone;
+        else
+            addRun(state.queue, state.runs[index].file, index);
+    }
     TableOutput table;
     table.pending.dir = plan.outDir;
     openTable(table);
-    int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(plan.jobs, 1)), state.runs.size()));
+    std::size_t toRun = state.runs.size() - static_cast<std::size_t>(state.runsDone);
+    int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(plan.jobs, 1)), toRun));
     state.workersLeft = workers;
     state.threads.resize(static_cast<std::size_t>(workers));
     if (workers > 0)
@@ -257,8 +354,10 @@ int runSweep(const SweepPlan& plan)
 
     std::vector<SummaryEntry> entries;
     for (const SweepRun& run : state.runs)
-        if (run.result.end == RunEnd::finished)
-            entries.push_back(summaryEntry(plan.files[run.file], run.result));
+        if (run.kept)
+            entries.push_back(run.keptEntry);
+        else if (run.result.end == RunEnd::finished)
+            entries.push_back(summaryEntry(run.result.file, run.result));
     bool written = finishTable(table, state.runs, writeSummaryFile(plan.outDir, entries));
     if (written && plan.plot && state.runs.size() > 1)
         written = writeWholeFile(plan.outDir, "summary.svg", summaryChartSvg(entries));

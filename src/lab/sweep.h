@@ -4,11 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "lab/experiment.h"
 #include "lab/folder_record.h"
 
-// Every settings file x every seed, each run as the program's single run.
+// Every settings file x every seed, each run as the program's single run; or
+// every state file, each going on for more turns (a resume).
 struct SweepPlan {
     std::vector<std::string> files;
+    std::vector<std::string> states;    // a resume: the states, in place of files and seeds
+    std::vector<SettingChange> changes; // a resume's branch
+    std::vector<std::string> changeTexts; // the same, KEY=VALUE as given
+    std::int32_t checkpointEvery = 0;   // state files at its multiples and at each run's end
+    bool continueRun = false;           // keep finished runs, go on from the latest states
     bool seedsGiven = false;  // false: each file's own seed
     int firstSeed = 0;
     int lastSeed = 0;
@@ -37,4 +44,7 @@ FolderRecord sweepRecord(const SweepPlan& plan);
 
 // Runs the sweep, writes summary.csv and table.csv (and charts with plot) and
 // returns the exit status. Errors are printed as one line on standard error.
+// With continueRun, a run whose CSV is in the folder is kept as it is, a run
+// with state files goes on from the latest, and the rest start afresh, so
+// that the folder ends as the uninterrupted command would have left it.
 int runSweep(const SweepPlan& plan);

@@ -11,8 +11,9 @@ failures=0
 
 # words typed (the last one is being completed) | what is offered, sorted
 cases=(
-  "genota-lab ''|merge run write-settings"
-  "genota-lab r|run"
+  "genota-lab ''|inspect merge resume run write-settings"
+  "genota-lab r|resume run"
+  "genota-lab resume --s|--set"
   "genota-lab --v|--version"
   "genota-lab run ''|default.gnt sweep"
   "genota-lab run d|default.gnt"

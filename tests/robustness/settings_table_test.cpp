@@ -11,44 +11,13 @@
 
 #include "config/settings.h"
 #include "entries.h"
+#include "support/edge_settings.h"
 #include "screen/display_surface.h"
 #include "world/world.h"
 
 namespace {
 
-constexpr std::int16_t EDGE_VALUES[] = {-32768, -1, 0, 1, 2, 13, 16, 32767};
 constexpr std::int32_t TURNS = 200;
-
-struct EdgeCase {
-    int slot;
-    std::int16_t value;
-};
-
-std::vector<EdgeCase> everyKeyAndValue()
-{
-    std::vector<EdgeCase> cases;
-    for (int slot = 0; slot < settingCount; ++slot)
-        for (std::int16_t value : EDGE_VALUES)
-            cases.push_back({slot, value});
-    return cases;
-}
-
-// A key that is asked only when another one is on gets that one switched on,
-// or the file would not reach the run at all.
-std::string settingsFileFor(const EdgeCase& edge)
-{
-    std::string file;
-    switch (edge.slot) {
-    case SLOT_GARDENXSZ:
-    case SLOT_GARDENYSZ: file += "garden: 1\n"; break;
-    case SLOT_MAXSIZE: file += "changesize: 1\n"; break;
-    case SLOT_NEWENERGY: file += "newenergytype: 1\n"; break;
-    case SLOT_PERCENTENERGY: file += "newenergytype: 2\n"; break;
-    default: break;
-    }
-    file += std::string(settingKeys[edge.slot]) + ": " + std::to_string(edge.value) + "\n";
-    return file;
-}
 
 bool storeIsSound(const World& world, std::string& fault)
 {
@@ -84,13 +53,6 @@ bool surfaceIsSound(const DisplaySurface& surface)
     return true;
 }
 
-std::string caseName(const testing::TestParamInfo<EdgeCase>& info)
-{
-    std::string value = info.param.value < 0 ? "minus" + std::to_string(-int{info.param.value})
-                                             : std::to_string(info.param.value);
-    return std::string(settingKeys[info.param.slot]) + "_" + value;
-}
-
 } // namespace
 
 class EdgeSettingsRun : public testing::TestWithParam<EdgeCase> {};
@@ -108,4 +70,4 @@ TEST_P(EdgeSettingsRun, RunsTwoHundredTurnsWithinTheStore)
     EXPECT_TRUE(surfaceIsSound(world->surface));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKey, EdgeSettingsRun, testing::ValuesIn(everyKeyAndValue()), caseName);
+INSTANTIATE_TEST_SUITE_P(EveryKey, EdgeSettingsRun, testing::ValuesIn(everyKeyAndValue()), edgeCaseName);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "state/world_state.h"
+
+// State files on disk: the bytes of world_state.h, written under a temporary
+// name and renamed, like every other output, and read back whole.
+
+// "<run>-g<generation>.state"
+std::string stateFileName(const std::string& run, std::int32_t generation);
+
+// Writes DIR/NAME; returns an error text, empty on success.
+std::string writeStateFile(const std::string& dir, const std::string& name, const World& world,
+                           const WorldState& state);
+
+// Reads a state file into the world and the state; returns an error text
+// that names the file and what is wrong, empty on success.
+std::string readStateFile(const std::string& path, World& world, WorldState& state);
+
+// The path of the run's state of the highest generation in DIR, empty when
+// there is none.
+std::string latestStateFile(const std::string& dir, const std::string& run);
