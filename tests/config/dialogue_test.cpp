@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "scripted_console.h"
 #include "support/session_world.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -87,7 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"580", 1, 580, 150, 580, false}, AnswerCase{"581", 1, 580, 150, 150, true},
         AnswerCase{"32767", 1, 32767, 800, 32767, false}, AnswerCase{"1", 1, 50, 25, 1, false},
         AnswerCase{"-1", 0, 32767, 33, 33, true}, AnswerCase{"-32768", 0, 32767, 33, 33, true},
-        AnswerCase{"40000", 1, 32767, 10000, 10000, true}, AnswerCase{"101", 1, 100, 5, 5, true}));
+        AnswerCase{"40000", 1, 32767, 10000, 10000, true}, AnswerCase{"101", 1, 100, 5, 5, true}),
+    // the answer's start and the range; the number keeps alike answers apart
+    [](const testing::TestParamInfo<AnswerCase>& param) {
+        const AnswerCase& c = param.param;
+        return nameNumber(static_cast<long>(param.index)) + "_" + nameText(c.line.substr(0, 12)) + "_in_"
+               + nameNumber(c.lowest) + "_" + nameNumber(c.highest);
+    });
 
 TEST_F(DialogueTest, AnOutOfRangeAnswerIsAskedForAgainWithoutThePrompt)
 {

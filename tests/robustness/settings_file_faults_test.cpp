@@ -15,6 +15,7 @@
 #include "config/settings_file.h"
 #include "platform/text_file.h"
 #include "spawn.h"
+#include "support/case_names.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +66,8 @@ TEST_P(FullDisk, ACutWriteNeverReplacesAGoodFile)
 }
 
 // No room at all, one byte, within the first line, one byte short of whole.
-INSTANTIATE_TEST_SUITE_P(Limits, FullDisk, testing::Values(0, 1, 9, 100, 313));
+INSTANTIATE_TEST_SUITE_P(Limits, FullDisk, testing::Values(0, 1, 9, 100, 313),
+                         [](const testing::TestParamInfo<int>& param) { return "bytes" + nameNumber(param.param); });
 
 TEST(FullDisk, AWriteWithRoomEnoughReplacesTheFile)
 {

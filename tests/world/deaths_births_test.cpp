@@ -7,6 +7,7 @@
 #include "world/deaths_births.h"
 #include "world/movement.h"
 #include "world_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -297,7 +298,14 @@ TEST_P(Split, DrawsOutcomeHeadingStepForTheChildThenTheParent)
     EXPECT_EQ(bugs.genes[1][0], 1) << "other bugs untouched";
 }
 
-INSTANTIATE_TEST_SUITE_P(Mutations, Split, ::testing::ValuesIn(SPLIT_CASES));
+INSTANTIATE_TEST_SUITE_P(Mutations, Split, ::testing::ValuesIn(SPLIT_CASES),
+                         [](const testing::TestParamInfo<SplitCase>& param) {
+                             const SplitCase& c = param.param;
+                             return "changesize" + nameNumber(c.changesize) + "_sizerndtype" + nameNumber(c.sizerndtype)
+                                    + "_size" + nameNumber(c.parentSize) + "_outcomes" + nameNumber(c.childOutcome)
+                                    + "_" + nameNumber(c.parentOutcome) + "_steps" + nameNumber(c.childStep) + "_"
+                                    + nameNumber(c.parentStep);
+                         });
 
 TEST_F(DeathsBirthsTest, BothDrawsNamingOneGeneLeaveTheBugsTwoApart)
 {

@@ -4,6 +4,7 @@
 
 #include "world/growth.h"
 #include "world_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -114,7 +115,12 @@ TEST_P(Growth, PlacesWhatTheDrawsSayAndSpendsExactlyThem)
     EXPECT_EQ(bacteriaOnTheSurface(), distinctOnSurface(placed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, Growth, ::testing::ValuesIn(GROWTH_CASES));
+INSTANTIATE_TEST_SUITE_P(Settings, Growth, ::testing::ValuesIn(GROWTH_CASES),
+                         [](const testing::TestParamInfo<GrowthCase>& param) {
+                             const GrowthCase& c = param.param;
+                             return "probact" + nameNumber(c.probact) + "_garden" + nameNumber(c.garden) + "_"
+                                    + nameNumber(c.gardenxsz) + "x" + nameNumber(c.gardenysz);
+                         });
 
 TEST_F(GrowthTest, GardenBacteriaStayInsideTheGarden)
 {

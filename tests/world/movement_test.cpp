@@ -6,6 +6,7 @@
 
 #include "world/movement.h"
 #include "world_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -55,7 +56,13 @@ TEST_P(TurnChoice, FirstPositiveGeneWhoseRunningTotalReachesTheDraw)
     EXPECT_EQ(randomState, advanced(start, 1)) << "exactly one draw";
 }
 
-INSTANTIATE_TEST_SUITE_P(Genes, TurnChoice, ::testing::ValuesIn(TURN_CASES));
+INSTANTIATE_TEST_SUITE_P(Genes, TurnChoice, ::testing::ValuesIn(TURN_CASES),
+                         [](const testing::TestParamInfo<TurnCase>& param) {
+                             const TurnCase& c = param.param;
+                             return nameNumbers("genes", {c.genes[0], c.genes[1], c.genes[2], c.genes[3], c.genes[4],
+                                                          c.genes[5]})
+                                    + "_remainder" + nameNumber(c.remainder);
+                         });
 
 TEST(TurnChoiceWithoutPositiveGene, ReversesAndSpendsNoDraw)
 {
@@ -109,7 +116,10 @@ TEST_P(Wrap, LandsOnTheOppositeLimitWhateverTheOvershoot)
     EXPECT_EQ(bugs.y[1], c.newY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, Wrap, ::testing::ValuesIn(WRAP_CASES));
+INSTANTIATE_TEST_SUITE_P(Edges, Wrap, ::testing::ValuesIn(WRAP_CASES), [](const testing::TestParamInfo<WrapCase>& param) {
+    const WrapCase& c = param.param;
+    return "x" + nameNumber(c.x) + "_y" + nameNumber(c.y) + "_heading" + nameNumber(c.heading);
+});
 
 TEST_F(MovementTest, TheTurnIsAddedToTheHeading)
 {
