@@ -9,8 +9,6 @@ import { settingsForm } from './settings_form.js';
 
 const SPEEDS = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 0]; // turns per frame; 0: as fast as it goes
 const STATE_MAGIC = 'GENOTA-STATE';
-// Keys read only when a world is seeded mean nothing to a running world.
-const SEEDING_KEYS = new Set(['noofbugs', 'range', 'ininumber', 'seed', 'initialenergy', 'startsize']);
 
 const $ = (id) => document.getElementById(id);
 const message = $('message');
@@ -108,7 +106,7 @@ async function onDownload({ what, index, text, bytes, page, generation }) {
   if (what === 'csv')
     download(`${worldStem(index)}.csv`, text, 'text/csv');
   else if (what === 'state')
-    download(`${worldStem(index)}-g${generation ?? 'now'}.state`, bytes, 'application/octet-stream');
+    download(`${worldStem(index)}-g${generation}.state`, bytes, 'application/octet-stream');
   else if (what === 'page')
     download(`${worldStem(index)}-g${generation}.png`, indexedPng(page, PAGE_WIDTH, PAGE_HEIGHT, await palette()),
       'image/png');
@@ -128,7 +126,7 @@ worker.onmessage = ({ data }) => {
     $('unbranch').disabled = false;
     break;
   case 'refused':
-    say(data.message);
+    say(['create', 'resume'].includes(data.about) ? `${data.message}\nThe world goes on as it was.` : data.message);
     if (data.about === 'branch') {
       worldLabels = ['run'];
       charts.setWorlds(worldLabels);
@@ -209,8 +207,9 @@ async function loadFile(file) {
 
 function branchKeys() {
   const select = $('branch-key');
-  for (const { key } of form.keys) {
-    if (SEEDING_KEYS.has(key))
+  // a key read only when a world is seeded means nothing to a running one
+  for (const { key, seedOnly } of form.keys) {
+    if (seedOnly)
       continue;
     const option = document.createElement('option');
     option.value = option.textContent = key;

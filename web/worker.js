@@ -1,55 +1,26 @@
 // The worlds of the page run here, away from the page's thread, so that the
 // page answers at once however fast they run. The first world is the run; a
 // branch is a second one beside it, stepped in step with it.
-import { createWorld, csvHeader, loadState } from './genota.js';
+import { createWorld, loadState } from './genota.js';
 
-// What the page sees of one world, and the CSV rows it has made so far.
-function entry(world, label) {
-  return { world, label, rows: [], newRows: [], lastRowGeneration: -1 };
+// A world and how many of its CSV rows the page has been sent.
+function entry(world, label, sentRows = 0) {
+  return { world, label, sentRows };
 }
 
 let worlds = [];
 let every = 10;
-let turnsPerFrame = 0; // 0: as fast as the machine goes
+let turnsPerFrame = 0; // 0: as fast as it goes
 let playing = false;
 let frameWanted = true; // the page has drawn the last frame
 let sliceScheduled = false;
 let turnCounts = []; // [time, turns] of the last second, for turns per second
-let header = '';
 let command = 0; // the page's last play or pause, echoed in frames
-
-function recordRow(item) {
-  const row = item.world.csvRow();
-  item.rows.push(row);
-  item.newRows.push(row);
-  item.lastRowGeneration = item.world.generation;
-}
-
-// n turns of one world, with a CSV row at every multiple of `every` and one
-// when the world dies out, as the lab writes them.
-function stepWorld(item, n) {
-  const { world } = item;
-  let left = n;
-  let ran = 0;
-  while (left > 0 && world.population > 0) {
-    const chunk = Math.min(left, every - (world.generation % every));
-    const done = world.step(chunk);
-    ran += done;
-    left -= chunk;
-    if (world.generation % every === 0 && item.lastRowGeneration !== world.generation)
-      recordRow(item);
-    if (done < chunk)
-      break;
-  }
-  if (world.population === 0 && item.lastRowGeneration !== world.generation)
-    recordRow(item);
-  return ran;
-}
 
 function advance(n) {
   let ran = 0;
   for (const item of worlds)
-    ran = Math.max(ran, stepWorld(item, n));
+    ran = Math.max(ran, item.world.step(n));
   const now = performance.now();
   turnCounts.push([now, ran]);
   while (turnCounts.length > 1 && now - turnCounts[0][0] > 1000)
@@ -74,15 +45,9 @@ function postFrame() {
   const views = worlds.map((item) => {
     const page = item.world.page();
     pages.push(page.buffer);
-    const view = {
-      label: item.label,
-      generation: item.world.generation,
-      population: item.world.population,
-      page,
-      rows: item.newRows,
-    };
-    item.newRows = [];
-    return view;
+    const rows = item.world.rows(item.sentRows);
+    item.sentRows += rows.length;
+    return { label: item.label, generation: item.world.generation, population: item.world.population, page, rows };
   });
   if (playing && allDead()) {
     playing = false;
@@ -138,24 +103,15 @@ function play() {
   }
 }
 
-function csvText(item) {
-  const lines = [header, ...item.rows];
-  if (item.lastRowGeneration !== item.world.generation)
-    lines.push(item.world.csvRow());
-  return `${lines.join('\n')}\n`;
-}
-
 function replaceWorlds(list) {
   for (const item of worlds)
     item.world.free();
   worlds = list;
-  for (const item of worlds)
-    recordRow(item);
 }
 
 const handlers = {
   async create({ settings, name, seed, rowsEvery }) {
-    const world = await createWorld(settings, { name, seed });
+    const world = await createWorld(settings, { name, seed, every: rowsEvery });
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
@@ -164,7 +120,7 @@ const handlers = {
   },
 
   async resume({ state, name, rowsEvery }) {
-    const world = await loadState(state, { name });
+    const world = await loadState(state, { name, every: rowsEvery });
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
@@ -172,10 +128,10 @@ const handlers = {
     postFrame();
   },
 
-  async branch({ changes, label }) {
+  branch({ changes, label }) {
     if (worlds.length === 0)
       throw new Error('no world to branch from');
-    const copy = await worlds[0].world.copy();
+    const copy = worlds[0].world.copy();
     try {
       for (const [key, value] of changes)
         copy.set(key, value);
@@ -185,10 +141,7 @@ const handlers = {
     }
     for (const item of worlds.slice(1))
       item.world.free();
-    const branchEntry = entry(copy, label);
-    branchEntry.rows = [...worlds[0].rows];
-    branchEntry.lastRowGeneration = worlds[0].lastRowGeneration;
-    worlds = [worlds[0], branchEntry];
+    worlds = [worlds[0], entry(copy, label, worlds[0].sentRows)];
     postMessage({ type: 'branched' });
     postFrame();
   },
@@ -241,12 +194,13 @@ const handlers = {
   },
 
   csv({ index }) {
-    postMessage({ type: 'download', what: 'csv', index, text: csvText(worlds[index]) });
+    postMessage({ type: 'download', what: 'csv', index, text: worlds[index].world.csv() });
   },
 
   state({ index }) {
-    const bytes = worlds[index].world.saveState();
-    postMessage({ type: 'download', what: 'state', index, bytes }, [bytes.buffer]);
+    const { world } = worlds[index];
+    const bytes = world.saveState();
+    postMessage({ type: 'download', what: 'state', index, bytes, generation: world.generation }, [bytes.buffer]);
   },
 
   page({ index }) {
@@ -257,7 +211,7 @@ const handlers = {
 };
 
 // One message at a time, in order, even while one of them waits.
-let queue = csvHeader().then((text) => { header = text; });
+let queue = Promise.resolve();
 
 onmessage = ({ data }) => {
   queue = queue.then(() => handlers[data.type](data)).catch((error) => {

@@ -1,6 +1,7 @@
-// The exports that web/genota.js wraps. One module instance holds one world,
-// so these keep the instance's world and its few buffers at file scope: the
-// instance is the world's container, as a worker is in the lab.
+// The exports that web/genota.js wraps. A world here is a World with what
+// its state file carries besides (its run's name, settings, changes and CSV
+// rows), so that a page's world saves the state the lab would save, and goes
+// on from one the lab saved. Any number live in one module instance.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,18 +14,23 @@
 #include "lab/png_page.h"
 #include "lab/shown_text.h"
 #include "platform/text_file.h"
+#include "state/world_state.h"
 #include "world/measure.h"
 #include "world/run.h"
 #include "world/world.h"
 
+struct WebWorld {
+    World world;
+    WorldState state; // its rows are the CSV rows so far
+    std::int32_t every; // a row at every multiple of this generation
+};
+
 namespace {
 
-World world;
-// the table the world was started from, with a branch's changes
-std::int16_t worldSettings[SETTING_SLOTS];
+// What the last call that can fail said, and the bytes the last call made.
 std::string lastError;
+std::string madeBytes;
 char rowText[CSV_ROW_BYTES];
-std::string settingsBytes;
 
 // Reads a settings file over the defaults; false, with the lab's message for
 // the file, at a key the table does not know.
@@ -39,20 +45,101 @@ bool readSettingsBytes(std::string_view name, const char* bytes, int length, std
     return false;
 }
 
+// The run's name a lab run of the file gets: the file name without folder
+// and extension.
+std::string runName(std::string_view name)
+{
+    std::size_t slash = name.find_last_of('/');
+    std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    std::size_t dot = base.find_last_of('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot));
+}
+
+// The rows of the CSV as the lab's would stand if its run ended here: every
+// row so far, and the world's own when the last is not of this generation.
+void closeRows(const WebWorld& web, std::vector<RunRow>& rows)
+{
+    rows = web.state.rows;
+    if (rows.empty() || rows.back().generation != web.world.generation)
+        rows.push_back(measureWorld(web.world));
+}
+
 } // namespace
 
 extern "C" {
 
-// A world from settings-file bytes, seeded as the lab seeds a run; 0 when it
-// runs, 1 when the file is refused (gnError says why).
-int gnCreate(const char* name, const char* bytes, int length, int replaceSeed, int seed)
+// A world from settings-file bytes, seeded as the lab seeds a run; nullptr
+// when the file is refused (gnError says why).
+WebWorld* gnCreate(const char* name, const char* bytes, int length, int replaceSeed, int seed, int every)
 {
-    if (!readSettingsBytes(name, bytes, length, worldSettings))
-        return 1;
+    auto* web = new WebWorld{};
+    if (!readSettingsBytes(name, bytes, length, web->state.settings)) {
+        delete web;
+        return nullptr;
+    }
     if (replaceSeed != 0)
-        worldSettings[SLOT_SEED] = static_cast<std::int16_t>(seed);
-    startWorld(world, worldSettings);
-    return 0;
+        web->state.settings[SLOT_SEED] = static_cast<std::int16_t>(seed);
+    startWorld(web->world, web->state.settings);
+    web->state.run = runName(name);
+    web->state.file = name;
+    web->state.rows.push_back(measureWorld(web->world));
+    web->every = every;
+    return web;
+}
+
+// A world from the bytes of a state file, as genota-lab resume reads one;
+// nullptr, with the lab's message, when they are not a world.
+WebWorld* gnLoadState(const char* name, const char* bytes, int length, int every)
+{
+    auto* web = new WebWorld{};
+    std::string error =
+        decodeState(std::string_view(bytes, static_cast<std::size_t>(length)), web->world, web->state);
+    if (!error.empty()) {
+        lastError = shown(name) + ": " + error;
+        delete web;
+        return nullptr;
+    }
+    if (web->state.rows.empty() || web->state.rows.back().generation != web->world.generation)
+        web->state.rows.push_back(measureWorld(web->world));
+    web->every = every;
+    return web;
+}
+
+WebWorld* gnCopy(const WebWorld* web)
+{
+    return new WebWorld(*web);
+}
+
+void gnFree(WebWorld* web)
+{
+    delete web;
+}
+
+// The state file of the world, as genota-lab writes it when a run ends
+// here; its bytes are then at gnMadeBytes. Returns the length.
+int gnSaveState(const WebWorld* web)
+{
+    WorldState state = web->state;
+    closeRows(*web, state.rows);
+    madeBytes = encodeState(web->world, state);
+    return static_cast<int>(madeBytes.size());
+}
+
+// The whole CSV of the run, header and line ends included, as gnSaveState's
+// rows; its bytes are then at gnMadeBytes. Returns the length.
+int gnCsv(const WebWorld* web)
+{
+    std::vector<RunRow> rows;
+    closeRows(*web, rows);
+    madeBytes = std::string(CSV_HEADER) + "\n";
+    for (const RunRow& row : rows)
+        madeBytes.append(rowText, formatCsvRow(row, rowText));
+    return static_cast<int>(madeBytes.size());
+}
+
+const char* gnMadeBytes()
+{
+    return madeBytes.data();
 }
 
 const char* gnCsvHeader()
@@ -79,58 +166,82 @@ int gnSettingDefault(int slot)
     return SETTING_DEFAULTS[slot];
 }
 
+int gnIsSeedOnlyKey(int slot)
+{
+    return isSeedOnlyKey(slot) ? 1 : 0;
+}
+
 const char* gnError()
 {
     return lastError.c_str();
 }
 
 // Up to `turns` turns, fewer when every bug has died; returns how many ran.
-int gnStep(int turns)
+int gnStep(WebWorld* web, int turns)
 {
+    World& world = web->world;
     int done = 0;
     while (done < turns && world.population > 0) {
         runTurn(world);
+        if (world.generation % web->every == 0)
+            web->state.rows.push_back(measureWorld(world));
         ++done;
     }
     return done;
 }
 
-int gnGeneration()
+int gnGeneration(const WebWorld* web)
 {
-    return world.generation;
+    return web->world.generation;
 }
 
-int gnPopulation()
+int gnPopulation(const WebWorld* web)
 {
-    return world.population;
+    return web->world.population;
 }
 
-// The CSV row of the world as it stands, without its line end.
-const char* gnCsvRow()
+// The rows the world has made, and one of them, as gnCsvRow gives a row.
+int gnRowCount(const WebWorld* web)
 {
-    std::size_t length = formatCsvRow(measureWorld(world), rowText);
+    return static_cast<int>(web->state.rows.size());
+}
+
+const char* gnRow(const WebWorld* web, int index)
+{
+    std::size_t length = formatCsvRow(web->state.rows[static_cast<std::size_t>(index)], rowText);
     if (length > 0 && rowText[length - 1] == '\n')
         --length;
     rowText[length] = '\0';
     return rowText;
 }
 
-const std::uint8_t* gnPage()
+// The CSV row of the world as it stands, without its line end.
+const char* gnCsvRow(const WebWorld* web)
 {
-    return &world.surface.pixels[0][0][0];
+    std::size_t length = formatCsvRow(measureWorld(web->world), rowText);
+    if (length > 0 && rowText[length - 1] == '\n')
+        --length;
+    rowText[length] = '\0';
+    return rowText;
 }
 
-// A branch's change of one working value, the derived values recomputed as
-// a run's start computes them; 1, with gnError saying why, for a key that is
-// read only when a world is seeded.
-int gnSet(int slot, int value)
+const std::uint8_t* gnPage(const WebWorld* web)
+{
+    return &web->world.surface.pixels[0][0][0];
+}
+
+// A branch's change of one working value, taken as a run's start takes its
+// settings; 1, with the lab's reason, for a key read only at seeding.
+int gnSet(WebWorld* web, int slot, int value)
 {
     if (isSeedOnlyKey(slot)) {
-        lastError = std::string(settingKeys[slot]) + " is read only when a world is seeded";
+        lastError = std::string(settingKeys[slot]) + ": the key is read only when a world is seeded";
         return 1;
     }
-    worldSettings[slot] = static_cast<std::int16_t>(value);
-    takeBranchSettings(world, worldSettings);
+    WorldState& state = web->state;
+    state.settings[slot] = static_cast<std::int16_t>(value);
+    state.changes += (state.changes.empty() ? "" : " ") + std::string(settingKeys[slot]) + "=" + std::to_string(value);
+    takeBranchSettings(web->world, state.settings);
     return 0;
 }
 
@@ -145,13 +256,13 @@ void gnPalette(std::uint8_t* out)
 }
 
 // The run keys that change what a run shows: g, c and t.
-void gnKey(int code)
+void gnKey(WebWorld* web, int code)
 {
-    applyRunKey(world, code);
+    applyRunKey(web->world, code);
 }
 
 // The 21 values of a settings file read over the defaults, into `values`;
-// 0, or 1 when refused. The instance's world is left as it is.
+// 0, or 1 when refused.
 int gnReadSettings(const char* name, const char* bytes, int length, std::int16_t* values)
 {
     std::int16_t table[SETTING_SLOTS];
@@ -163,7 +274,7 @@ int gnReadSettings(const char* name, const char* bytes, int length, std::int16_t
 }
 
 // The settings file of 21 values, as write-settings writes it; its bytes are
-// then at gnSettingsBytes. Returns the length, -1 when the write failed.
+// then at gnMadeBytes. Returns the length, -1 when the write failed.
 int gnWriteSettings(const std::int16_t* values)
 {
     std::int16_t table[SETTING_SLOTS];
@@ -174,22 +285,17 @@ int gnWriteSettings(const std::int16_t* values)
     TextFile* file = createTextFile(path);
     if (file == nullptr || !writeSettingsFile(file, table))
         return -1;
-    settingsBytes.clear();
+    madeBytes.clear();
     std::FILE* written = std::fopen(path, "rb");
     if (written == nullptr)
         return -1;
     char chunk[512];
     std::size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, written)) > 0)
-        settingsBytes.append(chunk, got);
+        madeBytes.append(chunk, got);
     std::fclose(written);
     std::remove(path);
-    return static_cast<int>(settingsBytes.size());
-}
-
-const char* gnSettingsBytes()
-{
-    return settingsBytes.data();
+    return static_cast<int>(madeBytes.size());
 }
 
 // The dialogue's accepted range of a key, given the maxenergy answered before

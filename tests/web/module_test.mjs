@@ -62,6 +62,62 @@ test('the page\'s own PNG is the lab\'s picture byte for byte', async (t) => {
   }
 });
 
+test('states are the lab\'s checkpoints byte for byte, and the lab\'s go on as its run does', async (t) => {
+  const folder = temporaryFolder(t);
+  fs.copyFileSync(example('examples/garden.gnt'), path.join(folder, 'garden.gnt'));
+  labRun('garden.gnt', { turns: 300, every: 10, checkpointEvery: 100, out: 'out', cwd: folder });
+  const lab = (name) => fs.readFileSync(path.join(folder, 'out', name));
+
+  const world = await genota.createWorld(lab('../garden.gnt'), { name: 'garden.gnt', every: 10 });
+  world.step(100);
+  assert.deepEqual(Buffer.from(world.saveState()), lab('garden-g100.state'));
+  world.step(200);
+  assert.deepEqual(Buffer.from(world.saveState()), lab('garden-g300.state'));
+  assert.equal(world.csv(), lab('garden.csv').toString());
+
+  const resumed = await genota.loadState(lab('garden-g100.state'), { name: 'garden-g100.state', every: 10 });
+  assert.equal(resumed.generation, 100);
+  resumed.step(200);
+  assert.equal(resumed.csv(), lab('garden.csv').toString());
+  assert.deepEqual(resumed.page(), decodePng(lab('garden-final.png')).pixels);
+  assert.deepEqual(Buffer.from(resumed.saveState()), lab('garden-g300.state'));
+
+  // a branch as resume --set makes it
+  const branchRun = runLab(['resume', 'out/garden-g100.state', '--set', 'garden=0', '--turns', '150', '--every', '10',
+    '--out', 'branch'], folder);
+  assert.equal(branchRun.status, 0, branchRun.stderr);
+  const branch = await genota.loadState(lab('garden-g100.state'), { every: 10 });
+  branch.set('garden', 0);
+  branch.step(150);
+  const branchCsv = fs.readFileSync(path.join(folder, 'branch', 'garden.csv'), 'utf8').split('\n');
+  const mine = branch.csv().split('\n');
+  assert.deepEqual(mine.slice(mine.indexOf(branchCsv[1])), branchCsv.slice(1));
+  assert.deepEqual(branch.page(), decodePng(fs.readFileSync(path.join(folder, 'branch', 'garden-final.png'))).pixels);
+
+  const refused = runLab(['resume', 'out/garden-g100.state', '--set', 'noofbugs=3', '--turns', '1', '--out', 'x'], folder);
+  assert.throws(() => branch.set('noofbugs', 3), (error) => refused.stderr.trimEnd().endsWith(error.message));
+});
+
+test('a damaged state is refused with the line genota-lab prints', async (t) => {
+  const folder = temporaryFolder(t);
+  labRun(example('examples/default.gnt'), { turns: 50, checkpointEvery: 50, out: folder });
+  const good = fs.readFileSync(path.join(folder, 'default-g50.state'));
+  const flipped = Buffer.from(good);
+  flipped[good.length >> 1] ^= 0x10;
+  const otherVersion = Buffer.from(good);
+  otherVersion.write('9', 'GENOTA-STATE '.length);
+  const cases = [['cut-header.state', good.subarray(0, 40)], ['cut-data.state', good.subarray(0, good.length - 100)],
+    ['cut-checksum.state', good.subarray(0, good.length - 2)], ['flipped.state', flipped],
+    ['version.state', otherVersion], ['settings.state', fs.readFileSync(example('examples/garden.gnt'))],
+    ['empty.state', Buffer.alloc(0)]];
+  for (const [name, bytes] of cases) {
+    fs.writeFileSync(path.join(folder, name), bytes);
+    const { status, stderr } = runLab(['resume', name, '--turns', '1', '--out', 'out'], folder);
+    assert.equal(status, 2, name);
+    await assert.rejects(genota.loadState(bytes, { name }), { message: stderr.trimEnd() }, name);
+  }
+});
+
 test('refused settings files reject with the line genota-lab prints', async (t) => {
   const folder = temporaryFolder(t);
   const cases = [

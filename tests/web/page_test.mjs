@@ -288,6 +288,40 @@ test('the CSV download is genota-lab run\'s for the same turns and row interval'
   await page.close();
 });
 
+test('a state file goes on where the lab left it, and a damaged one is refused with the world kept', async (t) => {
+  const folder = temporaryFolder(t);
+  fs.copyFileSync(example('examples/garden.gnt'), path.join(folder, 'garden.gnt'));
+  labRun('garden.gnt', { turns: 300, every: 10, checkpointEvery: 100, out: 'out', cwd: folder });
+  const lab = (name) => path.join(folder, 'out', name);
+
+  const page = await openPage();
+  await page.setInputFiles('#load', lab('garden-g100.state'));
+  await waitForGeneration(page, 100);
+  const world = await genota.loadState(fs.readFileSync(lab('garden-g100.state')));
+  assert.deepEqual(await fieldIndexes(page), world.page());
+  await page.click('#step100');
+  await waitForGeneration(page, 200);
+  await page.click('#step100');
+  await waitForGeneration(page, 300);
+  const [csv] = await Promise.all([page.waitForEvent('download'), page.click('#download-csv')]);
+  assert.equal(fs.readFileSync(await csv.path(), 'utf8'), fs.readFileSync(lab('garden.csv'), 'utf8'));
+  const [state] = await Promise.all([page.waitForEvent('download'), page.click('#download-state')]);
+  assert.equal(state.suggestedFilename(), 'garden-g300.state');
+  assert.deepEqual(fs.readFileSync(await state.path()), fs.readFileSync(lab('garden-g300.state')));
+
+  const good = fs.readFileSync(lab('garden-g200.state'));
+  fs.writeFileSync(path.join(folder, 'cut.state'), good.subarray(0, good.length - 100));
+  const labLine = runLab(['resume', 'cut.state', '--turns', '1', '--out', 'x'], folder).stderr.trim();
+  await page.setInputFiles('#load', path.join(folder, 'cut.state'));
+  await page.waitForSelector('#message:not([hidden])');
+  assert.ok((await page.textContent('#message')).includes(labLine), await page.textContent('#message'));
+  assert.equal(await generation(page), 300);
+  world.step(200);
+  assert.deepEqual(await fieldIndexes(page), world.page());
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
 test('a link reproduces its world, and an absurd one says so and starts the defaults', async () => {
   const page = await openPage('#seed=5&garden=1&bactenergy=60');
   assert.equal(await page.inputValue('input[name=seed]'), '5');
@@ -321,7 +355,7 @@ test('a branch runs in step beside its parent', async () => {
 
   const parent = await genota.createWorld(fs.readFileSync(example('examples/garden.gnt')));
   parent.step(100);
-  const branch = await parent.copy();
+  const branch = await genota.loadState(parent.saveState());
   branch.set('garden', 0);
   parent.step(100);
   branch.step(100);

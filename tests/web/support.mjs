@@ -41,10 +41,12 @@ export function runLab(args, cwd) {
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
-export function labRun(file, { turns, every = 1, seed, out, cwd }) {
+export function labRun(file, { turns, every = 1, seed, out, cwd, checkpointEvery }) {
   const args = ['run', file, '--turns', String(turns), '--every', String(every), '--out', out];
   if (seed !== undefined)
     args.push('--seed', String(seed));
+  if (checkpointEvery !== undefined)
+    args.push('--checkpoint-every', String(checkpointEvery));
   execFileSync(lab, args, { cwd, stdio: ['ignore', 'ignore', 'inherit'] });
 }
 
