@@ -20,7 +20,7 @@ void raiseOsError(int error, const std::string& message, const std::string& path
     throw py::error_already_set();
 }
 
-void raiseSettingsError(const std::string& message, const std::string& path)
+void raiseFileError(const std::string& message, const std::string& path)
 {
     // the lab's texts are for people; whether the file opens is asked of the
     // file itself

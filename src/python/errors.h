@@ -8,6 +8,6 @@
 [[noreturn]] void raiseValueError(const std::string& message);
 [[noreturn]] void raiseOsError(int error, const std::string& message, const std::string& path);
 
-// Turns the lab's error text for a settings file into the exception it
-// stands for: an OSError when the file cannot be opened, else a ValueError.
-[[noreturn]] void raiseSettingsError(const std::string& message, const std::string& path);
+// Turns the lab's error text for a settings or state file into the exception
+// it stands for: an OSError when the file cannot be opened, else a ValueError.
+[[noreturn]] void raiseFileError(const std::string& message, const std::string& path);

@@ -54,8 +54,13 @@ class World:
         """Presses the run key "g", "c" or "t"."""
     def copy(self) -> "World":
         """An independent copy: a branch in memory."""
+    def save_state(self) -> bytes:
+        """The world in the lab's state format: genota-lab resume goes on from it."""
     def __copy__(self) -> "World": ...
     def __deepcopy__(self, memo: object) -> "World": ...
+
+def load_state(state: Union[bytes, str, "os.PathLike[str]"]) -> World:
+    """A world from a state's bytes or a state file, as genota-lab and save_state write them."""
 
 def sweep(
     files: Union[PathLike, Iterable[PathLike]],

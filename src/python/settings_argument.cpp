@@ -18,20 +18,22 @@ int settingSlot(const std::string& key)
     raiseValueError("unknown key \"" + key + "\"");
 }
 
+std::int64_t numberArgument(const py::handle& value, std::int64_t low, std::int64_t high, const std::string& message)
+{
+    if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
+        raiseValueError(message + ", not " + std::string(py::str(py::repr(value))));
+    // a number past 64 bits is past every range here
+    PyObject* number = value.ptr();
+    int overflow = 0;
+    long long whole = PyLong_AsLongLongAndOverflow(number, &overflow);
+    if (overflow != 0 || whole < low || whole > high)
+        raiseValueError(message + ", not " + std::string(py::str(value)));
+    return whole;
+}
+
 std::int16_t settingValue(const std::string& key, const py::handle& value)
 {
-    // bool is an int to Python, and True is no setting anyone means
-    if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
-        raiseValueError(key + " wants a whole number, not " + std::string(py::str(py::repr(value))));
-    long long number = 0;
-    try {
-        number = value.cast<long long>();
-    } catch (const py::cast_error&) {
-        number = INT64_MAX;
-    }
-    if (number < -32768 || number > 32767)
-        raiseValueError(key + " wants a value from -32768 to 32767, not " + std::string(py::str(value)));
-    return static_cast<std::int16_t>(number);
+    return static_cast<std::int16_t>(numberArgument(value, -32768, 32767, key + " wants a whole number from -32768 to 32767"));
 }
 
 static void tableFromBytes(const py::bytes& bytes, std::int16_t table[])
@@ -53,21 +55,27 @@ static void tableFromDict(const py::dict& values, std::int16_t table[])
     }
 }
 
-std::string settingsTableFrom(const py::object& settings, std::int16_t table[])
+std::string pathArgument(const py::object& path, const char* what)
+{
+    if (!py::isinstance<py::str>(path) && !py::hasattr(path, "__fspath__"))
+        throw py::type_error(what);
+    return py::str(py::module_::import("os").attr("fsdecode")(path));
+}
+
+SettingsOrigin settingsTableFrom(const py::object& settings, std::int16_t table[])
 {
     if (py::isinstance<py::bytes>(settings)) {
         tableFromBytes(settings, table);
-        return "python";
+        return {"python", ""};
     }
     if (py::isinstance<py::dict>(settings)) {
         tableFromDict(settings, table);
-        return "python";
+        return {"python", ""};
     }
-    if (!py::isinstance<py::str>(settings) && !py::hasattr(settings, "__fspath__"))
-        throw py::type_error("settings wants a path, the bytes of a settings file or a dict of keys and values");
-    std::string path = py::str(py::module_::import("os").attr("fsdecode")(settings));
+    std::string path =
+        pathArgument(settings, "settings wants a path, the bytes of a settings file or a dict of keys and values");
     std::string error = loadSettingsFile(path, table);
     if (!error.empty())
-        raiseSettingsError(error, path);
-    return std::filesystem::path(path).stem().string();
+        raiseFileError(error, path);
+    return {std::filesystem::path(path).stem().string(), path};
 }

@@ -12,6 +12,7 @@
 #include "lab/stop_signal.h"
 #include "lab/sweep.h"
 #include "python/errors.h"
+#include "python/settings_argument.h"
 
 namespace py = pybind11;
 
@@ -40,17 +41,18 @@ void takeSeeds(const py::object& seeds, SweepPlan& plan)
 {
     if (seeds.is_none())
         return;
-    std::vector<long> numbers;
+    const char* wanted = "seeds wants consecutive numbers A..B with 0 <= A <= B <= 32767, such as range(1, 33)";
+    std::vector<std::int64_t> numbers;
     if (py::isinstance<py::int_>(seeds))
-        numbers.push_back(seeds.cast<long>());
+        numbers.push_back(numberArgument(seeds, 0, 32767, wanted));
     else
         for (py::handle seed : seeds)
-            numbers.push_back(py::cast<long>(seed));
-    bool consecutive = !numbers.empty() && numbers.front() >= 0 && numbers.back() <= 32767;
+            numbers.push_back(numberArgument(seed, 0, 32767, wanted));
+    bool consecutive = !numbers.empty();
     for (std::size_t i = 1; consecutive && i < numbers.size(); ++i)
         consecutive = numbers[i] == numbers[i - 1] + 1;
     if (!consecutive)
-        raiseValueError("seeds wants consecutive numbers A..B with 0 <= A <= B <= 32767, such as range(1, 33)");
+        raiseValueError(wanted);
     plan.seedsGiven = true;
     plan.firstSeed = static_cast<int>(numbers.front());
     plan.lastSeed = static_cast<int>(numbers.back());
@@ -96,13 +98,9 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
         raiseValueError("every wants a number from 1 to 2147483647");
     plan.turns = static_cast<std::int32_t>(turns);
     plan.every = static_cast<std::int32_t>(every);
-    plan.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (!jobs.is_none()) {
-        long count = jobs.cast<long>();
-        if (count < 1 || count > 4096)
-            raiseValueError("jobs wants a number from 1 to 4096, or None for every core");
-        plan.jobs = static_cast<int>(count);
-    }
+    plan.jobs = static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 1024u));
+    if (!jobs.is_none())
+        plan.jobs = static_cast<int>(numberArgument(jobs, 1, 1024, "jobs wants a number from 1 to 1024, or None for every core"));
     std::vector<std::string> stems;
     std::string error = outputStems(plan.files, stems);
     if (!error.empty())
@@ -111,7 +109,7 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
         std::int16_t settings[SETTING_SLOTS];
         error = loadSettingsFile(path, settings);
         if (!error.empty())
-            raiseSettingsError(error, path);
+            raiseFileError(error, path);
     }
 
     // the lab writes its files into a folder of its own, and table.csv is

@@ -7,10 +7,10 @@
 
 #include <pybind11/numpy.h>
 
-#include "config/dialogue.h"
 #include "lab/csv_row.h"
 #include "python/errors.h"
 #include "python/settings_argument.h"
+#include "python/state_binding.h"
 #include "python/world_handle.h"
 #include "python/world_views.h"
 #include "world/measure.h"
@@ -34,14 +34,13 @@ namespace {
 std::unique_ptr<WorldHandle> makeWorld(const py::object& settings, const py::object& seed)
 {
     auto handle = std::make_unique<WorldHandle>();
-    handle->name = settingsTableFrom(settings, handle->settings);
-    if (!seed.is_none()) {
-        // the lab's --seed takes the same range
-        long long number = seed.cast<long long>();
-        if (number < 0 || number > 32767)
-            raiseValueError("seed wants a number from 0 to 32767, not " + std::to_string(number));
-        handle->settings[SLOT_SEED] = static_cast<std::int16_t>(number);
-    }
+    SettingsOrigin origin = settingsTableFrom(settings, handle->settings);
+    handle->name = origin.run;
+    handle->file = origin.file;
+    // the lab's --seed takes the same range
+    if (!seed.is_none())
+        handle->settings[SLOT_SEED] =
+            static_cast<std::int16_t>(numberArgument(seed, 0, 32767, "seed wants a number from 0 to 32767"));
     startWorld(*handle->world, handle->settings);
     return handle;
 }
@@ -53,6 +52,8 @@ std::unique_ptr<WorldHandle> copyWorld(WorldHandle& original)
     *copy->world = *original.world;
     std::memcpy(copy->settings, original.settings, sizeof copy->settings);
     copy->name = original.name;
+    copy->file = original.file;
+    copy->changes = original.changes;
     return copy;
 }
 
@@ -110,24 +111,18 @@ void pressKey(WorldHandle& handle, const std::string& key)
     applyRunKey(*handle.world, key[0]);
 }
 
-// A branch's change: from the next turn on the world runs with the working
-// values that a run started from the changed table would have, derived values
-// and sub-keys included (switching the garden on takes the garden's sizes from
-// the table). Keys that only seeding reads would change nothing, so they are
-// refused rather than silently ignored.
+// A branch's change, by the lab's rule for resume --set; a state saved later
+// records it among the branch's changes.
 void setKey(WorldHandle& handle, const std::string& key, const py::handle& value)
 {
     int slot = settingSlot(key);
     std::int16_t number = settingValue(key, value);
-    if (slot == SLOT_NOOFBUGS || slot == SLOT_ININUMBER || slot == SLOT_STARTSIZE || slot == SLOT_SEED)
-        raiseValueError(key + " is read only when a world is seeded");
+    if (isSeedOnlyKey(slot))
+        raiseValueError(key + ": the key is read only when a world is seeded");
     BusyGuard guard(handle);
-    World& world = *handle.world;
     handle.settings[slot] = number;
-    // the working value of noofbugs is the live population, which stays
-    std::int16_t population = world.population;
-    takeWorkingValues(world, handle.settings);
-    world.population = population;
+    takeBranchSettings(*handle.world, handle.settings);
+    handle.changes += (handle.changes.empty() ? "" : " ") + key + "=" + std::to_string(number);
 }
 
 BugViews bugsOf(py::object self)
@@ -203,12 +198,25 @@ at every birth and death, "c" switches the bugs' colouring between energy and
 age, "t" switches the generation display.)")
         .def("set", &setKey, py::arg("key"), py::arg("value"),
              R"(Changes one setting from the next turn on: a branch, as genota-lab resume
---set makes one. The derived values follow (the colour scale from maxenergy,
-the garden's bacteria from its flag and sizes). noofbugs, ininumber,
-startsize and seed are read only when a world is seeded and are refused with
-ValueError, as are unknown keys and values outside 16 bits.)")
+--set makes one. The working values become those a run started with the
+changed settings would take (the colour scale from maxenergy, the garden's
+bacteria from its flag and sizes); a state saved later records the change.
+Keys read only when a world is seeded (noofbugs, range, ininumber, seed,
+initialenergy, startsize) are refused with ValueError, as are unknown keys
+and values outside 16 bits.)")
+        .def("save_state", &saveState,
+             R"(The world in the lab's state format, as bytes: genota-lab resume goes on
+from it (write the bytes to a .state file), genota.load_state reads it back.
+The state names the run (the settings file's stem, else "python"), its file,
+its settings and a branch's changes; it carries no CSV rows.)")
         .def("copy", &copyWorld, "An independent copy: a branch in memory.")
         .def("__copy__", &copyWorld)
         .def("__deepcopy__", [](WorldHandle& handle, const py::object&) { return copyWorld(handle); })
         .def("__repr__", &describe);
+    module.def("load_state", &loadState, py::arg("state"),
+               R"(A World from the bytes of a state or from a state file's path, as genota-lab
+run --checkpoint-every and World.save_state write them; it goes on exactly as
+the run it was saved from. The state's CSV rows are not kept. A state that is
+no world raises ValueError with the lab's message, a file that cannot be read
+OSError.)");
 }

@@ -15,7 +15,9 @@
 struct WorldHandle {
     std::unique_ptr<World> world = std::make_unique<World>();
     std::int16_t settings[SETTING_SLOTS] = {};
-    std::string name; // the run's name: the settings file's stem, or "python"
+    std::string name;    // the run's name: the settings file's stem, or "python"
+    std::string file;    // the settings file it started from, empty for bytes or a dict
+    std::string changes; // a branch's changes, "key=value ...", as a state records them
     std::atomic<bool> busy{false};
 };
 

@@ -20,6 +20,14 @@ def run_lab(*arguments):
     return done
 
 
+def stepped_rows(world, last_generation):
+    """The world's CSV lines from now on, a turn at a time, as the lab writes them with --every 1."""
+    rows = [world.csv_row()]
+    while world.generation < last_generation and world.step(1) == 1:
+        rows.append(world.csv_row())
+    return rows
+
+
 def png_palette(path):
     """The PLTE entries of a PNG, as (red, green, blue) tuples."""
     data = Path(path).read_bytes()

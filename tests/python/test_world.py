@@ -6,17 +6,10 @@ import numpy
 import pytest
 
 import genota
-from conftest import BENCH_SETTINGS, EXAMPLES, png_indexes, png_palette, run_lab
+from conftest import BENCH_SETTINGS, EXAMPLES, png_indexes, png_palette, run_lab, stepped_rows
 
 EXACTNESS_FILES = [EXAMPLES / "default.gnt", EXAMPLES / "garden.gnt", *sorted(BENCH_SETTINGS.glob("*.gnt"))]
 EXACTNESS_TURNS = 300
-
-
-def stepped_rows(world, turns):
-    rows = [world.csv_row()]
-    while world.generation < turns and world.step(1) == 1:
-        rows.append(world.csv_row())
-    return rows
 
 
 @pytest.fixture(scope="module")
@@ -68,11 +61,12 @@ def test_errors(tmp_path):
         ((tmp_path / "missing.gnt",), {}, FileNotFoundError, "cannot open settings file"),
         ((b"noofbugs: 20\r\nbugcount: 3\r\n",), {}, ValueError, 'unknown key "bugcount"'),
         (({"bugcount": 3},), {}, ValueError, 'unknown key "bugcount"'),
-        (({"noofbugs": 40000},), {}, ValueError, "noofbugs wants a value from -32768 to 32767"),
+        (({"noofbugs": 40000},), {}, ValueError, "noofbugs wants a whole number from -32768 to 32767, not 40000"),
         (({"noofbugs": "20"},), {}, ValueError, "noofbugs wants a whole number"),
         (({"garden": True},), {}, ValueError, "garden wants a whole number"),
         (({},), {"seed": 32768}, ValueError, "seed wants a number from 0 to 32767"),
         (({},), {"seed": -1}, ValueError, "seed wants a number from 0 to 32767"),
+        (({},), {"seed": "5"}, ValueError, "seed wants a number from 0 to 32767, not '5'"),
         ((42,), {}, TypeError, "settings wants a path"),
     ]
     for arguments, options, error, text in cases:
@@ -189,10 +183,10 @@ def test_a_branch_changes_only_its_own_future():
 
 def test_a_branch_refuses_what_it_cannot_change():
     world = genota.World({})
-    for key in ["noofbugs", "ininumber", "startsize", "seed"]:
-        with pytest.raises(ValueError, match=f"{key} is read only when a world is seeded"):
+    for key in ["noofbugs", "range", "ininumber", "seed", "initialenergy", "startsize"]:
+        with pytest.raises(ValueError, match=f"^{key}: the key is read only when a world is seeded"):
             world.set(key, 5)
     with pytest.raises(ValueError, match='unknown key "gardn"'):
         world.set("gardn", 1)
-    with pytest.raises(ValueError, match="garden wants a value from -32768 to 32767"):
+    with pytest.raises(ValueError, match="garden wants a whole number from -32768 to 32767"):
         world.set("garden", 1 << 20)
