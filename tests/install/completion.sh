@@ -6,7 +6,7 @@ set -uo pipefail
 completion=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work" && touch default.gnt notes.txt && mkdir sweep
+cd "$work" && touch default.gnt notes.txt garden-g100.state && mkdir sweep
 failures=0
 
 # words typed (the last one is being completed) | what is offered, sorted
@@ -14,6 +14,10 @@ cases=(
   "genota-lab ''|inspect merge resume run write-settings"
   "genota-lab r|resume run"
   "genota-lab resume --s|--set"
+  "genota-lab resume ''|garden-g100.state sweep"
+  "genota-lab inspect g|garden-g100.state"
+  "genota-lab resume garden-g100.state --set gard|garden= gardenxsz= gardenysz="
+  "genota-lab resume garden-g100.state --set s|sizerndtype="
   "genota-lab --v|--version"
   "genota-lab run ''|default.gnt sweep"
   "genota-lab run d|default.gnt"
