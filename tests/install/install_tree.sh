@@ -54,6 +54,14 @@ if [[ -f $build/web/index.html ]]; then
   done
 fi
 
+# every library the site carries with its licence is named in the copyright file
+for licence in "$prefix"/share/genota/web/*-LICENSE.txt; do
+  [[ -e $licence ]] || continue
+  library=$(basename "$licence" -LICENSE.txt)
+  grep -q "^Files: .*/$library\." "$prefix/share/doc/genota/copyright" ||
+    fail "the copyright file has no Files: stanza for $library, whose licence the site carries"
+done
+
 # the Python module, when built, lies where Debian's interpreter looks under the prefix
 if compgen -G "$build/python/genota*.so" >/dev/null; then
   found=$(/usr/bin/python3 -c "import site, sys; sys.path[:0] = site.getsitepackages(['$prefix']); import genota; print(genota.__file__)" 2>&1)
