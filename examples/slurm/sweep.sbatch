@@ -63,11 +63,7 @@ while (($# > 0)); do
 done
 [[ -n "$out" ]] || fail "--out DIR is missing"
 [[ "$turns" =~ ^[0-9]+$ ]] || fail "--turns wants a number of turns, not $turns"
-resume=(--continue)
-if ! "$lab" run --help 2>&1 | grep -q -- --continue; then
-    echo "sweep.sbatch: $lab cannot continue a sweep; a requeued task starts its shard again"
-    resume=()
-elif [[ -z "$every" ]]; then
+if [[ -z "$every" ]]; then
     # a tenth of the turns: a pre-empted run loses at most that much
     interval=$(((10#$turns + 9) / 10))
     ((interval > 0)) || interval=1
@@ -77,4 +73,4 @@ fi
 mkdir -p "$out"
 echo "sweep.sbatch: shard $index/$count, attempt $((${SLURM_RESTART_COUNT:-0} + 1)), into $out/shard$index"
 exec "$lab" run "${args[@]}" --shard "$index/$count" --jobs "${SLURM_CPUS_PER_TASK:-1}" \
-    "${resume[@]}" --out "$out/shard$index"
+    --continue --out "$out/shard$index"

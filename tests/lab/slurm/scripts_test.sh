@@ -10,14 +10,9 @@ scripts=$1/slurm
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# the stand-in: says it can continue a sweep, and writes its arguments on
-# one line
+# the stand-in writes its arguments on one line
 cat >"$work/lab" <<'EOF'
 #!/usr/bin/env bash
-if [[ "$1 $2" == "run --help" ]]; then
-    echo "  --continue  go on from an interrupted sweep"
-    exit 0
-fi
 echo "$*" >"$LAB_ARGS"
 EOF
 chmod +x "$work/lab"

@@ -87,20 +87,10 @@ job_field() {
 # garden run is under way: once it has written a checkpoint and not yet its
 # CSV, with its process held still so that it cannot finish meanwhile.
 task=${array}_1
-resumes=false
-"$lab" run --help | grep -q -- --continue && resumes=true
 garden_checkpoint() {
     compgen -G "sweep/shard1/garden-s2-g*.state" >/dev/null
 }
-task_running() {
-    [[ "$(job_field "$task" JobState)" == RUNNING && -d sweep/shard1 ]]
-}
-if $resumes; then
-    cluster_wait_for 120 garden_checkpoint || give_up "no checkpoint of garden seed 2 in shard 1"
-else
-    echo "NOTE: $lab cannot continue a sweep: the requeued task starts its shard again"
-    cluster_wait_for 120 task_running || give_up "task 1 never ran"
-fi
+cluster_wait_for 120 garden_checkpoint || give_up "no checkpoint of garden seed 2 in shard 1"
 held=$(scontrol listpids "$task" 2>/dev/null | awk 'NR > 1 { print $1 }')
 for pid in $held; do
     kill -STOP "$pid" 2>/dev/null
@@ -134,12 +124,10 @@ done
 grep -q 'DUE TO JOB REQUEUE' "genota-sweep-${array}_1.out" ||
     fail "task 1 was not stopped by the requeue"
 grep -q 'attempt 2' "genota-sweep-${array}_1.out" || fail "task 1 did not start a second time"
-if $resumes; then
-    while read -r inode name; do
-        [[ "$(stat -c %i "sweep/shard1/$name" 2>/dev/null)" == "$inode" ]] ||
-            fail "$name of shard 1 was written again after the requeue"
-    done <<<"$written"
-fi
+while read -r inode name; do
+    [[ "$(stat -c %i "sweep/shard1/$name" 2>/dev/null)" == "$inode" ]] ||
+        fail "$name of shard 1 was written again after the requeue"
+done <<<"$written"
 
 wait "$reference" || give_up "the reference run failed: $(tail -n 3 whole.log)"
 reference=""
