@@ -2,10 +2,12 @@
 
 void registerWorldBenchmarks();
 void registerLabBenchmarks();
+void registerReferenceBenchmarks();
 
 int main(int argc, char** argv)
 {
     registerWorldBenchmarks();
+    registerReferenceBenchmarks();
     registerLabBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -14,15 +14,20 @@ std::string repositoryPath(const std::string& relative)
     return std::string(REPOSITORY_DIR) + "/" + relative;
 }
 
-void startRun(World& world, const std::string& settingsFile, int mode)
+void readSettingsTable(const std::string& settingsFile, std::int16_t settings[])
 {
-    std::int16_t settings[SETTING_SLOTS];
     resetSettingsTable(settings);
     TextFile* file = openTextFile(repositoryPath(settingsFile).c_str());
     if (file == nullptr || !readSettingsFile(file, settings).allKnown) {
         std::fprintf(stderr, "genota_bench: cannot read %s\n", settingsFile.c_str());
         std::exit(2);
     }
+}
+
+void startRun(World& world, const std::string& settingsFile, int mode)
+{
+    std::int16_t settings[SETTING_SLOTS];
+    readSettingsTable(settingsFile, settings);
     startWorld(world, settings);
     // the colour mode is the c key's, which takes effect from the first turn
     world.colourMode = static_cast<std::int16_t>(mode);

@@ -5,7 +5,12 @@
 # repetition down, so the fastest one is the closest to what the code itself
 # costs; the median shows the spread. For the sweeps of equal work per job it
 # adds the speed-up, J times the fastest one-job sweep over the fastest J-job
-# sweep.
+# sweep, and the runs' share: what a run took by its own clock in the one-job
+# sweep over what it took in this one. The ratio column holds, for a benchmark
+# with a "reference/" twin (the straightforward copy of the rule on the same
+# world), how many times as fast it is as that twin, and for the one-turn
+# genota-lab run its time over that of genota-lab --help; both from the
+# fastest repetitions of one run.
 
 function value(text,    number, suffix)
 {
@@ -15,6 +20,8 @@ function value(text,    number, suffix)
     if (suffix == "k") return number * 1e3
     if (suffix == "M") return number * 1e6
     if (suffix == "G") return number * 1e9
+    if (suffix == "m") return number * 1e-3
+    if (suffix == "u") return number * 1e-6
     return number
 }
 
@@ -58,20 +65,23 @@ $1 ~ /\// && $3 ~ /^(ns|us|ms|s)$/ && $1 !~ /_(mean|median|stddev|cv)$/ {
     sub(/\/iterations:[0-9]+/, "", name)
     sub(/\/real_time$/, "", name)
     t = seconds($2, $3)
-    bug = 0; turn = 0
+    bug = 0; turn = 0; own = 0
     for (i = 6; i <= NF; ++i) {
         split($i, pair, "=")
         if (pair[1] == "bugTurns/s") bug = value(pair[2])
         if (pair[1] == "turns/s") turn = value(pair[2])
+        if (pair[1] == "runSeconds") own = value(pair[2])
     }
     if (!(name in best)) {
         best[name] = t
         bestBug[name] = bug
         bestTurn[name] = turn
+        bestOwn[name] = own
     } else if (t < best[name]) {
         best[name] = t
         bestBug[name] = bug
         bestTurn[name] = turn
+        bestOwn[name] = own
     }
     rates[name, ++reps[name]] = bug
 }
@@ -90,16 +100,24 @@ function median(name,    n, i, j, v, sorted)
 }
 
 END {
-    printf "%-40s %12s %18s %14s %18s %9s\n", "benchmark", "fastest", "bug-turns/s", "turns/s", "median bug-turns/s", "speed-up"
+    printf "%-40s %12s %18s %14s %18s %9s %12s %7s\n", "benchmark", "fastest", "bug-turns/s", "turns/s", "median bug-turns/s", "speed-up", "runs' share", "ratio"
     for (k = 1; k <= count; ++k) {
         name = order[k]
         if (!(name in best))
             continue
         speedup = ""
+        share = ""
         if (name ~ /^sweep\/jobs[0-9]+$/ && ("sweep/jobs1" in best)) {
             jobs = substr(name, 11) + 0
             speedup = sprintf("%.2f", jobs * best["sweep/jobs1"] / best[name])
+            if (bestOwn[name] > 0)
+                share = sprintf("%.2f", bestOwn["sweep/jobs1"] / bestOwn[name])
         }
-        printf "%-40s %12s %18s %14s %18s %9s\n", name, shownTime(best[name]), shown(bestBug[name]), shown(bestTurn[name]), shown(median(name)), speedup
+        ratio = ""
+        if (("reference/" name) in best)
+            ratio = sprintf("%.2f", best["reference/" name] / best[name])
+        if (name ~ /-turns1$/ && ("genota-lab/help" in best))
+            ratio = sprintf("%.2f", best[name] / best["genota-lab/help"])
+        printf "%-40s %12s %18s %14s %18s %9s %12s %7s\n", name, shownTime(best[name]), shown(bestBug[name]), shown(bestTurn[name]), shown(median(name)), speedup, share, ratio
     }
 }

@@ -1,5 +1,6 @@
-// genota-lab as a user runs it: one file end to end, and sweeps of equal runs
-// on 1, 2, 4, 8 and all cores.
+// genota-lab as a user runs it: one file end to end, one turn of a full
+// population beside the program's --help (what starting and writing the files
+// cost), and sweeps of equal runs on 1, 2, 4, 8 and all cores.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -47,6 +48,18 @@ bool runLab(const std::string& arguments, const OutputFolder& out)
     return std::system(command.c_str()) == 0;
 }
 
+// The seconds of every run that summary.csv lists, its last column, summed.
+double runSecondsOfSummary(const std::filesystem::path& summary)
+{
+    std::ifstream in(summary);
+    std::string line;
+    std::getline(in, line);
+    double total = 0;
+    while (std::getline(in, line))
+        total += std::atof(line.c_str() + line.rfind(',') + 1);
+    return total;
+}
+
 // Bugs handled by the turns of a run: the populations of every row but the last.
 std::int64_t bugTurnsOfCsv(const std::filesystem::path& csv)
 {
@@ -86,24 +99,52 @@ void benchExample(benchmark::State& state, const std::string& stem)
         benchmark::Counter(static_cast<double>(runs * EXAMPLE_TURNS), benchmark::Counter::kIsRate);
 }
 
+void benchOneTurn(benchmark::State& state)
+{
+    for (auto _ : state) {
+        OutputFolder out;
+        if (!runLab("bench/settings/bugs15998-size3.gnt --jobs 1 --turns 1", out)) {
+            state.SkipWithError("genota-lab failed");
+            return;
+        }
+    }
+}
+
+void benchHelp(benchmark::State& state)
+{
+    std::string command = quoted(LAB_PROGRAM) + " --help >/dev/null 2>&1";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("genota-lab --help failed");
+            return;
+        }
+}
+
 void benchSweep(benchmark::State& state, int jobs)
 {
     int runs = jobs * SWEEP_RUNS_PER_JOB;
     std::string arguments = quoted(SWEEP_FILE) + " --seeds 1-" + std::to_string(runs) + " --jobs " + std::to_string(jobs)
         + " --turns " + std::to_string(SWEEP_TURNS);
     std::int64_t sweeps = 0;
+    double runSeconds = 0;
     for (auto _ : state) {
         OutputFolder out;
         if (!runLab(arguments, out)) {
             state.SkipWithError("genota-lab failed");
             return;
         }
+        state.PauseTiming();
+        runSeconds += runSecondsOfSummary(out.path / "summary.csv");
+        state.ResumeTiming();
         ++sweeps;
     }
     // every run of the file handles 1000 bugs in every turn
     double turns = static_cast<double>(sweeps) * runs * SWEEP_TURNS;
     state.counters["bugTurns/s"] = benchmark::Counter(turns * 1000, benchmark::Counter::kIsRate);
     state.counters["turns/s"] = benchmark::Counter(turns, benchmark::Counter::kIsRate);
+    // what one run took by its own clock: against the one-job sweep's, the
+    // share of a core each run had, whatever the sweep's own overheads
+    state.counters["runSeconds"] = runSeconds / (static_cast<double>(sweeps) * runs);
     // each job does the same work, so bench/run reports J times the one-job
     // sweep's time over this one's as the speed-up
 }
@@ -118,6 +159,11 @@ void registerLabBenchmarks()
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(3);
+    benchmark::RegisterBenchmark("genota-lab-run/bugs15998-size3-turns1", benchOneTurn)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(10);
+    benchmark::RegisterBenchmark("genota-lab/help", benchHelp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<int> jobCounts;
     for (int jobs : {1, 2, 4, 8})
