@@ -1,10 +1,11 @@
 // The page as the lab's picture, byte for byte: a 640 x 350 8-bit indexed PNG
 // whose pixel values are the colour indexes, with the lab's 16 colours, its
-// rows unfiltered and deflated at zlib's default level, in IDAT chunks of
-// 8192 bytes, as libpng writes them.
+// rows unfiltered and deflated with zlib's run-length search at level 1, in
+// IDAT chunks of 8192 bytes, as the lab has libpng write them.
 import pako from './pako.esm.mjs';
 
 const IDAT_BYTES = 8192;
+const RUN_LENGTH = 3; // zlib's Z_RLE
 const SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 
 const CRC_TABLE = (() => {
@@ -47,7 +48,7 @@ export function indexedPng(pixels, width, height, palette) {
   const rows = new Uint8Array((width + 1) * height);
   for (let y = 0; y < height; ++y)
     rows.set(pixels.subarray(y * width, (y + 1) * width), y * (width + 1) + 1);
-  const packed = pako.deflate(rows);
+  const packed = pako.deflate(rows, { level: 1, strategy: RUN_LENGTH });
   const parts = [Uint8Array.from(SIGNATURE), chunk('IHDR', header), chunk('PLTE', palette)];
   for (let at = 0; at < packed.length; at += IDAT_BYTES)
     parts.push(chunk('IDAT', packed.subarray(at, at + IDAT_BYTES)));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <png.h>
+#include <zlib.h>
 
 // The lab says what failed in its own one line, so libpng says nothing.
 [[noreturn]] static void onPngError(png_structp png, png_const_charp)
@@ -30,6 +31,13 @@ static bool writeRows(std::FILE* file, const std::uint8_t page[SCREEN_HEIGHT][SC
         return false;
     }
     png_init_io(png, file);
+    // A page is long runs of black with small squares of a few colours: a
+    // run-length search compresses it to within a fifth of the default
+    // search's size in a quarter of the time, which was most of the time
+    // of a short run.
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, SCREEN_WIDTH, SCREEN_HEIGHT, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::uint8_t levels[COLOUR_COUNT][3];
