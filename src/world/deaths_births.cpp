@@ -145,18 +145,27 @@ void scanDeathsAndBirths(World& world)
     }
 
     // bugs born in this pass wait for the next scan; a birth changes only the
-    // parent and a slot past them, so a block found with nobody ready stays so
+    // parent and a slot past them, so a block found with nobody ready stays
+    // so. A pass only adds bugs, so once the store is full nobody else is
+    // born: on a crowded world that is most turns, and the scan stops there.
     const int count = world.population;
     const std::int32_t breedage = world.working.breedage;
     const std::int16_t breedenergy = world.working.breedenergy;
-    for (int i = 1; i <= count; ++i) {
-        while (i + BLOCK - 1 <= count && noneReadyFrom(bugs, i, breedage, breedenergy))
+    int i = 1;
+    while (i <= count && world.population < MAX_BUGS) {
+        if (i + BLOCK - 1 <= count && noneReadyFrom(bugs, i, breedage, breedenergy)) {
             i += BLOCK;
-        if (i > count || !readyToBreed(world, i))
             continue;
-        // the parent's square goes before the split, food under it included
-        setDrawColour(world.surface, 0);
-        drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
-        breedBug(world, static_cast<std::int16_t>(i));
+        }
+        // someone in this block is ready, or it is the last one: its bugs one by one
+        const int last = i + BLOCK - 1 <= count ? i + BLOCK - 1 : count;
+        for (; i <= last; ++i) {
+            if (!readyToBreed(world, i))
+                continue;
+            // the parent's square goes before the split, food under it included
+            setDrawColour(world.surface, 0);
+            drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
+            breedBug(world, static_cast<std::int16_t>(i));
+        }
     }
 }
