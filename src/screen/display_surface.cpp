@@ -133,18 +133,37 @@ void placeText(DisplaySurface& surface, int row, int column)
     surface.textColumn = std::clamp(column, 1, TEXT_COLUMNS);
 }
 
+// The eight pixels of a glyph row as bytes, 0xFF where the row's bit is set:
+// bit 7 is the leftmost pixel, which a little-endian word holds lowest.
+struct GlyphRowMasks {
+    std::uint64_t of[256];
+};
+
+constexpr GlyphRowMasks glyphRowMasks()
+{
+    GlyphRowMasks masks{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int dot = 0; dot < CELL_WIDTH; ++dot)
+            if (bits & (0x80 >> dot))
+                masks.of[bits] |= std::uint64_t{0xFF} << (8 * dot);
+    return masks;
+}
+
+constexpr GlyphRowMasks GLYPH_ROW_MASKS = glyphRowMasks();
+
+// A cell is drawn a row at a time, one word each: the status line redraws the
+// population at every death and birth.
 static void paintCell(DisplaySurface& surface, unsigned char character)
 {
     int page = surface.drawPage;
     int row = surface.textRow - 1;
     int column = surface.textColumn - 1;
     surface.text[page][row][column] = static_cast<char>(character);
-    auto ink = static_cast<std::uint8_t>(surface.textColour);
-    for (int line = 0; line < CELL_HEIGHT; ++line) {
-        std::uint8_t bits = FONT_GLYPHS[character][line];
-        std::uint8_t* pixel = &surface.pixels[page][row * CELL_HEIGHT + line][column * CELL_WIDTH];
-        for (int dot = 0; dot < CELL_WIDTH; ++dot)
-            pixel[dot] = (bits & (0x80 >> dot)) ? ink : 0;
+    const std::uint64_t ink = EVERY_BYTE * static_cast<std::uint8_t>(surface.textColour);
+    std::uint8_t* pixel = &surface.pixels[page][row * CELL_HEIGHT][column * CELL_WIDTH];
+    for (int line = 0; line < CELL_HEIGHT; ++line, pixel += SCREEN_WIDTH) {
+        std::uint64_t word = GLYPH_ROW_MASKS.of[FONT_GLYPHS[character][line]] & ink;
+        std::memcpy(pixel, &word, sizeof word);
     }
 }
 

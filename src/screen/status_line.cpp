@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "screen/display_surface.h"
 
@@ -39,18 +38,40 @@ void showColourMode(World& world)
     writeText(surface, MODE_LABELS[world.colourMode == 0 ? 0 : 1]);
 }
 
+// The decimal digits of a whole number, with a minus sign when it is
+// negative, written at out; returns their count. The population is written at
+// every death and birth, where the C library's general formatting would cost
+// more than the drawing.
+static int writeWhole(std::int64_t value, char* out)
+{
+    char reversed[20];
+    int count = 0;
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        reversed[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int length = 0;
+    if (value < 0)
+        out[length++] = '-';
+    while (count > 0)
+        out[length++] = reversed[--count];
+    return length;
+}
+
 void showGeneration(World& world)
 {
-    char text[16];
-    int length = std::snprintf(text, sizeof text, "%ld", static_cast<long>(world.generation));
+    char text[24];
+    int length = writeWhole(world.generation, text);
     placeText(world.surface, 1, 25);
     writeText(world.surface, std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 void showPopulation(World& world)
 {
-    char text[16];
-    int length = std::snprintf(text, sizeof text, "%d ", world.population);
+    char text[24];
+    int length = writeWhole(world.population, text);
+    text[length++] = ' ';
     placeText(world.surface, 1, 75);
     writeText(world.surface, std::string_view(text, static_cast<std::size_t>(length)));
 }
@@ -66,7 +87,13 @@ void formatAverage(float value, char out[16])
         tenths += 1.0;
     // a mean of 16-bit values lies within +-32768
     int whole = static_cast<int>(std::min(tenths, 1e9));
-    std::snprintf(out, 16, "%s%d.%d", std::signbit(value) ? "-" : "", whole / 10, whole % 10);
+    int length = 0;
+    if (std::signbit(value))
+        out[length++] = '-';
+    length += writeWhole(whole / 10, out + length);
+    out[length++] = '.';
+    out[length++] = static_cast<char>('0' + whole % 10);
+    out[length] = '\0';
 }
 
 static float averageOf(const std::int16_t* first, int stride, int population)
@@ -85,15 +112,14 @@ void showAverages(World& world)
     DisplaySurface& surface = world.surface;
     placeText(surface, 1, 35);
     char number[16];
-    char text[24];
     for (int k = 0; k < GENE_COUNT; ++k) {
         formatAverage(averageOf(&world.bugs.genes[0][k], GENE_COUNT, population), number);
-        int length = std::snprintf(text, sizeof text, "%s ", number);
-        writeText(surface, std::string_view(text, static_cast<std::size_t>(length)));
+        writeText(surface, number);
+        writeText(surface, " ");
     }
     formatAverage(averageOf(world.bugs.size, 1, population), number);
-    int length = std::snprintf(text, sizeof text, "%s  ", number);
-    writeText(surface, std::string_view(text, static_cast<std::size_t>(length)));
+    writeText(surface, number);
+    writeText(surface, "  ");
 }
 
 // A run always starts showing the energy scale's marker and label.

@@ -107,6 +107,26 @@ TEST_F(StatusLineTest, GenerationIsWrittenAtColumnTwentyFive)
     EXPECT_EQ(rowText(0, 1, 25, 6), "123456");
 }
 
+// The count is formatted by hand: zero, the largest counts and a count that
+// has wrapped round past the largest must read as the C library writes them.
+TEST_F(StatusLineTest, GenerationShowsTheWholeCountWithItsSign)
+{
+    const struct {
+        std::int32_t generation;
+        const char* text;
+    } cases[] = {
+        {0, "0          "},          {9, "9          "},           {10, "10         "},
+        {2147483647, "2147483647 "}, {-1, "-1         "},          {-2147483647 - 1, "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        placeText(surface, 1, 25);
+        writeText(surface, "           ");
+        generation = c.generation;
+        showGeneration(world);
+        EXPECT_EQ(rowText(0, 1, 25, 11), c.text) << c.generation;
+    }
+}
+
 TEST_F(StatusLineTest, LegendSwatchesLieInTheirColours)
 {
     drawLegend(surface);
