@@ -269,7 +269,7 @@ test('a bad settings file or value shows why and keeps the world', async (t) => 
   assert.deepEqual(errors, []);
 });
 
-test('the CSV download is genota-lab run\'s for the same turns and row interval', async (t) => {
+test('the CSV, settings and picture downloads are genota-lab\'s files', async (t) => {
   const folder = temporaryFolder(t);
   const page = await openPage('#seed=12&garden=1&every=7');
   await page.click('#step100');
@@ -279,9 +279,12 @@ test('the CSV download is genota-lab run\'s for the same turns and row interval'
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-csv')]);
   const csv = fs.readFileSync(await download.path(), 'utf8');
 
-  fs.writeFileSync(path.join(folder, 'genota.gnt'), await settingsWith({ seed: 12, garden: 1 }));
+  runLab(['write-settings', path.join(folder, 'genota.gnt'), 'seed=12', 'garden=1'], folder);
   labRun(path.join(folder, 'genota.gnt'), { turns: 101, every: 7, out: path.join(folder, 'out') });
   assert.equal(csv, fs.readFileSync(path.join(folder, 'out', 'genota.csv'), 'utf8'));
+
+  const [settings] = await Promise.all([page.waitForEvent('download'), page.click('#save-gnt')]);
+  assert.deepEqual(fs.readFileSync(await settings.path()), fs.readFileSync(path.join(folder, 'genota.gnt')));
 
   const [picture] = await Promise.all([page.waitForEvent('download'), page.click('#download-png')]);
   assert.deepEqual(fs.readFileSync(await picture.path()), fs.readFileSync(path.join(folder, 'out', 'genota-final.png')));
