@@ -23,17 +23,19 @@ function nativeTurnsPerSecond(name) {
   return JSON.parse(out).benchmarks[0]['turns/s'];
 }
 
-// As the native benchmark: reseeding is not timed.
+// As the native benchmark: reseeding is not timed, and no CSV row is made
+// on the way.
+const NO_ROWS = 2 ** 30;
 async function wasmTurnsPerSecond(file) {
   const settings = fs.readFileSync(path.join(root, file));
-  let world = await createWorld(settings);
+  let world = await createWorld(settings, { every: NO_ROWS });
   let sinceStart = 0;
   let turns = 0;
   let timed = 0;
   while (timed < SECONDS * 1000) {
     if (sinceStart === RESTART_TURNS || world.population === 0) {
       world.free();
-      world = await createWorld(settings);
+      world = await createWorld(settings, { every: NO_ROWS });
       sinceStart = 0;
     }
     const start = performance.now();
