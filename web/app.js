@@ -24,6 +24,7 @@ let command = 0; // the number of the last play or pause asked for
 let latest = null; // the last frame not yet drawn
 let frameRequested = false;
 let worldLabels = ['run'];
+let framesDrawn = 0;
 
 function say(text) {
   message.textContent = text;
@@ -75,6 +76,9 @@ function drawFrame() {
     document.body.dataset.running = String(playing);
   }
   charts.draw();
+  // for tests and embedders: a field has been drawn since the page opened
+  framesDrawn += 1;
+  document.body.dataset.frames = String(framesDrawn);
   worker.postMessage({ type: 'drawn' });
 }
 

@@ -72,7 +72,7 @@ async function openPage(hash = '') {
   });
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(origin + hash);
-  await page.waitForSelector('body[data-ready=true]');
+  await page.waitForSelector('body[data-ready=true][data-frames]');
   await waitForGeneration(page, 0);
   return page;
 }
@@ -153,13 +153,12 @@ test('the run keys g, c and t act on the world as in a run, and h shows the help
   const world = await genota.createWorld(await settingsWith({}));
   world.step(100);
   for (const key of ['c', 'g', 't']) {
+    // a key read while the world waits is answered with a frame
+    const frames = Number(await page.getAttribute('body', 'data-frames'));
     await page.keyboard.press(key);
+    await page.waitForFunction((drawn) => Number(document.body.dataset.frames) > drawn, frames);
     world.key(key);
-    const wanted = world.page();
-    let shown = await fieldIndexes(page);
-    for (let tries = 0; tries < 50 && Buffer.compare(shown, wanted) !== 0; ++tries)
-      shown = await fieldIndexes(page);
-    assert.deepEqual(shown, wanted, key);
+    assert.deepEqual(await fieldIndexes(page), world.page(), key);
   }
   await page.click('#step1');
   await waitForGeneration(page, 101);
