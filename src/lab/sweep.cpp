@@ -175,6 +175,22 @@ static bool finishTable(TableOutput& table, std::vector<SweepRun>& runs, bool su
     return commitPending(table.pending);
 }
 
+// What every run of the command shares: where it writes, how long and what.
+static SweepRun commandRun(const SweepPlan& plan, std::size_t file, const std::string& stem)
+{
+    SweepRun run;
+    run.file = file;
+    RunRequest& request = run.request;
+    request.outDir = plan.outDir;
+    request.outputStem = stem;
+    request.turns = plan.turns;
+    request.every = plan.every;
+    request.pngEvery = plan.pngEvery;
+    request.plot = plan.plot;
+    request.checkpointEvery = plan.checkpointEvery;
+    return run;
+}
+
 static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<std::string>& stems)
 {
     int seedCount = plan.seedsGiven ? plan.lastSeed - plan.firstSeed + 1 : 1;
@@ -184,21 +200,14 @@ static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<s
             std::size_t index = file * static_cast<std::size_t>(seedCount) + static_cast<std::size_t>(seedIndex);
             if (index % static_cast<std::size_t>(plan.shardCount) != static_cast<std::size_t>(plan.shardIndex))
                 continue;
-            SweepRun run;
-            run.file = file;
+            std::string stem = stems[file];
+            if (seedCount > 1)
+                stem += "-s" + std::to_string(plan.firstSeed + seedIndex);
+            SweepRun run = commandRun(plan, file, stem);
             RunRequest& request = run.request;
             request.settingsPath = plan.files[file];
-            request.outDir = plan.outDir;
             request.replaceSeed = plan.seedsGiven;
             request.seed = static_cast<std::int16_t>(plan.firstSeed + seedIndex);
-            request.outputStem = stems[file];
-            if (seedCount > 1)
-                request.outputStem += "-s" + std::to_string(plan.firstSeed + seedIndex);
-            request.turns = plan.turns;
-            request.every = plan.every;
-            request.pngEvery = plan.pngEvery;
-            request.plot = plan.plot;
-            request.checkpointEvery = plan.checkpointEvery;
             runs.push_back(std::move(run));
         }
     return runs;
@@ -208,19 +217,11 @@ static std::vector<SweepRun> planResumes(const SweepPlan& plan, const std::vecto
 {
     std::vector<SweepRun> runs;
     for (std::size_t index = 0; index < plan.states.size(); ++index) {
-        SweepRun run;
-        run.file = index;
+        SweepRun run = commandRun(plan, index, stems[index]);
         RunRequest& request = run.request;
         request.statePath = plan.states[index];
         request.turnsAfterState = true;
         request.changes = plan.changes;
-        request.outDir = plan.outDir;
-        request.outputStem = stems[index];
-        request.turns = plan.turns;
-        request.every = plan.every;
-        request.pngEvery = plan.pngEvery;
-        request.plot = plan.plot;
-        request.checkpointEvery = plan.checkpointEvery;
         runs.push_back(std::move(run));
     }
     return runs;
