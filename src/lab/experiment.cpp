@@ -115,8 +115,13 @@ static std::int32_t lastGeneration(const RunRequest& request, std::int32_t start
 static std::string changesText(const WorldState& state, const std::vector<SettingChange>& changes)
 {
     std::string text = state.changes;
-    for (const SettingChange& change : changes)
-        text += (text.empty() ? "" : " ") + std::string(settingKeys[change.slot]) + "=" + std::to_string(change.value);
+    for (const SettingChange& change : changes) {
+        if (!text.empty())
+            text += ' ';
+        text += settingKeys[change.slot];
+        text += '=';
+        text += std::to_string(change.value);
+    }
     return text;
 }
 
