@@ -28,7 +28,8 @@ class Bugs:
 class World:
     """One GENOTA world: its bugs, its two pages and its generator."""
 
-    def __init__(self, settings: Union[str, "os.PathLike[str]", bytes, Dict[str, int]], seed: Optional[int] = None) -> None:
+    def __init__(self, settings: Union[str, "os.PathLike[str]", bytes, Dict[str, int]], seed: Optional[int] = None,
+                 every: Optional[int] = None) -> None:
         """A run started as genota-lab run starts one, from a settings file's path, its bytes or a dict over the defaults."""
     def step(self, n: int = 1) -> int:
         """Runs up to n turns, fewer when every bug has died, without the interpreter lock; returns the turns run."""
@@ -59,7 +60,7 @@ class World:
     def __copy__(self) -> "World": ...
     def __deepcopy__(self, memo: object) -> "World": ...
 
-def load_state(state: Union[bytes, str, "os.PathLike[str]"]) -> World:
+def load_state(state: Union[bytes, str, "os.PathLike[str]"], every: Optional[int] = None) -> World:
     """A world from a state's bytes or a state file, as genota-lab and save_state write them."""
 
 def sweep(

@@ -1,36 +1,36 @@
 #include "python/state_binding.h"
 
-#include <cstring>
 #include <string>
 
 #include "lab/state_files.h"
 #include "python/errors.h"
 #include "python/settings_argument.h"
 #include "state/world_state.h"
+#include "world/measure.h"
 
 namespace py = pybind11;
 
 py::bytes saveState(WorldHandle& handle)
 {
     BusyGuard guard(handle);
-    WorldState state;
-    state.run = handle.name;
-    state.file = handle.file;
-    std::memcpy(state.settings, handle.settings, sizeof state.settings);
-    state.changes = handle.changes;
+    // the rows as the lab's CSV would hold them if its run ended now
+    WorldState state = handle.record;
+    const World& world = *handle.world;
+    if (handle.every > 0 && (state.rows.empty() || state.rows.back().generation != world.generation))
+        state.rows.push_back(measureWorld(world));
     std::string bytes;
     {
         // a full store compresses for a while
         py::gil_scoped_release unlocked;
-        bytes = encodeState(*handle.world, state);
+        bytes = encodeState(world, state);
     }
     return py::bytes(bytes);
 }
 
-std::unique_ptr<WorldHandle> loadState(const py::object& source)
+std::unique_ptr<WorldHandle> loadState(const py::object& source, const py::object& every)
 {
     auto handle = std::make_unique<WorldHandle>();
-    WorldState state;
+    WorldState& state = handle->record;
     if (py::isinstance<py::bytes>(source)) {
         std::string_view bytes(source.cast<py::bytes>());
         std::string error = decodeState(bytes, *handle->world, state);
@@ -42,9 +42,14 @@ std::unique_ptr<WorldHandle> loadState(const py::object& source)
         if (!error.empty())
             raiseFileError(error, path);
     }
-    handle->name = state.run;
-    handle->file = state.file;
-    std::memcpy(handle->settings, state.settings, sizeof handle->settings);
-    handle->changes = state.changes;
+    if (every.is_none()) {
+        keepRows(*handle, 0);
+    } else {
+        // the state's rows go on, or start with the row of now
+        handle->every = static_cast<std::int32_t>(
+            numberArgument(every, 1, INT32_MAX, "every wants a number from 1 to 2147483647, or None"));
+        if (state.rows.empty() || state.rows.back().generation != handle->world->generation)
+            state.rows.push_back(measureWorld(*handle->world));
+    }
     return handle;
 }

@@ -7,10 +7,11 @@
 #include "python/world_handle.h"
 
 // A world in the lab's state format, so that genota-lab resume goes on from
-// it. A Python world keeps no CSV rows, so its states carry none.
+// it, with the rows the world keeps (none unless it was made with every).
 pybind11::bytes saveState(WorldHandle& handle);
 
 // A world from a state's bytes or from a state file, as genota-lab writes
-// them; its CSV rows are left out. Raises ValueError for a state that is no
-// world (the lab's message), OSError for a file that cannot be read.
-std::unique_ptr<WorldHandle> loadState(const pybind11::object& state);
+// them. With every the state's CSV rows are kept and go on, without they are
+// left out. Raises ValueError for a state that is no world (the lab's
+// message), OSError for a file that cannot be read.
+std::unique_ptr<WorldHandle> loadState(const pybind11::object& state, const pybind11::object& every);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <pybind11/numpy.h>
@@ -29,19 +28,39 @@ BusyGuard::~BusyGuard()
     handle.busy.store(false);
 }
 
+void keepRows(WorldHandle& handle, std::int32_t every)
+{
+    handle.every = every;
+    std::vector<RunRow>& rows = handle.record.rows;
+    rows.clear();
+    if (every > 0)
+        rows.push_back(measureWorld(*handle.world));
+}
+
 namespace {
 
-std::unique_ptr<WorldHandle> makeWorld(const py::object& settings, const py::object& seed)
+// None: no rows; else a row every that many turns.
+std::int32_t rowsEvery(const py::object& every)
+{
+    if (every.is_none())
+        return 0;
+    return static_cast<std::int32_t>(numberArgument(every, 1, INT32_MAX, "every wants a number from 1 to 2147483647, or None"));
+}
+
+std::unique_ptr<WorldHandle> makeWorld(const py::object& settings, const py::object& seed, const py::object& every)
 {
     auto handle = std::make_unique<WorldHandle>();
-    SettingsOrigin origin = settingsTableFrom(settings, handle->settings);
-    handle->name = origin.run;
-    handle->file = origin.file;
+    std::int16_t* table = handle->record.settings;
+    SettingsOrigin origin = settingsTableFrom(settings, table);
+    handle->record.run = origin.run;
+    handle->record.file = origin.file;
     // the lab's --seed takes the same range
     if (!seed.is_none())
-        handle->settings[SLOT_SEED] =
+        table[SLOT_SEED] =
             static_cast<std::int16_t>(numberArgument(seed, 0, 32767, "seed wants a number from 0 to 32767"));
-    startWorld(*handle->world, handle->settings);
+    std::int32_t rows = rowsEvery(every);
+    startWorld(*handle->world, table);
+    keepRows(*handle, rows);
     return handle;
 }
 
@@ -50,10 +69,8 @@ std::unique_ptr<WorldHandle> copyWorld(WorldHandle& original)
     BusyGuard guard(original);
     auto copy = std::make_unique<WorldHandle>();
     *copy->world = *original.world;
-    std::memcpy(copy->settings, original.settings, sizeof copy->settings);
-    copy->name = original.name;
-    copy->file = original.file;
-    copy->changes = original.changes;
+    copy->record = original.record;
+    copy->every = original.every;
     return copy;
 }
 
@@ -63,11 +80,15 @@ std::int64_t step(WorldHandle& handle, std::int64_t turns)
         raiseValueError("step wants a number of turns of at least 0");
     BusyGuard guard(handle);
     World& world = *handle.world;
+    std::vector<RunRow>& rows = handle.record.rows;
     std::int64_t done = 0;
     {
         py::gil_scoped_release unlocked;
-        for (; done < turns && world.population > 0; ++done)
+        for (; done < turns && world.population > 0; ++done) {
             runTurn(world);
+            if (handle.every > 0 && world.generation % handle.every == 0)
+                rows.push_back(measureWorld(world));
+        }
     }
     return done;
 }
@@ -120,9 +141,10 @@ void setKey(WorldHandle& handle, const std::string& key, const py::handle& value
     if (isSeedOnlyKey(slot))
         raiseValueError(key + ": the key is read only when a world is seeded");
     BusyGuard guard(handle);
-    handle.settings[slot] = number;
-    takeBranchSettings(*handle.world, handle.settings);
-    handle.changes += (handle.changes.empty() ? "" : " ") + key + "=" + std::to_string(number);
+    WorldState& record = handle.record;
+    record.settings[slot] = number;
+    takeBranchSettings(*handle.world, record.settings);
+    record.changes += (record.changes.empty() ? "" : " ") + key + "=" + std::to_string(number);
 }
 
 BugViews bugsOf(py::object self)
@@ -151,7 +173,7 @@ made with; take copies to keep them.)")
 
 std::string describe(const WorldHandle& handle)
 {
-    return "<genota.World " + handle.name + " generation=" + std::to_string(handle.world->generation)
+    return "<genota.World " + handle.record.run + " generation=" + std::to_string(handle.world->generation)
            + " population=" + std::to_string(handle.world->population) + ">";
 }
 
@@ -165,9 +187,12 @@ void bindWorld(py::module_& module)
 World(settings, seed=None) starts a run as genota-lab run does: settings is a
 settings file's path, the bytes of a settings file, or a dict of keys and
 values over the built-in defaults ({"garden": 1, "noofbugs": 200}); seed, when
-given, replaces the settings' seed (0..32767). Bad settings raise ValueError
-with the lab's message, a file that cannot be read OSError.)")
-        .def(py::init(&makeWorld), py::arg("settings"), py::arg("seed") = py::none())
+given, replaces the settings' seed (0..32767). With every, the world keeps the
+CSV rows that genota-lab run --every makes, and its saved states are the lab's
+checkpoints byte for byte; without, it keeps none and steps a little faster.
+Bad settings raise ValueError with the lab's message, a file that cannot be
+read OSError.)")
+        .def(py::init(&makeWorld), py::arg("settings"), py::arg("seed") = py::none(), py::arg("every") = py::none())
         .def("step", &step, py::arg("n") = 1,
              R"(Runs up to n turns, fewer when every bug has died; returns the turns run.
 
@@ -208,15 +233,17 @@ and values outside 16 bits.)")
              R"(The world in the lab's state format, as bytes: genota-lab resume goes on
 from it (write the bytes to a .state file), genota.load_state reads it back.
 The state names the run (the settings file's stem, else "python"), its file,
-its settings and a branch's changes; it carries no CSV rows.)")
+its settings and a branch's changes, and carries the CSV rows the world keeps:
+none, unless it was made with every.)")
         .def("copy", &copyWorld, "An independent copy: a branch in memory.")
         .def("__copy__", &copyWorld)
         .def("__deepcopy__", [](WorldHandle& handle, const py::object&) { return copyWorld(handle); })
         .def("__repr__", &describe);
-    module.def("load_state", &loadState, py::arg("state"),
+    module.def("load_state", &loadState, py::arg("state"), py::arg("every") = py::none(),
                R"(A World from the bytes of a state or from a state file's path, as genota-lab
 run --checkpoint-every and World.save_state write them; it goes on exactly as
-the run it was saved from. The state's CSV rows are not kept. A state that is
-no world raises ValueError with the lab's message, a file that cannot be read
+the run it was saved from. With every, the state's CSV rows are kept and go on
+at that spacing, as genota-lab resume --every goes on; without, they are left
+out. A state that is no world raises ValueError with the lab's message, a file that cannot be read
 OSError.)");
 }

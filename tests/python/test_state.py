@@ -23,24 +23,47 @@ def checkpoints(tmp_path_factory):
     return out
 
 
+def generation_of(state_path):
+    return int(state_path.stem.rsplit("-g", 1)[1])
+
+
 @pytest.mark.parametrize("settings", STATE_FILES, ids=lambda path: path.stem)
 def test_a_state_is_the_labs_both_ways(checkpoints, settings, tmp_path):
-    world = genota.World(str(settings))
+    stem = settings.stem
+    checkpoint = checkpoints / f"{stem}-g{CHECKPOINT}.state"
+    last = max(checkpoints.glob(f"{stem}-g*.state"), key=generation_of)
+    # keeping the CSV's rows, a world saves the lab's checkpoint to the byte
+    world = genota.World(str(settings), every=1)
     world.step(CHECKPOINT)
-    state = checkpoints / f"{settings.stem}-g{CHECKPOINT}.state"
-    loaded = genota.load_state(state)
-    # the lab's state holds its CSV rows as well, which a Python world leaves out
-    assert loaded.save_state() == world.save_state()
-    assert loaded.csv_row() == world.csv_row() and numpy.array_equal(loaded.page, world.page)
-    assert stepped_rows(loaded, 2 * CHECKPOINT) == csv_rows(checkpoints / f"{settings.stem}.csv")[CHECKPOINT:]
+    assert world.save_state() == checkpoint.read_bytes()
+    loaded = genota.load_state(checkpoint, every=1)
+    loaded.step(CHECKPOINT)
+    assert loaded.save_state() == last.read_bytes()
+
+    # without rows, a loaded state is the same world all the same
+    bare = genota.load_state(checkpoint)
+    assert bare.csv_row() == world.csv_row() and numpy.array_equal(bare.page, world.page)
+    assert stepped_rows(bare, 2 * CHECKPOINT) == csv_rows(checkpoints / f"{stem}.csv")[CHECKPOINT:]
 
     # the lab goes on from a state saved here as from its own
     saved = tmp_path / "saved.state"
     saved.write_bytes(world.save_state())
     run_lab("resume", saved, "--turns", CHECKPOINT, "--out", tmp_path / "resumed")
-    assert csv_rows(tmp_path / f"resumed/{settings.stem}.csv") == csv_rows(checkpoints / f"{settings.stem}.csv")[CHECKPOINT:]
-    assert png_indexes(tmp_path / f"resumed/{settings.stem}-final.png") == \
-        png_indexes(checkpoints / f"{settings.stem}-final.png")
+    assert csv_rows(tmp_path / f"resumed/{stem}.csv") == csv_rows(checkpoints / f"{stem}.csv")[CHECKPOINT:]
+    assert png_indexes(tmp_path / f"resumed/{stem}-final.png") == png_indexes(checkpoints / f"{stem}-final.png")
+
+
+def test_rows_kept_every_k_turns_are_the_labs(tmp_path):
+    # the run ends between two rows: its last state holds the row of its end
+    run_lab("run", EXAMPLES / "garden.gnt", "--turns", 130, "--every", 50, "--checkpoint-every", 100, "--out", tmp_path)
+    world = genota.World(str(EXAMPLES / "garden.gnt"), every=50)
+    world.step(100)
+    assert world.save_state() == (tmp_path / "garden-g100.state").read_bytes()
+    world.step(30)
+    assert world.save_state() == (tmp_path / "garden-g130.state").read_bytes()
+    going_on = genota.load_state(tmp_path / "garden-g100.state", every=50).copy()
+    going_on.step(30)
+    assert going_on.save_state() == (tmp_path / "garden-g130.state").read_bytes()
 
 
 def test_a_branch_is_the_labs_branch(checkpoints, tmp_path):
