@@ -224,7 +224,10 @@ RunResult runExperiment(World& world, const RunRequest& request)
             return failRunFiles(files, csv, result, "");
         runTurn(world);
         const std::int32_t generation = world.generation;
-        if (generation % request.every == 0)
+        // the last turn's row comes before its state, so that a state at the
+        // run's end holds every row, whichever way the run got there
+        bool lastTurn = world.population == 0 || generation >= last;
+        if (generation % request.every == 0 || lastTurn)
             writeRow(csv, measureWorld(world), result, keepRows);
         if (request.pngEvery > 0 && generation % request.pngEvery == 0) {
             std::string failure = writeSnapshot(world, files.pictures, request,

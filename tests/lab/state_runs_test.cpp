@@ -154,3 +154,49 @@ TEST(GoingOnBetweenRows, TheResumedRowsAfterTheFirstAreTheRunsRows)
 }
 
 } // namespace
+
+namespace {
+
+// A run whose end falls on a state but not on a row: the state at its end
+// still holds the end's row, so going on from it writes that state again
+// byte for byte. Ends by the turn limit, and by dying out.
+TEST(GoingOnFromTheEnd, TheEndsStateHoldsTheEndsRow)
+{
+    fs::path folder = freshFolder("files");
+    writeBytes(folder / "starve.gnt", "noofbugs: 1\r\nininumber: 1\r\nprobact: 1\r\ninitialenergy: 9\r\n");
+    auto world = std::make_unique<World>();
+    RunRequest probe = request(freshFolder("probe"), (folder / "starve.gnt").string(), 1000, 1);
+    RunResult died = runExperiment(*world, probe);
+    ASSERT_EQ(died.end, RunEnd::finished);
+    ASSERT_EQ(died.last.population, 0);
+    const std::int32_t extinction = died.last.generation;
+
+    struct Case {
+        const char* name;
+        std::string file;
+        std::int32_t turns;
+        std::int32_t end; // the generation the run ends at
+    } cases[] = {
+        {"limit", EXAMPLES_DIR "/garden.gnt", 100, 100},
+        {"extinction", (folder / "starve.gnt").string(), 1000, extinction},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path whole = freshFolder(std::string("whole-") + c.name);
+        fs::path continued = freshFolder(std::string("continued-") + c.name);
+        RunRequest run = request(whole, c.file, c.turns, c.end + 1); // no row falls on the end but its own
+        run.checkpointEvery = c.end;
+        ASSERT_EQ(runExperiment(*world, run).end, RunEnd::finished);
+        std::string end = stateFileName("run", c.end);
+        ASSERT_TRUE(fs::exists(whole / end));
+        fs::copy_file(whole / end, continued / end);
+        RunRequest goOn = run;
+        goOn.outDir = continued.string();
+        goOn.statePath = (continued / end).string();
+        goOn.stateHistory = true;
+        ASSERT_EQ(runExperiment(*world, goOn).end, RunEnd::finished);
+        EXPECT_EQ(folderFiles(continued), folderFiles(whole));
+    }
+}
+
+} // namespace
