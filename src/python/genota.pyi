@@ -6,7 +6,7 @@ from typing import Dict, Iterable, Optional, Union
 import numpy as np
 import numpy.typing as npt
 
-PathLike = Union[str, bytes, "os.PathLike[str]"]
+PathLike = Union[str, "os.PathLike[str]"]
 
 PALETTE: npt.NDArray[np.uint8]
 """The 16 colours as 8-bit RGB levels, shape (16, 3): PALETTE[world.page] is a picture."""

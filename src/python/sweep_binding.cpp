@@ -22,14 +22,12 @@ namespace {
 // letter by letter.
 std::vector<std::string> settingsPaths(const py::object& files)
 {
-    py::module_ os = py::module_::import("os");
+    const char* wanted = "files wants settings file paths";
+    if (py::isinstance<py::str>(files) || py::hasattr(files, "__fspath__"))
+        return {pathArgument(files, wanted)};
     std::vector<std::string> paths;
-    if (py::isinstance<py::str>(files) || py::isinstance<py::bytes>(files) || py::hasattr(files, "__fspath__")) {
-        paths.push_back(py::str(os.attr("fsdecode")(files)));
-        return paths;
-    }
     for (py::handle file : files)
-        paths.push_back(py::str(os.attr("fsdecode")(file)));
+        paths.push_back(pathArgument(py::reinterpret_borrow<py::object>(file), wanted));
     if (paths.empty())
         raiseValueError("no settings files to run");
     return paths;

@@ -68,6 +68,7 @@ def test_errors(tmp_path):
         ([default], None, 10, {"every": 0}, ValueError, "every"),
         ([default], None, 10, {"jobs": 0}, ValueError, "jobs"),
         ([], None, 10, {}, ValueError, "no settings files"),
+        ([42], None, 10, {}, TypeError, "files wants settings file paths"),
     ]
     for files, seeds, turns, options, error, text in cases:
         with pytest.raises(error, match=text):
