@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "lab/experiment.h"
+#include "lab/shown_text.h"
 #include "platform/text_file.h"
 #include "python/errors.h"
 
@@ -15,7 +16,7 @@ int settingSlot(const std::string& key)
     for (int slot = 0; slot < settingCount; ++slot)
         if (key == settingKeys[slot])
             return slot;
-    raiseValueError("unknown key \"" + key + "\"");
+    raiseValueError("unknown key \"" + shown(key) + "\"");
 }
 
 std::int64_t numberArgument(const py::handle& value, std::int64_t low, std::int64_t high, const std::string& message)
@@ -41,7 +42,7 @@ static void tableFromBytes(const py::bytes& bytes, std::int16_t table[])
     resetSettingsTable(table);
     SettingsReadResult read = readSettingsFile(openTextBytes(std::string_view(bytes)), table);
     if (!read.allKnown)
-        raiseValueError("unknown key \"" + read.unknownKey + "\"");
+        raiseValueError("unknown key \"" + shown(read.unknownKey) + "\"");
 }
 
 static void tableFromDict(const py::dict& values, std::int16_t table[])

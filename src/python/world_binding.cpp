@@ -7,6 +7,7 @@
 #include <pybind11/numpy.h>
 
 #include "lab/csv_row.h"
+#include "lab/shown_text.h"
 #include "python/errors.h"
 #include "python/settings_argument.h"
 #include "python/state_binding.h"
@@ -127,7 +128,7 @@ std::string csvRow(const WorldHandle& handle)
 void pressKey(WorldHandle& handle, const std::string& key)
 {
     if (key != "g" && key != "c" && key != "t")
-        raiseValueError("key wants one of the run keys \"g\", \"c\" or \"t\", not \"" + key + "\"");
+        raiseValueError("key wants one of the run keys \"g\", \"c\" or \"t\", not \"" + shown(key) + "\"");
     BusyGuard guard(handle);
     applyRunKey(*handle.world, key[0]);
 }

@@ -60,6 +60,7 @@ def test_errors(tmp_path):
         ((unknown,), {}, ValueError, f'{unknown}: unknown key "bugcount"'),
         ((tmp_path / "missing.gnt",), {}, FileNotFoundError, "cannot open settings file"),
         ((b"noofbugs: 20\r\nbugcount: 3\r\n",), {}, ValueError, 'unknown key "bugcount"'),
+        ((b"bug\x1bcount: 3\r\n",), {}, ValueError, 'unknown key "bug\\x1bcount"'),
         (({"bugcount": 3},), {}, ValueError, 'unknown key "bugcount"'),
         (({"noofbugs": 40000},), {}, ValueError, "noofbugs wants a whole number from -32768 to 32767, not 40000"),
         (({"noofbugs": "20"},), {}, ValueError, "noofbugs wants a whole number"),
