@@ -135,7 +135,7 @@ void pressKey(WorldHandle& handle, const std::string& key)
 
 // A branch's change, by the lab's rule for resume --set; a state saved later
 // records it among the branch's changes.
-void setKey(WorldHandle& handle, const std::string& key, const py::handle& value)
+void setKey(WorldHandle& handle, const std::string& key, const py::object& value)
 {
     int slot = settingSlot(key);
     std::int16_t number = settingValue(key, value);
@@ -245,6 +245,6 @@ none, unless it was made with every.)")
 run --checkpoint-every and World.save_state write them; it goes on exactly as
 the run it was saved from. With every, the state's CSV rows are kept and go on
 at that spacing, as genota-lab resume --every goes on; without, they are left
-out. A state that is no world raises ValueError with the lab's message, a file that cannot be read
-OSError.)");
+out. A state that is no world raises ValueError with the lab's message, a
+file that cannot be read OSError.)");
 }
