@@ -75,6 +75,16 @@ std::unique_ptr<WorldHandle> copyWorld(WorldHandle& original)
     return copy;
 }
 
+// Ctrl-C is looked for this often by a step in the main thread, which is the
+// only thread Python gives signals to; the turns run so far stay run.
+constexpr std::int64_t TURNS_BETWEEN_SIGNAL_CHECKS = 1024;
+
+bool inMainThread()
+{
+    py::module_ threading = py::module_::import("threading");
+    return threading.attr("current_thread")().is(threading.attr("main_thread")());
+}
+
 std::int64_t step(WorldHandle& handle, std::int64_t turns)
 {
     if (turns < 0)
@@ -82,15 +92,27 @@ std::int64_t step(WorldHandle& handle, std::int64_t turns)
     BusyGuard guard(handle);
     World& world = *handle.world;
     std::vector<RunRow>& rows = handle.record.rows;
+    const bool interruptible = inMainThread();
+    bool interrupted = false;
     std::int64_t done = 0;
     {
         py::gil_scoped_release unlocked;
-        for (; done < turns && world.population > 0; ++done) {
+        while (done < turns && world.population > 0) {
             runTurn(world);
+            ++done;
             if (handle.every > 0 && world.generation % handle.every == 0)
                 rows.push_back(measureWorld(world));
+            if (interruptible && done % TURNS_BETWEEN_SIGNAL_CHECKS == 0) {
+                py::gil_scoped_acquire locked;
+                if (PyErr_CheckSignals() != 0) {
+                    interrupted = true;
+                    break;
+                }
+            }
         }
     }
+    if (interrupted)
+        throw py::error_already_set();
     return done;
 }
 
@@ -199,7 +221,9 @@ read OSError.)")
 
 The interpreter lock is released meanwhile, so worlds stepped in several
 threads run at once. One world is stepped by one thread at a time: a second
-thread gets RuntimeError.)")
+thread gets RuntimeError. Ctrl-C stops a step of the main thread between two
+turns with KeyboardInterrupt; the world goes on from there as if never
+stopped.)")
         .def_property_readonly(
             "generation", [](const WorldHandle& handle) { return handle.world->generation; },
             "Turns completed since the run started.")

@@ -1,5 +1,7 @@
 """genota.World: one world stepped from Python is the lab's world."""
 
+import os
+import signal
 import threading
 
 import numpy
@@ -191,3 +193,22 @@ def test_a_branch_refuses_what_it_cannot_change():
         world.set("gardn", 1)
     with pytest.raises(ValueError, match="garden wants a whole number from -32768 to 32767"):
         world.set("garden", 1 << 20)
+
+
+def test_ctrl_c_stops_a_step_between_two_turns():
+    world = genota.World(EXAMPLES / "garden.gnt")
+    reference = world.copy()
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    interrupt = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
+    try:
+        interrupt.start()
+        with pytest.raises(KeyboardInterrupt):
+            world.step(10**9)  # hours of turns
+    finally:
+        interrupt.cancel()
+        signal.signal(signal.SIGINT, previous)
+    stopped_at = world.generation
+    assert 0 < stopped_at < 10**9
+    reference.step(stopped_at + 100)
+    world.step(100)
+    assert world.csv_row() == reference.csv_row()
