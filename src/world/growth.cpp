@@ -1,5 +1,7 @@
 #include "world/growth.h"
 
+#include <cstdint>
+
 #include "screen/display_surface.h"
 #include "world/random.h"
 #include "world/world.h"
@@ -18,15 +20,26 @@ void placeRandomBacterium(World& world)
     plot(world.surface, x, y);
 }
 
-// Garden bacteria may fall below the field with a tall garden; plot drops
-// what lies off the surface.
-static void placeGardenBacteria(World& world, int width, int height)
+// What growth needs of the world, looked up once. The generator state is held
+// here rather than in the world: growth draws up to hundreds of times a turn,
+// one draw after another, and a state in memory would make each draw wait for
+// the store of the one before.
+struct Growth {
+    std::uint8_t (*page)[SCREEN_WIDTH]; // the drawing page
+    int originX;
+    int originY;
+    std::uint8_t colour;
+    std::uint32_t random;
+};
+
+// A bacterium at logical x, y; one that lies off the surface is dropped, as
+// plot drops it.
+static void placeAt(Growth& growth, int x, int y)
 {
-    for (std::int32_t n = 0; n < world.working.gardenCount; ++n) {
-        int y = GARDEN_ORIGIN + evenBelow(drawRandom(world.randomState) % height);
-        int x = GARDEN_ORIGIN + evenBelow(drawRandom(world.randomState) % width);
-        plot(world.surface, x, y);
-    }
+    x += growth.originX;
+    y += growth.originY;
+    if (static_cast<unsigned>(x) < unsigned{SCREEN_WIDTH} && static_cast<unsigned>(y) < unsigned{SCREEN_HEIGHT})
+        growth.page[y][x] = growth.colour;
 }
 
 void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz,
@@ -34,11 +47,24 @@ void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::
 {
     // an empty garden has nowhere to grow, and its sizes are divisors
     const bool gardenOn = garden == 1 && gardenxsz != 0 && gardenysz != 0;
-    setDrawColour(world.surface, BACTERIUM_COLOUR);
+    DisplaySurface& surface = world.surface;
+    setDrawColour(surface, BACTERIUM_COLOUR);
+    Growth growth{surface.pixels[surface.drawPage], surface.originX, surface.originY,
+                  static_cast<std::uint8_t>(surface.drawColour), world.randomState};
+    const std::int32_t gardenCount = world.working.gardenCount;
     for (int attempt = 0; attempt < GROWTH_ATTEMPTS; ++attempt) {
-        if (drawRandom(world.randomState) % 100 < probact)
-            placeRandomBacterium(world);
+        if (drawRandom(growth.random) % 100 < probact) {
+            int y = evenBelow(drawRandom(growth.random) % WORLD_HEIGHT);
+            int x = evenBelow(drawRandom(growth.random) % WORLD_WIDTH);
+            placeAt(growth, x, y);
+        }
+        // garden bacteria may fall below the field with a tall garden
         if (gardenOn)
-            placeGardenBacteria(world, gardenxsz, gardenysz);
+            for (std::int32_t n = 0; n < gardenCount; ++n) {
+                int y = GARDEN_ORIGIN + evenBelow(drawRandom(growth.random) % gardenysz);
+                int x = GARDEN_ORIGIN + evenBelow(drawRandom(growth.random) % gardenxsz);
+                placeAt(growth, x, y);
+            }
     }
+    world.randomState = growth.random;
 }
