@@ -10,19 +10,13 @@
 #include "world/bug_store.h"
 #include "world/run.h"
 #include "world/world.h"
+#include "world/world_fixture.h"
 
 namespace {
 
-struct StatusLineTest : ::testing::Test {
-    std::unique_ptr<World> owned = std::make_unique<World>();
-    World& world = *owned;
-    BugStore& bugs = world.bugs;
-    std::int16_t& population = world.population;
-    DisplaySurface& surface = world.surface;
-    WorkingValues& working = world.working;
-    std::int32_t& generation = world.generation;
-    std::int16_t& colourMode = world.colourMode;
-
+// The world fixture's default working values give the status line its
+// default scale: colourStep 115, breedenergy 1000, breedage 800.
+struct StatusLineTest : WorldTest {
     std::string rowText(int page, int row, int column, int length) const
     {
         return std::string(&surface.text[page][row - 1][column - 1], static_cast<std::size_t>(length));
@@ -30,13 +24,7 @@ struct StatusLineTest : ::testing::Test {
 
     void SetUp() override
     {
-        resetWorld(world);
-        working.maxenergy = 1500;
-        working.breedenergy = 1000;
-        working.breedage = 800;
-        working.colourStep = computeColourStep(1500);
-        enterGraphics(surface);
-        setOrigin(surface, 4, 16);
+        WorldTest::SetUp();
         setTextColour(surface, 1);
     }
 };
