@@ -88,6 +88,32 @@ TEST(TurnChoiceByGenes, SingleWeightsAlwaysWin)
     }
 }
 
+// The choice made with the sums side by side must be the one-by-one choice for
+// any genes: wide and narrow spreads, many zeros and negatives, the extremes.
+TEST(TurnChoiceSideBySide, ChoosesAsTheOneByOneChoiceForAnyGenes)
+{
+    std::uint32_t pick = 12345;
+    const auto next = [&pick] {
+        pick = pick * 1103515245u + 12345u;
+        return static_cast<int>(pick >> 8);
+    };
+    const int spreads[] = {2, 5, 100, 65536};
+    for (int n = 0; n < 200000; ++n) {
+        const int spread = spreads[n % 4];
+        std::int16_t genes[6];
+        for (auto& gene : genes)
+            gene = static_cast<std::int16_t>(spread == 65536 ? next() % 65536 - 32768 : next() % spread - spread / 2);
+        if (n % 7 == 0)
+            genes[next() % 6] = next() % 2 == 0 ? 32767 : -32768;
+        const auto start = static_cast<std::uint32_t>(next());
+        std::uint32_t wide = start;
+        std::uint32_t oneByOne = start;
+        ASSERT_EQ(chooseTurn(genes, wide), chooseTurnOneByOne(genes, oneByOne))
+            << nameNumbers("genes", {genes[0], genes[1], genes[2], genes[3], genes[4], genes[5]}) << " state " << start;
+        ASSERT_EQ(wide, oneByOne);
+    }
+}
+
 // --- stepping and the wrap ---
 
 struct WrapCase {
