@@ -5,6 +5,7 @@
 #include "screen/display_surface.h"
 #include "screen/status_line.h"
 #include "world/random.h"
+#include "world/step_division.h"
 #include "world/world.h"
 
 void drawBugSquare(DisplaySurface& surface, std::int16_t x, std::int16_t y, std::int16_t size)
@@ -220,6 +221,115 @@ static void liveOneTurn(BugStore& store, int slot, int eaten, std::int16_t bacte
     store.energy[slot] = static_cast<std::int16_t>(energy);
 }
 
+// The colour of a bug for the pass's colour mode, as bugColourIn gives it.
+static int colourFor(const BugStore& store, int slot, int colourMode, StepDivisor divisor)
+{
+    if (colourMode == 0)
+        return drawableColour(static_cast<std::int16_t>(dividedBy(store.energy[slot], divisor) + 1));
+    std::int32_t age = store.age[slot];
+    return age >= 2800 ? 14 : drawableColour(age / 200 + 1);
+}
+
+// How far on the page a step moves a square's corner, for each heading.
+struct StepOffsets {
+    int offset[6];
+};
+
+constexpr StepOffsets stepOffsets()
+{
+    StepOffsets steps{};
+    for (int heading = 0; heading < 6; ++heading)
+        steps.offset[heading] = DY[heading] * SCREEN_WIDTH + DX[heading];
+    return steps;
+}
+
+constexpr StepOffsets STEP_OFFSETS = stepOffsets();
+
+// The size of every live bug when all have the same, else 0. Unless sizes
+// mutate, which few runs ask for, every bug keeps the size it was seeded with.
+static int commonSize(const BugStore& store, int count)
+{
+    const std::int16_t first = store.size[1];
+    // the bits in which any size differs from the first, gathered with no
+    // branch, so that the compiler compares many sizes at a time
+    unsigned differ = 0;
+    for (int slot = 2; slot <= count; ++slot)
+        differ |= static_cast<std::uint16_t>(store.size[slot] ^ first);
+    return differ == 0 ? first : 0;
+}
+
+// The move pass when every bug has one size and moves: one loop for that size,
+// in which nothing is asked per bug that the pass already knows. A bug whose
+// old square lies two pixels or more inside the edges of the page, with a
+// whole word to read at the left of each row, has its new square on the page
+// too unless it wrapped; such bugs, almost all, are erased, eaten and drawn
+// with no clipping and no look at their size.
+template <int SIZE>
+static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, std::int16_t maxenergy)
+{
+    constexpr int SIDE = SIZE + 1;
+    BugStore& store = pass.store;
+    const int colourMode = pass.colourMode;
+    const StepDivisor divisor = divisorOf(pass.colourStep > 0 ? pass.colourStep : 1);
+    // the old square's page corner must lie in 2..rightmost, 2..lowest
+    const int leftmost = 2 - pass.originX;
+    const int topmost = 2 - pass.originY;
+    const auto across = static_cast<unsigned>(
+        (SCREEN_WIDTH - 8 < SCREEN_WIDTH - SIDE ? SCREEN_WIDTH - 8 : SCREEN_WIDTH - SIDE) - 4);
+    const auto down = static_cast<unsigned>(SCREEN_HEIGHT - SIDE - 4);
+    std::uint8_t* const page = &pass.page[0][0];
+    std::uint32_t random = pass.random;
+    for (int slot = 1; slot <= count; ++slot) {
+        const int colour = colourFor(store, slot, colourMode, divisor);
+        const int oldX = store.x[slot];
+        const int oldY = store.y[slot];
+        int heading = store.heading[slot] + chooseTurn(store.genes[slot], random);
+        if (heading >= 6)
+            heading -= 6;
+        int x = oldX + DX[heading];
+        int y = oldY + DY[heading];
+        bool wrapped = false;
+        if (static_cast<unsigned>(x) > unsigned{WORLD_WIDTH} || static_cast<unsigned>(y) > unsigned{WORLD_HEIGHT}) {
+            x = wrap(x, WORLD_WIDTH);
+            y = wrap(y, WORLD_HEIGHT);
+            wrapped = true;
+        }
+        store.heading[slot] = static_cast<std::int16_t>(heading);
+        store.x[slot] = static_cast<std::int16_t>(x);
+        store.y[slot] = static_cast<std::int16_t>(y);
+        int eaten;
+        if (!wrapped && static_cast<unsigned>(oldX - leftmost) <= across
+            && static_cast<unsigned>(oldY - topmost) <= down) {
+            std::uint8_t* oldCorner = page + (oldY + pass.originY) * SCREEN_WIDTH + oldX + pass.originX;
+            eaten = moveSquareOf<SIZE>(oldCorner, oldCorner + STEP_OFFSETS.offset[heading], heading,
+                                       static_cast<std::uint8_t>(colour));
+            pass.colour = colour;
+        } else {
+            paintSquare(pass, oldX, oldY, SIZE, 0);
+            eaten = countColour(pass.surface, x, y, SIZE, BACTERIUM_COLOUR);
+            paintSquare(pass, x, y, SIZE, colour);
+        }
+        liveOneTurn(store, slot, eaten, bactenergy, maxenergy);
+    }
+    pass.random = random;
+}
+
+// Runs the loop made for one size; false when there is none for it.
+static bool moveEveryBugOf(int size, Pass& pass, int count, std::int16_t bactenergy, std::int16_t maxenergy)
+{
+    switch (size) {
+    case 1: moveEveryBugOfSize<1>(pass, count, bactenergy, maxenergy); return true;
+    case 2: moveEveryBugOfSize<2>(pass, count, bactenergy, maxenergy); return true;
+    case 3: moveEveryBugOfSize<3>(pass, count, bactenergy, maxenergy); return true;
+    case 4: moveEveryBugOfSize<4>(pass, count, bactenergy, maxenergy); return true;
+    case 5: moveEveryBugOfSize<5>(pass, count, bactenergy, maxenergy); return true;
+    case 6: moveEveryBugOfSize<6>(pass, count, bactenergy, maxenergy); return true;
+    case 7: moveEveryBugOfSize<7>(pass, count, bactenergy, maxenergy); return true;
+    case 8: moveEveryBugOfSize<8>(pass, count, bactenergy, maxenergy); return true;
+    default: return false;
+    }
+}
+
 void moveAndFeed(World& world)
 {
     DisplaySurface& screen = world.surface;
@@ -233,6 +343,14 @@ void moveAndFeed(World& world)
     const std::int16_t maxenergy = working.maxenergy;
     const std::int32_t turn = world.generation;
     const int count = world.population;
+    const int size = count >= 1 ? commonSize(pass.store, count) : 0;
+    const bool colourDivides = world.colourMode != 0 || pass.colourStep > 0;
+    if (size >= 1 && colourDivides && movesThisTurn(sizeChanges, turn, size)
+        && moveEveryBugOf(size, pass, count, bactenergy, maxenergy)) {
+        world.randomState = pass.random;
+        screen.drawColour = pass.colour;
+        return;
+    }
     for (int slot = 1; slot <= count; ++slot) {
         int eaten = 0;
         if (movesThisTurn(sizeChanges, turn, pass.store.size[slot]))
