@@ -258,12 +258,27 @@ static int commonSize(const BugStore& store, int count)
     return differ == 0 ? first : 0;
 }
 
+// Erases, eats and draws a bug's squares where one of them may reach past an
+// edge of the page; out of line, so that the loop of one size keeps its values
+// in registers.
+[[gnu::noinline]] static int moveNearEdge(Pass& pass, int oldX, int oldY, int x, int y, int size, int colour)
+{
+    paintSquare(pass, oldX, oldY, size, 0);
+    int eaten = countColour(pass.surface, x, y, size, BACTERIUM_COLOUR);
+    paintSquare(pass, x, y, size, colour);
+    return eaten;
+}
+
 // The move pass when every bug has one size and moves: one loop for that size,
 // in which nothing is asked per bug that the pass already knows. A bug whose
 // old square lies two pixels or more inside the edges of the page, with a
 // whole word to read at the left of each row, has its new square on the page
 // too unless it wrapped; such bugs, almost all, are erased, eaten and drawn
-// with no clipping and no look at their size.
+// with no clipping.
+//
+// Everything the loop reads of the pass is copied into locals first: a pixel
+// store may alias anything in memory, so a value read through the pass would
+// be read again after every store to the page.
 template <int SIZE>
 static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, std::int16_t maxenergy)
 {
@@ -271,16 +286,19 @@ static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, s
     BugStore& store = pass.store;
     const int colourMode = pass.colourMode;
     const StepDivisor divisor = divisorOf(pass.colourStep > 0 ? pass.colourStep : 1);
+    const int originX = pass.originX;
+    const int originY = pass.originY;
     // the old square's page corner must lie in 2..rightmost, 2..lowest
-    const int leftmost = 2 - pass.originX;
-    const int topmost = 2 - pass.originY;
+    const int leftmost = 2 - originX;
+    const int topmost = 2 - originY;
     const auto across = static_cast<unsigned>(
         (SCREEN_WIDTH - 8 < SCREEN_WIDTH - SIDE ? SCREEN_WIDTH - 8 : SCREEN_WIDTH - SIDE) - 4);
     const auto down = static_cast<unsigned>(SCREEN_HEIGHT - SIDE - 4);
     std::uint8_t* const page = &pass.page[0][0];
     std::uint32_t random = pass.random;
+    int colour = pass.colour;
     for (int slot = 1; slot <= count; ++slot) {
-        const int colour = colourFor(store, slot, colourMode, divisor);
+        colour = colourFor(store, slot, colourMode, divisor);
         const int oldX = store.x[slot];
         const int oldY = store.y[slot];
         int heading = store.heading[slot] + chooseTurn(store.genes[slot], random);
@@ -300,17 +318,16 @@ static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, s
         int eaten;
         if (!wrapped && static_cast<unsigned>(oldX - leftmost) <= across
             && static_cast<unsigned>(oldY - topmost) <= down) {
-            std::uint8_t* oldCorner = page + (oldY + pass.originY) * SCREEN_WIDTH + oldX + pass.originX;
+            std::uint8_t* oldCorner = page + (oldY + originY) * SCREEN_WIDTH + oldX + originX;
             eaten = moveSquareOf<SIZE>(oldCorner, oldCorner + STEP_OFFSETS.offset[heading], heading,
                                        static_cast<std::uint8_t>(colour));
-            pass.colour = colour;
         } else {
-            paintSquare(pass, oldX, oldY, SIZE, 0);
-            eaten = countColour(pass.surface, x, y, SIZE, BACTERIUM_COLOUR);
-            paintSquare(pass, x, y, SIZE, colour);
+            eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
         }
         liveOneTurn(store, slot, eaten, bactenergy, maxenergy);
     }
+    // each bug's squares end in its own colour
+    pass.colour = colour;
     pass.random = random;
 }
 
