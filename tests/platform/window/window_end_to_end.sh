@@ -19,16 +19,29 @@ for tool in Xvfb xdotool setxkbmap; do
         exit $SKIP
     fi
 done
+# A screenshot tool can hang for good on a loaded machine, waiting on the
+# server, so each try is given ten seconds and a shot is tried three times;
+# only a whole picture is passed on.
 if command -v import >/dev/null; then
-    shoot() { import -window "$1" -depth 8 ppm:- 2>/dev/null; }
+    grab() { timeout 10 import -window "$1" -depth 8 "ppm:$2" 2>/dev/null; }
 elif command -v xwd >/dev/null && command -v convert >/dev/null; then
-    shoot() { xwd -id "$1" -silent | convert xwd:- -depth 8 ppm:- 2>/dev/null; }
+    grab() { timeout 10 xwd -id "$1" -silent -out "$2.xwd" && timeout 10 convert "xwd:$2.xwd" -depth 8 "ppm:$2" 2>/dev/null; }
 else
     echo "SKIPPED: no screenshot tool (Debian packages imagemagick or x11-apps)"
     exit $SKIP
 fi
 
 work=$(mktemp -d)
+shoot() {
+    local try
+    for try in 1 2 3; do
+        if grab "$1" "$work/grabbed.ppm"; then
+            cat "$work/grabbed.ppm"
+            return 0
+        fi
+    done
+    return 1
+}
 pids=()
 cleanup() {
     local pid
@@ -199,12 +212,12 @@ wait_for_graphics 9
 
 xdotool type b
 sleep 0.5
-shoot "$window" >"$work/shot.ppm"
+shoot "$window" >"$work/shot.ppm" || fail "no screenshot of the hide page"
 "$reader" graphics 9 "$work/shot.ppm" >/dev/null && fail "the hide page still shows the world"
 [[ -z "$("$reader" text "$work/shot.ppm" | tr -d '\n')" ]] || fail "the hide page is not empty"
 xdotool key --delay 50 shift+b Escape
 sleep 0.3
-shoot "$window" >"$work/shot.ppm"
+shoot "$window" >"$work/shot.ppm" || fail "no screenshot after B and Esc"
 "$reader" graphics 9 "$work/shot.ppm" >/dev/null && fail "B or Esc left the hide page"
 xdotool type b
 wait_for_graphics 9
