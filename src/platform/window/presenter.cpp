@@ -78,6 +78,7 @@ void drawFrame(Drawing& drawing, const FrameContent& content)
 void presentLoop(Presenter& presenter)
 {
     Drawing drawing;
+    std::unique_lock<std::mutex> sdl(presenter.sdl);
     drawing.renderer = SDL_CreateRenderer(presenter.window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (drawing.renderer == nullptr)
         drawing.renderer = SDL_CreateRenderer(presenter.window, -1, 0);
@@ -92,6 +93,7 @@ void presentLoop(Presenter& presenter)
         // whole factors by nearest neighbour; without a prescaled texture
         // the screen goes to the view linearly filtered all the same
         SDL_SetTextureScaleMode(drawing.screen, drawing.canPrescale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    sdl.unlock();
     {
         std::lock_guard<std::mutex> lock(presenter.mutex);
         presenter.startResult = drawing.screen != nullptr ? 1 : -1;
@@ -106,8 +108,11 @@ void presentLoop(Presenter& presenter)
             std::memcpy(&presenter.drawing, &presenter.mailbox, sizeof presenter.drawing);
             presenter.pending = false;
         }
+        sdl.lock();
         drawFrame(drawing, presenter.drawing);
+        sdl.unlock();
     }
+    sdl.lock();
     if (drawing.prescaled != nullptr)
         SDL_DestroyTexture(drawing.prescaled);
     if (drawing.screen != nullptr)

@@ -24,9 +24,15 @@ struct FrameContent {
 // display without a graphics card, so a thread of its own does it while the
 // turns go on: the turn loop only copies the page into the mailbox. A frame
 // not yet drawn when the next one comes is replaced by it.
+//
+// The window's events and the renderer share SDL's state and the display
+// connection, which are not safe to use from two threads at once: a resize
+// handled while a frame is drawn can pull the window surface from under the
+// renderer. So each thread holds `sdl` while it calls into SDL.
 struct Presenter {
     SDL_Window* window = nullptr;
     std::thread thread;
+    std::mutex sdl; // held around every call into SDL once the thread runs
     std::mutex mutex;
     std::condition_variable wake;
     FrameContent mailbox; // guarded by mutex

@@ -25,6 +25,10 @@ constexpr auto CURSOR_BLINK = std::chrono::microseconds(266'667);
 // How long a wait for a key sleeps at most between two looks at the clock.
 constexpr int WAIT_SLICE_MS = 250;
 
+// How often a wait for a key looks for events, and how many it takes at once.
+constexpr int EVENT_LOOK_MS = 4;
+constexpr int EVENTS_AT_ONCE = 16;
+
 // The 640 x 350 screen at the PC monitor's 4:3 shape.
 constexpr int BASE_WINDOW_WIDTH = 640;
 constexpr int BASE_WINDOW_HEIGHT = 480;
@@ -81,7 +85,10 @@ WindowConsole::WindowConsole(SDL_Window* window, std::unique_ptr<Presenter> pres
 
 WindowConsole::~WindowConsole()
 {
-    SDL_StopTextInput();
+    {
+        std::lock_guard<std::mutex> sdl(presenter_->sdl);
+        SDL_StopTextInput();
+    }
     stopPresenter(*presenter_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -91,6 +98,7 @@ void WindowConsole::readRefreshRate()
 {
     int hertz = 60;
     SDL_DisplayMode mode;
+    std::lock_guard<std::mutex> sdl(presenter_->sdl);
     int display = SDL_GetWindowDisplayIndex(window_);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24)
         hertz = mode.refresh_rate;
@@ -192,9 +200,11 @@ int WindowConsole::waitForKey()
             auto untilToggle = std::chrono::duration_cast<std::chrono::milliseconds>(CURSOR_BLINK - sinceBlink);
             timeout = static_cast<int>(untilToggle.count()) + 1;
         }
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeout) == 1) {
-            handleEvent(event);
+        // events are looked for rather than waited for: a wait inside SDL
+        // would hold the lock the presenting thread draws under
+        auto until = now + std::chrono::milliseconds(timeout);
+        while (keyQueueEmpty(keys_) && !dirty_ && Clock::now() < until) {
+            SDL_Delay(EVENT_LOOK_MS);
             pump(Clock::now());
         }
         if (!keyQueueEmpty(keys_))
@@ -210,10 +220,19 @@ bool WindowConsole::cursorOn(Clock::time_point now) const
 void WindowConsole::pump(Clock::time_point now)
 {
     nextPump_ = now + PUMP_INTERVAL;
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
-        handleEvent(event);
+    // taken under the lock, handled after it: handling may switch the full
+    // screen, which takes the lock itself, or end the program
+    SDL_Event events[EVENTS_AT_ONCE];
+    int count = 0;
+    do {
+        {
+            std::lock_guard<std::mutex> sdl(presenter_->sdl);
+            SDL_PumpEvents();
+            count = SDL_PeepEvents(events, EVENTS_AT_ONCE, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
+        for (int i = 0; i < count; ++i)
+            handleEvent(events[i]);
+    } while (count == EVENTS_AT_ONCE);
 }
 
 void WindowConsole::handleEvent(const SDL_Event& event)
@@ -257,6 +276,7 @@ void WindowConsole::handleEvent(const SDL_Event& event)
 
 void WindowConsole::switchFullScreen()
 {
+    std::lock_guard<std::mutex> sdl(presenter_->sdl);
     fullScreen_ = !fullScreen_;
     dirty_ = true;
     if (fullScreen_ && !fullScreenIsManaged()) {
@@ -368,6 +388,9 @@ std::unique_ptr<Console> openWindowConsole(const DisplaySurface& surface, std::s
         SDL_Quit();
         return nullptr;
     }
-    SDL_StartTextInput();
+    {
+        std::lock_guard<std::mutex> sdl(presenter->sdl);
+        SDL_StartTextInput();
+    }
     return std::make_unique<WindowConsole>(window, std::move(presenter), surface);
 }
