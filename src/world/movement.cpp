@@ -167,6 +167,29 @@ static int moveSquare(int size, std::uint8_t* oldCorner, std::uint8_t* corner, i
     }
 }
 
+// Turns a bug and steps it one move, wrapping at the edges of the field, and
+// stores its new heading and place; returns the heading it stepped along, or
+// WRAPPED when the step wrapped and the new square lies far from the old.
+static inline int turnAndStep(BugStore& store, int slot, std::uint32_t& random, int& x, int& y)
+{
+    // headings stay in 0..5, so the sum wraps with one subtraction
+    int heading = store.heading[slot] + chooseTurn(store.genes[slot], random);
+    if (heading >= 6)
+        heading -= 6;
+    x = store.x[slot] + DX[heading];
+    y = store.y[slot] + DY[heading];
+    int step = heading;
+    if (static_cast<unsigned>(x) > unsigned{WORLD_WIDTH} || static_cast<unsigned>(y) > unsigned{WORLD_HEIGHT}) {
+        x = wrap(x, WORLD_WIDTH);
+        y = wrap(y, WORLD_HEIGHT);
+        step = WRAPPED;
+    }
+    store.heading[slot] = static_cast<std::int16_t>(heading);
+    store.x[slot] = static_cast<std::int16_t>(x);
+    store.y[slot] = static_cast<std::int16_t>(y);
+    return step;
+}
+
 // Turns, steps and redraws one bug; returns the bacteria it ate.
 static int moveBug(Pass& pass, int slot)
 {
@@ -176,21 +199,9 @@ static int moveBug(Pass& pass, int slot)
     int oldX = store.x[slot];
     int oldY = store.y[slot];
     int size = store.size[slot];
-    // headings stay in 0..5, so the sum wraps with one subtraction
-    int heading = store.heading[slot] + chooseTurn(store.genes[slot], pass.random);
-    if (heading >= 6)
-        heading -= 6;
-    int x = oldX + DX[heading];
-    int y = oldY + DY[heading];
-    int step = heading; // how the new square lies from the old
-    if (static_cast<unsigned>(x) > unsigned{WORLD_WIDTH} || static_cast<unsigned>(y) > unsigned{WORLD_HEIGHT}) {
-        x = wrap(x, WORLD_WIDTH);
-        y = wrap(y, WORLD_HEIGHT);
-        step = WRAPPED;
-    }
-    store.heading[slot] = static_cast<std::int16_t>(heading);
-    store.x[slot] = static_cast<std::int16_t>(x);
-    store.y[slot] = static_cast<std::int16_t>(y);
+    int x;
+    int y;
+    const int step = turnAndStep(store, slot, pass.random, x, y); // how the new square lies from the old
 
     // the erase destroys food under the old square without eating it; bacteria
     // live only as pixels, so eating reads the page back; the last row and
@@ -301,25 +312,14 @@ static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, s
         colour = colourFor(store, slot, colourMode, divisor);
         const int oldX = store.x[slot];
         const int oldY = store.y[slot];
-        int heading = store.heading[slot] + chooseTurn(store.genes[slot], random);
-        if (heading >= 6)
-            heading -= 6;
-        int x = oldX + DX[heading];
-        int y = oldY + DY[heading];
-        bool wrapped = false;
-        if (static_cast<unsigned>(x) > unsigned{WORLD_WIDTH} || static_cast<unsigned>(y) > unsigned{WORLD_HEIGHT}) {
-            x = wrap(x, WORLD_WIDTH);
-            y = wrap(y, WORLD_HEIGHT);
-            wrapped = true;
-        }
-        store.heading[slot] = static_cast<std::int16_t>(heading);
-        store.x[slot] = static_cast<std::int16_t>(x);
-        store.y[slot] = static_cast<std::int16_t>(y);
+        int x;
+        int y;
+        const int step = turnAndStep(store, slot, random, x, y);
         int eaten;
-        if (!wrapped && static_cast<unsigned>(oldX - leftmost) <= across
+        if (step != WRAPPED && static_cast<unsigned>(oldX - leftmost) <= across
             && static_cast<unsigned>(oldY - topmost) <= down) {
             std::uint8_t* oldCorner = page + (oldY + originY) * SCREEN_WIDTH + oldX + originX;
-            eaten = moveSquareOf<SIZE>(oldCorner, oldCorner + STEP_OFFSETS.offset[heading], heading,
+            eaten = moveSquareOf<SIZE>(oldCorner, oldCorner + STEP_OFFSETS.offset[step], step,
                                        static_cast<std::uint8_t>(colour));
         } else {
             eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
