@@ -67,13 +67,36 @@ void showGeneration(World& world)
     writeText(world.surface, std::string_view(text, static_cast<std::size_t>(length)));
 }
 
+constexpr int POPULATION_COLUMN = 75;
+
 void showPopulation(World& world)
 {
     char text[24];
     int length = writeWhole(world.population, text);
     text[length++] = ' ';
-    placeText(world.surface, 1, 75);
+    placeText(world.surface, 1, POPULATION_COLUMN);
     writeText(world.surface, std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+void notePopulation(PopulationText& noted, const World& world)
+{
+    char text[24];
+    int length = writeWhole(world.population, text);
+    text[length++] = ' ';
+    std::copy(text, text + length, noted.cells);
+    noted.reached = std::max(noted.reached, length);
+    noted.length = length;
+}
+
+void drawNotedPopulation(World& world, const PopulationText& noted)
+{
+    if (noted.reached == 0)
+        return;
+    DisplaySurface& surface = world.surface;
+    placeText(surface, 1, POPULATION_COLUMN);
+    writeText(surface, std::string_view(noted.cells, static_cast<std::size_t>(noted.reached)));
+    // where the last text would have left the cursor, even past the last column
+    surface.textColumn = POPULATION_COLUMN + noted.length;
 }
 
 // The C library rounds an exact half to even (2.25 would print as 2.2); the

@@ -27,6 +27,19 @@ void drawBreedMarker(DisplaySurface& surface, int index);
 void showColourMode(World& world);
 void showGeneration(World& world);
 void showPopulation(World& world);
+
+// The population as showPopulation would have left it after many changes,
+// drawn once: each change writes its number and a space at the same place, so
+// a cell ends with the last text that reached it. Only for changes between
+// which nothing else draws text, in the colour of the last.
+struct PopulationText {
+    char cells[8]; // from the population's first column
+    int reached;   // cells any of the texts reached
+    int length;    // the last text's
+};
+
+void notePopulation(PopulationText& text, const World& world);
+void drawNotedPopulation(World& world, const PopulationText& text);
 void showAverages(World& world);
 
 // The whole status line as a run starts: the colour scale, the energy marker

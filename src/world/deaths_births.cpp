@@ -20,7 +20,38 @@ static void showCounts(World& world)
         showAverages(world);
 }
 
-void killBug(World& world, std::int16_t i)
+// The counts a scan shows after each death and birth. A crowded world has
+// many a turn; when the averages are not refreshed with them, only the
+// population is written, always at one place in one colour, and nothing else
+// in a scan draws on the status line, so the scan draws the population once
+// at its end, as the last of them would have left it.
+struct ScanCounts {
+    bool gathered; // the population is noted and drawn at the end
+    PopulationText population;
+};
+
+static ScanCounts countsFor(const World& world)
+{
+    ScanCounts counts{};
+    counts.gathered = world.autoAverages != 1 && world.population >= 0;
+    return counts;
+}
+
+static void countChanged(World& world, ScanCounts& counts)
+{
+    if (counts.gathered)
+        notePopulation(counts.population, world);
+    else
+        showCounts(world);
+}
+
+static void endCounts(World& world, const ScanCounts& counts)
+{
+    if (counts.gathered)
+        drawNotedPopulation(world, counts.population);
+}
+
+static void removeBug(World& world, std::int16_t i)
 {
     BugStore& bugs = world.bugs;
     // the whole square goes, with any food or other bug drawn over it
@@ -28,6 +59,11 @@ void killBug(World& world, std::int16_t i)
     drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
     copyBug(bugs, world.population, i);
     world.population = static_cast<std::int16_t>(world.population - 1);
+}
+
+void killBug(World& world, std::int16_t i)
+{
+    removeBug(world, i);
     showCounts(world);
 }
 
@@ -61,7 +97,7 @@ static std::int16_t offspringEnergy(const WorkingValues& working, std::int16_t p
     return static_cast<std::int16_t>(std::int32_t{parentEnergy} * working.percentenergy / 100);
 }
 
-void breedBug(World& world, std::int16_t p)
+static void splitBug(World& world, std::int16_t p)
 {
     BugStore& bugs = world.bugs;
     const WorkingValues& working = world.working;
@@ -95,6 +131,11 @@ void breedBug(World& world, std::int16_t p)
         bugs.size[p] = steppedSize(world, bugs.size[p]);
 
     world.population = static_cast<std::int16_t>(child);
+}
+
+void breedBug(World& world, std::int16_t p)
+{
+    splitBug(world, p);
     showCounts(world);
 }
 
@@ -136,12 +177,15 @@ static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage
 void scanDeathsAndBirths(World& world)
 {
     const BugStore& bugs = world.bugs;
+    ScanCounts counts = countsFor(world);
     // the bug moved into a freed slot is not looked at again until next turn
     for (int i = 1; i <= world.population; ++i) {
         while (i + BLOCK - 1 <= world.population && noneStarvedFrom(bugs, i))
             i += BLOCK;
-        if (i <= world.population && bugs.energy[i] < 1)
-            killBug(world, static_cast<std::int16_t>(i));
+        if (i <= world.population && bugs.energy[i] < 1) {
+            removeBug(world, static_cast<std::int16_t>(i));
+            countChanged(world, counts);
+        }
     }
 
     // bugs born in this pass wait for the next scan; a birth changes only the
@@ -165,7 +209,9 @@ void scanDeathsAndBirths(World& world)
             // the parent's square goes before the split, food under it included
             setDrawColour(world.surface, 0);
             drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
-            breedBug(world, static_cast<std::int16_t>(i));
+            splitBug(world, static_cast<std::int16_t>(i));
+            countChanged(world, counts);
         }
     }
+    endCounts(world, counts);
 }

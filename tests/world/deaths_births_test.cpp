@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "screen/status_line.h"
 #include "world/deaths_births.h"
 #include "world/movement.h"
 #include "world_fixture.h"
@@ -391,6 +392,9 @@ TEST_F(DeathsBirthsTest, KillBugDrawsNothingForTheMovedBug)
 // Large populations, where whole blocks of bugs are passed over at once:
 // starving and ready bugs at different places of a block, in runs, in the last
 // slots (which killing moves forward), and births that reach the store's limit.
+// The whole surface is compared: the scan draws the population once at its end
+// where the rule draws it at every death and birth, and with the averages
+// refreshed at each it draws both every time.
 TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
 {
     struct Case {
@@ -412,38 +416,50 @@ TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
         {"both", 4000, 13, 7},
         {"births reach the limit", MAX_BUGS - 20, 0, 5},
         {"every bug starves", 1000, 1, 0},
+        // the population's text grows and shrinks within one scan
+        {"deaths cross ten", 12, 1, 0},
+        {"births cross a hundred", 95, 0, 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        resetWorld(world);
-        useDefaultWorkingValues(world);
-        working.breedage = 800;
-        working.breedenergy = 1000;
-        enterGraphics(surface);
-        setOrigin(surface, 4, 16);
-        seedRandom(randomState, 7);
-        population = static_cast<std::int16_t>(c.population);
-        Lcg spread{12345};
-        for (int slot = 1; slot <= c.population; ++slot) {
-            placeQuiet(slot, spread.next() % WORLD_WIDTH);
-            bugs.y[slot] = static_cast<std::int16_t>(spread.next() % WORLD_HEIGHT);
-            // the last slots starve too, so that killing moves starving bugs forward
-            bool starves = c.starveEvery > 0 && (slot % c.starveEvery == 0 || slot > c.population - 3);
-            if (starves)
-                bugs.energy[slot] = static_cast<std::int16_t>(-(spread.next() % 3));
-            else if (c.readyEvery > 0 && slot % c.readyEvery == 0)
-                placeReady(slot, bugs.x[slot]);
+    for (int refreshed = 0; refreshed <= 1; ++refreshed) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (refreshed == 1 ? ", averages refreshed" : ""));
+            resetWorld(world);
+            world.autoAverages = static_cast<std::int16_t>(refreshed);
+            useDefaultWorkingValues(world);
+            working.breedage = 800;
+            working.breedenergy = 1000;
+            enterGraphics(surface);
+            setOrigin(surface, 4, 16);
+            seedRandom(randomState, 7);
+            population = static_cast<std::int16_t>(c.population);
+            Lcg spread{12345};
+            for (int slot = 1; slot <= c.population; ++slot) {
+                placeQuiet(slot, spread.next() % WORLD_WIDTH);
+                bugs.y[slot] = static_cast<std::int16_t>(spread.next() % WORLD_HEIGHT);
+                // the last slots starve too, so that killing moves starving bugs forward
+                bool starves = c.starveEvery > 0 && (slot % c.starveEvery == 0 || slot > c.population - 3);
+                if (starves)
+                    bugs.energy[slot] = static_cast<std::int16_t>(-(spread.next() % 3));
+                else if (c.readyEvery > 0 && slot % c.readyEvery == 0)
+                    placeReady(slot, bugs.x[slot]);
+            }
+            // a longer number left on the status line, so that any cell the
+            // scan's texts reach but its last one does not shows
+            const std::int16_t count = population;
+            population = 12345;
+            showPopulation(world);
+            population = count;
+            // a world is a value: the scan of a copy is what to expect
+            auto before = std::make_unique<World>(world);
+            scanSlotBySlot();
+            auto expected = std::make_unique<World>(world);
+            world = *before;
+            scanDeathsAndBirths(world);
+            EXPECT_EQ(population, expected->population);
+            EXPECT_EQ(randomState, expected->randomState);
+            EXPECT_EQ(std::memcmp(&bugs, &expected->bugs, sizeof bugs), 0);
+            EXPECT_EQ(std::memcmp(&surface, &expected->surface, sizeof surface), 0);
         }
-        // a world is a value: the scan of a copy is what to expect
-        auto before = std::make_unique<World>(world);
-        scanSlotBySlot();
-        auto expected = std::make_unique<World>(world);
-        world = *before;
-        scanDeathsAndBirths(world);
-        EXPECT_EQ(population, expected->population);
-        EXPECT_EQ(randomState, expected->randomState);
-        EXPECT_EQ(std::memcmp(&bugs, &expected->bugs, sizeof bugs), 0);
-        EXPECT_EQ(std::memcmp(&surface, &expected->surface, sizeof surface), 0);
     }
 }
 
