@@ -69,11 +69,19 @@ void showGeneration(World& world)
 
 constexpr int POPULATION_COLUMN = 75;
 
+// The population's text: its number and a space, which clears the cell a
+// number one digit longer left; returns its length.
+static int populationText(const World& world, char text[24])
+{
+    int length = writeWhole(world.population, text);
+    text[length++] = ' ';
+    return length;
+}
+
 void showPopulation(World& world)
 {
     char text[24];
-    int length = writeWhole(world.population, text);
-    text[length++] = ' ';
+    int length = populationText(world, text);
     placeText(world.surface, 1, POPULATION_COLUMN);
     writeText(world.surface, std::string_view(text, static_cast<std::size_t>(length)));
 }
@@ -81,8 +89,7 @@ void showPopulation(World& world)
 void notePopulation(PopulationText& noted, const World& world)
 {
     char text[24];
-    int length = writeWhole(world.population, text);
-    text[length++] = ' ';
+    int length = populationText(world, text);
     std::copy(text, text + length, noted.cells);
     noted.reached = std::max(noted.reached, length);
     noted.length = length;
