@@ -167,13 +167,14 @@ static int moveSquare(int size, std::uint8_t* oldCorner, std::uint8_t* corner, i
     }
 }
 
-// Turns a bug and steps it one move, wrapping at the edges of the field, and
-// stores its new heading and place; returns the heading it stepped along, or
-// WRAPPED when the step wrapped and the new square lies far from the old.
-static inline int turnAndStep(BugStore& store, int slot, std::uint32_t& random, int& x, int& y)
+// Turns a bug by `turn` and steps it one move, wrapping at the edges of the
+// field, and stores its new heading and place; returns the heading it stepped
+// along, or WRAPPED when the step wrapped and the new square lies far from the
+// old.
+static inline int turnAndStep(BugStore& store, int slot, int turn, int& x, int& y)
 {
     // headings stay in 0..5, so the sum wraps with one subtraction
-    int heading = store.heading[slot] + chooseTurn(store.genes[slot], random);
+    int heading = store.heading[slot] + turn;
     if (heading >= 6)
         heading -= 6;
     x = store.x[slot] + DX[heading];
@@ -201,7 +202,8 @@ static int moveBug(Pass& pass, int slot)
     int size = store.size[slot];
     int x;
     int y;
-    const int step = turnAndStep(store, slot, pass.random, x, y); // how the new square lies from the old
+    // how the new square lies from the old
+    const int step = turnAndStep(store, slot, chooseTurn(store.genes[slot], pass.random), x, y);
 
     // the erase destroys food under the old square without eating it; bacteria
     // live only as pixels, so eating reads the page back; the last row and
@@ -280,52 +282,86 @@ static int commonSize(const BugStore& store, int count)
     return eaten;
 }
 
+// Everything the loop of one size reads that no move changes, copied out of
+// the pass: a pixel store may alias anything in memory, so a value read
+// through the pass would be read again after every store to the page.
+struct SizeLoop {
+    BugStore& store;
+    int colourMode;
+    StepDivisor divisor;
+    int originX;
+    int originY;
+    int leftmost; // the old square's page corner must lie in 2..rightmost, 2..lowest
+    int topmost;
+    unsigned across;
+    unsigned down;
+    std::uint8_t* page;
+};
+
+// Moves one bug of the loop's size by the turn chosen for it; returns its
+// colour, which is the drawing colour once it is drawn.
+template <int SIZE>
+static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int turn, std::int16_t bactenergy,
+                                std::int16_t maxenergy)
+{
+    BugStore& store = loop.store;
+    const int colour = colourFor(store, slot, loop.colourMode, loop.divisor);
+    const int oldX = store.x[slot];
+    const int oldY = store.y[slot];
+    int x;
+    int y;
+    const int step = turnAndStep(store, slot, turn, x, y);
+    int eaten;
+    if (step != WRAPPED && static_cast<unsigned>(oldX - loop.leftmost) <= loop.across
+        && static_cast<unsigned>(oldY - loop.topmost) <= loop.down) {
+        std::uint8_t* oldCorner = loop.page + (oldY + loop.originY) * SCREEN_WIDTH + oldX + loop.originX;
+        eaten = moveSquareOf<SIZE>(oldCorner, oldCorner + STEP_OFFSETS.offset[step], step,
+                                   static_cast<std::uint8_t>(colour));
+    } else {
+        eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
+    }
+    liveOneTurn(store, slot, eaten, bactenergy, maxenergy);
+    return colour;
+}
+
 // The move pass when every bug has one size and moves: one loop for that size,
 // in which nothing is asked per bug that the pass already knows. A bug whose
 // old square lies two pixels or more inside the edges of the page, with a
 // whole word to read at the left of each row, has its new square on the page
 // too unless it wrapped; such bugs, almost all, are erased, eaten and drawn
-// with no clipping.
-//
-// Everything the loop reads of the pass is copied into locals first: a pixel
-// store may alias anything in memory, so a value read through the pass would
-// be read again after every store to the page.
+// with no clipping. Turns are chosen four bugs at a time.
 template <int SIZE>
 static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, std::int16_t maxenergy)
 {
     constexpr int SIDE = SIZE + 1;
-    BugStore& store = pass.store;
-    const int colourMode = pass.colourMode;
-    const StepDivisor divisor = divisorOf(pass.colourStep > 0 ? pass.colourStep : 1);
-    const int originX = pass.originX;
-    const int originY = pass.originY;
-    // the old square's page corner must lie in 2..rightmost, 2..lowest
-    const int leftmost = 2 - originX;
-    const int topmost = 2 - originY;
-    const auto across = static_cast<unsigned>(
-        (SCREEN_WIDTH - 8 < SCREEN_WIDTH - SIDE ? SCREEN_WIDTH - 8 : SCREEN_WIDTH - SIDE) - 4);
-    const auto down = static_cast<unsigned>(SCREEN_HEIGHT - SIDE - 4);
-    std::uint8_t* const page = &pass.page[0][0];
+    const SizeLoop loop{
+        pass.store,
+        pass.colourMode,
+        divisorOf(pass.colourStep > 0 ? pass.colourStep : 1),
+        pass.originX,
+        pass.originY,
+        2 - pass.originX,
+        2 - pass.originY,
+        static_cast<unsigned>((SCREEN_WIDTH - 8 < SCREEN_WIDTH - SIDE ? SCREEN_WIDTH - 8 : SCREEN_WIDTH - SIDE) - 4),
+        static_cast<unsigned>(SCREEN_HEIGHT - SIDE - 4),
+        &pass.page[0][0],
+    };
     std::uint32_t random = pass.random;
     int colour = pass.colour;
-    for (int slot = 1; slot <= count; ++slot) {
-        colour = colourFor(store, slot, colourMode, divisor);
-        const int oldX = store.x[slot];
-        const int oldY = store.y[slot];
-        int x;
-        int y;
-        const int step = turnAndStep(store, slot, random, x, y);
-        int eaten;
-        if (step != WRAPPED && static_cast<unsigned>(oldX - leftmost) <= across
-            && static_cast<unsigned>(oldY - topmost) <= down) {
-            std::uint8_t* oldCorner = page + (oldY + originY) * SCREEN_WIDTH + oldX + originX;
-            eaten = moveSquareOf<SIZE>(oldCorner, oldCorner + STEP_OFFSETS.offset[step], step,
-                                       static_cast<std::uint8_t>(colour));
-        } else {
-            eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
-        }
-        liveOneTurn(store, slot, eaten, bactenergy, maxenergy);
+    int slot = 1;
+    FourTurns next{};
+    if (count >= 4)
+        next = chooseFourTurns(&loop.store.genes[1], random);
+    for (; slot + 3 <= count; slot += 4) {
+        const FourTurns turns = next;
+        if (slot + 7 <= count)
+            next = chooseFourTurns(&loop.store.genes[slot + 4], random);
+        for (int bug = 0; bug < 4; ++bug)
+            colour = moveOneOfSize<SIZE>(pass, loop, slot + bug, turns.of(bug), bactenergy, maxenergy);
     }
+    for (; slot <= count; ++slot)
+        colour = moveOneOfSize<SIZE>(pass, loop, slot, chooseTurn(loop.store.genes[slot], random), bactenergy,
+                                     maxenergy);
     // each bug's squares end in its own colour
     pass.colour = colour;
     pass.random = random;

@@ -85,5 +85,112 @@ inline int chooseTurn(const std::int16_t genes[6], std::uint32_t& state)
 }
 #endif
 
+// The turns of four bugs in slots one after another, as chooseTurn gives them
+// bug by bug, with the generator left where those four choices leave it: a
+// pass that moves many bugs chooses four turns at a time, since no move
+// changes the genes or draws.
+struct FourTurns {
+    std::uint32_t bytes; // the turn of the k-th bug in byte k
+
+    int of(int bug) const { return static_cast<int>(bytes >> (8 * bug) & 0xFFu); }
+};
+
+// For each set of bugs among four that spend no draw (bit k for the k-th),
+// the jump of the generator up to and including each bug's draw.
+struct FourJumps {
+    RandomJump upTo[4];
+};
+
+struct FourJumpTable {
+    FourJumps of[16];
+
+    constexpr const FourJumps& operator[](int noneBits) const { return of[noneBits]; }
+};
+
+constexpr FourJumpTable fourJumpTable()
+{
+    FourJumpTable table{};
+    for (int noneBits = 0; noneBits < 16; ++noneBits) {
+        int draws = 0;
+        for (int bug = 0; bug < 4; ++bug) {
+            draws += (noneBits >> bug & 1) == 0 ? 1 : 0;
+            table.of[noneBits].upTo[bug] = jumpOf(draws);
+        }
+    }
+    return table;
+}
+
+constexpr FourJumpTable FOUR_JUMPS = fourJumpTable();
+
+#if defined(__SSE2__)
+// Lanes hold the four bugs, one vector per gene, and the remainder of each
+// draw comes from a division of floats: draws are below 2^15 and sums below
+// 2^18, so the correctly rounded quotient never reaches the next whole number
+// and the remainder is worked out exactly (a build that allows inexact float
+// division would break this). One division serves four bugs, where the one-bug
+// choice waits for a division of its own.
+inline FourTurns chooseFourTurns(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto firstFour = [genes](int bug) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(genes[bug]));
+    };
+    const auto lastTwo = [genes](int bug) {
+        std::int32_t two;
+        std::memcpy(&two, genes[bug] + 4, sizeof two);
+        return _mm_cvtsi32_si128(two);
+    };
+    // genes 0 and 1, 2 and 3, 4 and 5 of the four bugs, as 16-bit lanes
+    const __m128i ab = _mm_unpacklo_epi16(firstFour(0), firstFour(1));
+    const __m128i cd = _mm_unpacklo_epi16(firstFour(2), firstFour(3));
+    const __m128i efAb = _mm_unpacklo_epi16(lastTwo(0), lastTwo(1));
+    const __m128i efCd = _mm_unpacklo_epi16(lastTwo(2), lastTwo(3));
+    const __m128i pairs[3] = {_mm_max_epi16(_mm_unpacklo_epi32(ab, cd), zero),
+                              _mm_max_epi16(_mm_unpackhi_epi32(ab, cd), zero),
+                              _mm_max_epi16(_mm_unpacklo_epi32(efAb, efCd), zero)};
+    __m128i reach[GENE_COUNT]; // the sums of the positive genes up to each turn
+    __m128i total = zero;
+    for (int k = 0; k < GENE_COUNT; ++k) {
+        const __m128i gene = k % 2 == 0 ? _mm_unpacklo_epi16(pairs[k / 2], zero) : _mm_unpackhi_epi16(pairs[k / 2], zero);
+        total = _mm_add_epi32(total, gene);
+        reach[k] = total;
+    }
+    // a bug with no positive gene reverses and spends no draw, which many
+    // seeded bugs do: the draws skip it with no branch to mispredict
+    const __m128i none = _mm_cmpeq_epi32(total, zero);
+    const int noneBits = _mm_movemask_ps(_mm_castsi128_ps(none));
+    // where each bug's draw leaves the generator, worked out from the state
+    // before the four and not one from another, so that the four multiplies
+    // need not wait for each other
+    const FourJumps& jumps = FOUR_JUMPS[noneBits];
+    const __m128i states = _mm_setr_epi32(
+        static_cast<int>(jumped(state, jumps.upTo[0])), static_cast<int>(jumped(state, jumps.upTo[1])),
+        static_cast<int>(jumped(state, jumps.upTo[2])), static_cast<int>(jumped(state, jumps.upTo[3])));
+    state = jumped(state, jumps.upTo[3]);
+    const __m128i draws = _mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(0x7FFF));
+    const __m128 draw = _mm_cvtepi32_ps(draws);
+    const __m128 sum = _mm_cvtepi32_ps(_mm_sub_epi32(total, none)); // 1 where there is none, not to divide by 0
+    const __m128 quotient = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(draw, sum)));
+    const __m128i remainder = _mm_cvttps_epi32(_mm_sub_ps(draw, _mm_mul_ps(quotient, sum)));
+    // a remainder of 0 takes the first positive gene, as 1 does
+    const __m128i wanted = _mm_sub_epi32(remainder, _mm_cmpeq_epi32(remainder, zero));
+    __m128i turn = zero; // the count of sums below the wanted one
+    for (int k = 0; k < GENE_COUNT; ++k)
+        turn = _mm_sub_epi32(turn, _mm_cmplt_epi32(reach[k], wanted));
+    turn = _mm_or_si128(_mm_andnot_si128(none, turn), _mm_and_si128(none, _mm_set1_epi32(3)));
+    // four bytes in a register, not a vector in memory for four loads
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(turn, zero), zero);
+    return FourTurns{static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed))};
+}
+#else
+inline FourTurns chooseFourTurns(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
+{
+    FourTurns turns{0};
+    for (int bug = 0; bug < 4; ++bug)
+        turns.bytes |= static_cast<std::uint32_t>(chooseTurn(genes[bug], state)) << (8 * bug);
+    return turns;
+}
+#endif
+
 // First step of every turn: every live bug turns, steps, wraps, eats, ages.
 void moveAndFeed(World& world);

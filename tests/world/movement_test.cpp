@@ -114,6 +114,44 @@ TEST(TurnChoiceSideBySide, ChoosesAsTheOneByOneChoiceForAnyGenes)
     }
 }
 
+// Four turns chosen at once must be the four chosen one after another, with
+// the generator where those leave it, whichever of the four bugs have no
+// positive gene and so spend no draw.
+TEST(FourTurnsAtOnce, ChooseAsFourOneByOneChoicesForAnyGenes)
+{
+    std::uint32_t pick = 777;
+    const auto next = [&pick] {
+        pick = pick * 1103515245u + 12345u;
+        return static_cast<int>(pick >> 8);
+    };
+    const int spreads[] = {2, 5, 100, 65536};
+    for (int n = 0; n < 100000; ++n) {
+        const int noneBits = n % 16; // every set of bugs without a positive gene
+        std::int16_t genes[4][6];
+        for (int bug = 0; bug < 4; ++bug) {
+            const int spread = spreads[next() % 4];
+            for (auto& gene : genes[bug]) {
+                gene = static_cast<std::int16_t>(spread == 65536 ? next() % 65536 - 32768
+                                                                 : next() % spread - spread / 2);
+                if ((noneBits >> bug & 1) != 0 && gene > 0)
+                    gene = static_cast<std::int16_t>(-gene);
+            }
+            if ((noneBits >> bug & 1) == 0 && n % 5 == 0)
+                genes[bug][next() % 6] = 32767;
+        }
+        const auto start = static_cast<std::uint32_t>(next());
+        std::uint32_t together = start;
+        std::uint32_t oneByOne = start;
+        const FourTurns turns = chooseFourTurns(genes, together);
+        for (int bug = 0; bug < 4; ++bug)
+            ASSERT_EQ(turns.of(bug), chooseTurnOneByOne(genes[bug], oneByOne))
+                << "bug " << bug << " of case " << n << ", "
+                << nameNumbers("genes", {genes[bug][0], genes[bug][1], genes[bug][2], genes[bug][3], genes[bug][4],
+                                         genes[bug][5]});
+        ASSERT_EQ(together, oneByOne) << "case " << n;
+    }
+}
+
 // --- stepping and the wrap ---
 
 struct WrapCase {
