@@ -224,21 +224,29 @@ static int moveBug(Pass& pass, int slot)
     return eaten;
 }
 
-static void liveOneTurn(BugStore& store, int slot, int eaten, std::int16_t bactenergy, std::int16_t maxenergy)
+// Ages a bug by a turn and feeds it; `energyBefore` is its energy before the
+// move, which the move leaves alone.
+static inline void liveOneTurnFrom(BugStore& store, int slot, std::int16_t energyBefore, int eaten,
+                                   std::int16_t bactenergy, std::int16_t maxenergy)
 {
     store.age[slot] = static_cast<std::int32_t>(static_cast<std::uint32_t>(store.age[slot]) + 1u);
     // a big bug on a full field can gain more than 32 bits of energy
-    std::int64_t energy = std::int64_t{store.energy[slot]} - 1 + std::int64_t{eaten} * bactenergy;
+    std::int64_t energy = std::int64_t{energyBefore} - 1 + std::int64_t{eaten} * bactenergy;
     if (energy >= maxenergy)
         energy = maxenergy;
     store.energy[slot] = static_cast<std::int16_t>(energy);
 }
 
+static void liveOneTurn(BugStore& store, int slot, int eaten, std::int16_t bactenergy, std::int16_t maxenergy)
+{
+    liveOneTurnFrom(store, slot, store.energy[slot], eaten, bactenergy, maxenergy);
+}
+
 // The colour of a bug for the pass's colour mode, as bugColourIn gives it.
-static int colourFor(const BugStore& store, int slot, int colourMode, StepDivisor divisor)
+static int colourFor(const BugStore& store, int slot, std::int16_t energy, int colourMode, StepDivisor divisor)
 {
     if (colourMode == 0)
-        return drawableColour(static_cast<std::int16_t>(dividedBy(store.energy[slot], divisor) + 1));
+        return drawableColour(static_cast<std::int16_t>(dividedBy(energy, divisor) + 1));
     std::int32_t age = store.age[slot];
     return age >= 2800 ? 14 : drawableColour(age / 200 + 1);
 }
@@ -289,9 +297,8 @@ struct SizeLoop {
     BugStore& store;
     int colourMode;
     StepDivisor divisor;
-    int originX;
-    int originY;
-    int leftmost; // the old square's page corner must lie in 2..rightmost, 2..lowest
+    int originOffset; // of the field's corner on the page
+    int leftmost;     // the old square's page corner must lie in 2..rightmost, 2..lowest
     int topmost;
     unsigned across;
     unsigned down;
@@ -305,7 +312,9 @@ static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int 
                                 std::int16_t maxenergy)
 {
     BugStore& store = loop.store;
-    const int colour = colourFor(store, slot, loop.colourMode, loop.divisor);
+    // read before the squares are drawn, which the compiler cannot tell from the store
+    const std::int16_t energy = store.energy[slot];
+    const int colour = colourFor(store, slot, energy, loop.colourMode, loop.divisor);
     const int oldX = store.x[slot];
     const int oldY = store.y[slot];
     int x;
@@ -314,13 +323,13 @@ static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int 
     int eaten;
     if (step != WRAPPED && static_cast<unsigned>(oldX - loop.leftmost) <= loop.across
         && static_cast<unsigned>(oldY - loop.topmost) <= loop.down) {
-        std::uint8_t* oldCorner = loop.page + (oldY + loop.originY) * SCREEN_WIDTH + oldX + loop.originX;
+        std::uint8_t* oldCorner = loop.page + (oldY * SCREEN_WIDTH + oldX + loop.originOffset);
         eaten = moveSquareOf<SIZE>(oldCorner, oldCorner + STEP_OFFSETS.offset[step], step,
                                    static_cast<std::uint8_t>(colour));
     } else {
         eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
     }
-    liveOneTurn(store, slot, eaten, bactenergy, maxenergy);
+    liveOneTurnFrom(store, slot, energy, eaten, bactenergy, maxenergy);
     return colour;
 }
 
@@ -338,8 +347,7 @@ static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, s
         pass.store,
         pass.colourMode,
         divisorOf(pass.colourStep > 0 ? pass.colourStep : 1),
-        pass.originX,
-        pass.originY,
+        pass.originY * SCREEN_WIDTH + pass.originX,
         2 - pass.originX,
         2 - pass.originY,
         static_cast<unsigned>((SCREEN_WIDTH - 8 < SCREEN_WIDTH - SIDE ? SCREEN_WIDTH - 8 : SCREEN_WIDTH - SIDE) - 4),
