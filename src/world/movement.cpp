@@ -364,6 +364,8 @@ static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, s
         const FourTurns turns = next;
         if (slot + 7 <= count)
             next = chooseFourTurns(&loop.store.genes[slot + 4], random);
+        // unrolled, so that each bug's turn is a byte taken with a constant shift
+#pragma GCC unroll 4
         for (int bug = 0; bug < 4; ++bug)
             colour = moveOneOfSize<SIZE>(pass, loop, slot + bug, turns.of(bug), bactenergy, maxenergy);
     }
