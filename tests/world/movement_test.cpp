@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "world/movement.h"
@@ -88,28 +89,48 @@ TEST(TurnChoiceByGenes, SingleWeightsAlwaysWin)
     }
 }
 
-// The choice made with the sums side by side must be the one-by-one choice for
-// any genes: wide and narrow spreads, many zeros and negatives, the extremes.
-TEST(TurnChoiceSideBySide, ChoosesAsTheOneByOneChoiceForAnyGenes)
-{
-    std::uint32_t pick = 12345;
-    const auto next = [&pick] {
+// Gene sets for comparing one way of choosing with another: wide and narrow
+// spreads, many zeros and negatives, the extremes; from a generator of the
+// test's own, so that the choices' draws stay apart from it.
+struct GenePicker {
+    std::uint32_t pick;
+
+    int next()
+    {
         pick = pick * 1103515245u + 12345u;
         return static_cast<int>(pick >> 8);
-    };
-    const int spreads[] = {2, 5, 100, 65536};
+    }
+
+    void fill(std::int16_t genes[6], int spread)
+    {
+        for (int k = 0; k < 6; ++k)
+            genes[k] = static_cast<std::int16_t>(spread == 65536 ? next() % 65536 - 32768
+                                                                 : next() % spread - spread / 2);
+    }
+};
+
+constexpr int SPREADS[] = {2, 5, 100, 65536};
+
+std::string genesText(const std::int16_t genes[6])
+{
+    return nameNumbers("genes", {genes[0], genes[1], genes[2], genes[3], genes[4], genes[5]});
+}
+
+// The choice made with the sums side by side must be the one-by-one choice for
+// any genes.
+TEST(TurnChoiceSideBySide, ChoosesAsTheOneByOneChoiceForAnyGenes)
+{
+    GenePicker picker{12345};
     for (int n = 0; n < 200000; ++n) {
-        const int spread = spreads[n % 4];
         std::int16_t genes[6];
-        for (auto& gene : genes)
-            gene = static_cast<std::int16_t>(spread == 65536 ? next() % 65536 - 32768 : next() % spread - spread / 2);
+        picker.fill(genes, SPREADS[n % 4]);
         if (n % 7 == 0)
-            genes[next() % 6] = next() % 2 == 0 ? 32767 : -32768;
-        const auto start = static_cast<std::uint32_t>(next());
+            genes[picker.next() % 6] = picker.next() % 2 == 0 ? 32767 : -32768;
+        const auto start = static_cast<std::uint32_t>(picker.next());
         std::uint32_t wide = start;
         std::uint32_t oneByOne = start;
         ASSERT_EQ(chooseTurn(genes, wide), chooseTurnOneByOne(genes, oneByOne))
-            << nameNumbers("genes", {genes[0], genes[1], genes[2], genes[3], genes[4], genes[5]}) << " state " << start;
+            << genesText(genes) << " state " << start;
         ASSERT_EQ(wide, oneByOne);
     }
 }
@@ -119,35 +140,25 @@ TEST(TurnChoiceSideBySide, ChoosesAsTheOneByOneChoiceForAnyGenes)
 // positive gene and so spend no draw.
 TEST(FourTurnsAtOnce, ChooseAsFourOneByOneChoicesForAnyGenes)
 {
-    std::uint32_t pick = 777;
-    const auto next = [&pick] {
-        pick = pick * 1103515245u + 12345u;
-        return static_cast<int>(pick >> 8);
-    };
-    const int spreads[] = {2, 5, 100, 65536};
+    GenePicker picker{777};
     for (int n = 0; n < 100000; ++n) {
         const int noneBits = n % 16; // every set of bugs without a positive gene
         std::int16_t genes[4][6];
         for (int bug = 0; bug < 4; ++bug) {
-            const int spread = spreads[next() % 4];
-            for (auto& gene : genes[bug]) {
-                gene = static_cast<std::int16_t>(spread == 65536 ? next() % 65536 - 32768
-                                                                 : next() % spread - spread / 2);
+            picker.fill(genes[bug], SPREADS[picker.next() % 4]);
+            for (auto& gene : genes[bug])
                 if ((noneBits >> bug & 1) != 0 && gene > 0)
                     gene = static_cast<std::int16_t>(-gene);
-            }
             if ((noneBits >> bug & 1) == 0 && n % 5 == 0)
-                genes[bug][next() % 6] = 32767;
+                genes[bug][picker.next() % 6] = 32767;
         }
-        const auto start = static_cast<std::uint32_t>(next());
+        const auto start = static_cast<std::uint32_t>(picker.next());
         std::uint32_t together = start;
         std::uint32_t oneByOne = start;
         const FourTurns turns = chooseFourTurns(genes, together);
         for (int bug = 0; bug < 4; ++bug)
             ASSERT_EQ(turns.of(bug), chooseTurnOneByOne(genes[bug], oneByOne))
-                << "bug " << bug << " of case " << n << ", "
-                << nameNumbers("genes", {genes[bug][0], genes[bug][1], genes[bug][2], genes[bug][3], genes[bug][4],
-                                         genes[bug][5]});
+                << "bug " << bug << " of case " << n << ", " << genesText(genes[bug]);
         ASSERT_EQ(together, oneByOne) << "case " << n;
     }
 }
