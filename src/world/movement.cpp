@@ -338,7 +338,7 @@ static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int 
 // old square lies two pixels or more inside the edges of the page, with a
 // whole word to read at the left of each row, has its new square on the page
 // too unless it wrapped; such bugs, almost all, are erased, eaten and drawn
-// with no clipping. Turns are chosen four bugs at a time.
+// with no clipping. Turns are chosen eight bugs at a time.
 template <int SIZE>
 static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, std::int16_t maxenergy)
 {
@@ -357,16 +357,16 @@ static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, s
     std::uint32_t random = pass.random;
     int colour = pass.colour;
     int slot = 1;
-    FourTurns next{};
-    if (count >= 4)
-        next = chooseFourTurns(&loop.store.genes[1], random);
-    for (; slot + 3 <= count; slot += 4) {
-        const FourTurns turns = next;
-        if (slot + 7 <= count)
-            next = chooseFourTurns(&loop.store.genes[slot + 4], random);
+    EightTurns next{};
+    if (count >= 8)
+        next = chooseEightTurns(&loop.store.genes[1], random);
+    for (; slot + 7 <= count; slot += 8) {
+        const EightTurns turns = next;
+        if (slot + 15 <= count)
+            next = chooseEightTurns(&loop.store.genes[slot + 8], random);
         // unrolled, so that each bug's turn is a byte taken with a constant shift
-#pragma GCC unroll 4
-        for (int bug = 0; bug < 4; ++bug)
+#pragma GCC unroll 8
+        for (int bug = 0; bug < 8; ++bug)
             colour = moveOneOfSize<SIZE>(pass, loop, slot + bug, turns.of(bug), bactenergy, maxenergy);
     }
     for (; slot <= count; ++slot)

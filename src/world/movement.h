@@ -192,5 +192,101 @@ inline FourTurns chooseFourTurns(const std::int16_t (*genes)[GENE_COUNT], std::u
 }
 #endif
 
+// The turns of eight bugs in slots one after another, in the bytes of one
+// word, with the generator left where the eight choices leave it.
+struct EightTurns {
+    std::uint64_t bytes; // the turn of the k-th bug in byte k
+
+    int of(int bug) const { return static_cast<int>(bytes >> (8 * bug) & 0xFFu); }
+};
+
+inline EightTurns eightTurnsOf(FourTurns first, FourTurns second)
+{
+    return EightTurns{std::uint64_t{first.bytes} | std::uint64_t{second.bytes} << 32};
+}
+
+#if defined(__SSE2__)
+// As chooseFourTurns, with the eight bugs in 16-bit lanes: the positive genes
+// are summed with saturation, and while the eight sums stay below 2^15 every
+// lane is exact and compares as a signed number. Larger genes, which few runs
+// breed, take the choice of four.
+inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto firstFour = [genes](int bug) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(genes[bug]));
+    };
+    const auto lastTwo = [genes](int bug) {
+        std::int32_t two;
+        std::memcpy(&two, genes[bug] + 4, sizeof two);
+        return _mm_cvtsi32_si128(two);
+    };
+    // of four bugs, the first two and the next two genes of four loaded, bug by bug
+    const auto firstTwo = [](__m128i a, __m128i b, __m128i c, __m128i d) {
+        return _mm_unpacklo_epi32(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(c, d));
+    };
+    const auto nextTwo = [](__m128i a, __m128i b, __m128i c, __m128i d) {
+        return _mm_unpackhi_epi32(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(c, d));
+    };
+    const __m128i low01 = firstTwo(firstFour(0), firstFour(1), firstFour(2), firstFour(3));
+    const __m128i low23 = nextTwo(firstFour(0), firstFour(1), firstFour(2), firstFour(3));
+    const __m128i high01 = firstTwo(firstFour(4), firstFour(5), firstFour(6), firstFour(7));
+    const __m128i high23 = nextTwo(firstFour(4), firstFour(5), firstFour(6), firstFour(7));
+    const __m128i low45 = firstTwo(lastTwo(0), lastTwo(1), lastTwo(2), lastTwo(3));
+    const __m128i high45 = firstTwo(lastTwo(4), lastTwo(5), lastTwo(6), lastTwo(7));
+    // each gene of the eight bugs
+    const __m128i gene[GENE_COUNT] = {
+        _mm_unpacklo_epi64(low01, high01), _mm_unpackhi_epi64(low01, high01), _mm_unpacklo_epi64(low23, high23),
+        _mm_unpackhi_epi64(low23, high23), _mm_unpacklo_epi64(low45, high45), _mm_unpackhi_epi64(low45, high45),
+    };
+    __m128i reach[GENE_COUNT]; // the sums of the positive genes up to each turn
+    __m128i total = zero;
+    for (int k = 0; k < GENE_COUNT; ++k) {
+        total = _mm_adds_epu16(total, _mm_max_epi16(gene[k], zero));
+        reach[k] = total;
+    }
+    if ((_mm_movemask_epi8(total) & 0xAAAA) != 0) {
+        const FourTurns first = chooseFourTurns(genes, state);
+        return eightTurnsOf(first, chooseFourTurns(genes + 4, state));
+    }
+    const __m128i none = _mm_cmpeq_epi16(total, zero);
+    const int noneBits = _mm_movemask_epi8(_mm_packs_epi16(none, none)) & 0xFF;
+    const FourJumps& lowJumps = FOUR_JUMPS[noneBits & 15];
+    const FourJumps& highJumps = FOUR_JUMPS[noneBits >> 4];
+    const std::uint32_t middle = jumped(state, lowJumps.upTo[3]);
+    const __m128i lowStates = _mm_setr_epi32(
+        static_cast<int>(jumped(state, lowJumps.upTo[0])), static_cast<int>(jumped(state, lowJumps.upTo[1])),
+        static_cast<int>(jumped(state, lowJumps.upTo[2])), static_cast<int>(middle));
+    const __m128i highStates = _mm_setr_epi32(
+        static_cast<int>(jumped(middle, highJumps.upTo[0])), static_cast<int>(jumped(middle, highJumps.upTo[1])),
+        static_cast<int>(jumped(middle, highJumps.upTo[2])), static_cast<int>(jumped(middle, highJumps.upTo[3])));
+    state = jumped(middle, highJumps.upTo[3]);
+    const __m128i divisors = _mm_sub_epi16(total, none); // 1 where there is none, not to divide by 0
+    const auto remainderOf = [](__m128i states, __m128i sums) {
+        const __m128 draw = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(0x7FFF)));
+        const __m128 sum = _mm_cvtepi32_ps(sums);
+        const __m128 quotient = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(draw, sum)));
+        return _mm_cvttps_epi32(_mm_sub_ps(draw, _mm_mul_ps(quotient, sum)));
+    };
+    const __m128i remainder = _mm_packs_epi32(remainderOf(lowStates, _mm_unpacklo_epi16(divisors, zero)),
+                                              remainderOf(highStates, _mm_unpackhi_epi16(divisors, zero)));
+    // a remainder of 0 takes the first positive gene, as 1 does
+    const __m128i wanted = _mm_sub_epi16(remainder, _mm_cmpeq_epi16(remainder, zero));
+    __m128i turn = zero; // the count of sums below the wanted one
+    for (int k = 0; k < GENE_COUNT; ++k)
+        turn = _mm_sub_epi16(turn, _mm_cmplt_epi16(reach[k], wanted));
+    turn = _mm_or_si128(_mm_andnot_si128(none, turn), _mm_and_si128(none, _mm_set1_epi16(3)));
+    EightTurns turns;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&turns.bytes), _mm_packus_epi16(turn, zero));
+    return turns;
+}
+#else
+inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
+{
+    const FourTurns first = chooseFourTurns(genes, state);
+    return eightTurnsOf(first, chooseFourTurns(genes + 4, state));
+}
+#endif
+
 // First step of every turn: every live bug turns, steps, wraps, eats, ages.
 void moveAndFeed(World& world);

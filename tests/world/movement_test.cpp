@@ -163,6 +163,38 @@ TEST(FourTurnsAtOnce, ChooseAsFourOneByOneChoicesForAnyGenes)
     }
 }
 
+// Eight turns chosen at once must be the eight chosen one after another, with
+// the generator where those leave it: for every set of bugs without a
+// positive gene, and for sums on both sides of 2^15, past which the eight are
+// chosen four at a time.
+TEST(EightTurnsAtOnce, ChooseAsEightOneByOneChoicesForAnyGenes)
+{
+    // the sums of the positive genes are 32767 and 32768
+    const std::int16_t widest[2][6] = {{5461, 5461, 5461, 5461, 5461, 5462}, {16384, -3, 0, 16384, 0, -32768}};
+    const int narrowSpreads[] = {2, 5, 100, 10000};
+    GenePicker picker{4242};
+    for (int n = 0; n < 100000; ++n) {
+        const int noneBits = n % 256; // every set of bugs without a positive gene
+        std::int16_t genes[8][6];
+        for (int bug = 0; bug < 8; ++bug) {
+            picker.fill(genes[bug], n % 5 == 0 ? SPREADS[picker.next() % 4] : narrowSpreads[picker.next() % 4]);
+            for (auto& gene : genes[bug])
+                if ((noneBits >> bug & 1) != 0 && gene > 0)
+                    gene = static_cast<std::int16_t>(-gene);
+        }
+        if (n % 7 == 1 && (noneBits & 1) == 0)
+            std::memcpy(genes[0], widest[n % 2], sizeof genes[0]);
+        const auto start = static_cast<std::uint32_t>(picker.next());
+        std::uint32_t together = start;
+        std::uint32_t oneByOne = start;
+        const EightTurns turns = chooseEightTurns(genes, together);
+        for (int bug = 0; bug < 8; ++bug)
+            ASSERT_EQ(turns.of(bug), chooseTurnOneByOne(genes[bug], oneByOne))
+                << "bug " << bug << " of case " << n << ", " << genesText(genes[bug]);
+        ASSERT_EQ(together, oneByOne) << "case " << n;
+    }
+}
+
 // --- stepping and the wrap ---
 
 struct WrapCase {
