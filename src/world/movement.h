@@ -123,6 +123,20 @@ constexpr FourJumpTable fourJumpTable()
 constexpr FourJumpTable FOUR_JUMPS = fourJumpTable();
 
 #if defined(__SSE2__)
+// A bug's genes 0..3 and 4..5 in the low lanes of two vectors, in two loads,
+// so that nothing past the bug is read.
+inline __m128i firstFourGenes(const std::int16_t genes[GENE_COUNT])
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(genes));
+}
+
+inline __m128i lastTwoGenes(const std::int16_t genes[GENE_COUNT])
+{
+    std::int32_t two;
+    std::memcpy(&two, genes + 4, sizeof two);
+    return _mm_cvtsi32_si128(two);
+}
+
 // Lanes hold the four bugs, one vector per gene, and the remainder of each
 // draw comes from a division of floats: draws are below 2^15 and sums below
 // 2^18, so the correctly rounded quotient never reaches the next whole number
@@ -132,14 +146,8 @@ constexpr FourJumpTable FOUR_JUMPS = fourJumpTable();
 inline FourTurns chooseFourTurns(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
 {
     const __m128i zero = _mm_setzero_si128();
-    const auto firstFour = [genes](int bug) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(genes[bug]));
-    };
-    const auto lastTwo = [genes](int bug) {
-        std::int32_t two;
-        std::memcpy(&two, genes[bug] + 4, sizeof two);
-        return _mm_cvtsi32_si128(two);
-    };
+    const auto firstFour = [genes](int bug) { return firstFourGenes(genes[bug]); };
+    const auto lastTwo = [genes](int bug) { return lastTwoGenes(genes[bug]); };
     // genes 0 and 1, 2 and 3, 4 and 5 of the four bugs, as 16-bit lanes
     const __m128i ab = _mm_unpacklo_epi16(firstFour(0), firstFour(1));
     const __m128i cd = _mm_unpacklo_epi16(firstFour(2), firstFour(3));
@@ -213,14 +221,8 @@ inline EightTurns eightTurnsOf(FourTurns first, FourTurns second)
 inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
 {
     const __m128i zero = _mm_setzero_si128();
-    const auto firstFour = [genes](int bug) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(genes[bug]));
-    };
-    const auto lastTwo = [genes](int bug) {
-        std::int32_t two;
-        std::memcpy(&two, genes[bug] + 4, sizeof two);
-        return _mm_cvtsi32_si128(two);
-    };
+    const auto firstFour = [genes](int bug) { return firstFourGenes(genes[bug]); };
+    const auto lastTwo = [genes](int bug) { return lastTwoGenes(genes[bug]); };
     // of four bugs, the first two and the next two genes of four loaded, bug by bug
     const auto firstTwo = [](__m128i a, __m128i b, __m128i c, __m128i d) {
         return _mm_unpacklo_epi32(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(c, d));

@@ -109,11 +109,38 @@ struct GenePicker {
     }
 };
 
-constexpr int SPREADS[] = {2, 5, 100, 65536};
-
 std::string genesText(const std::int16_t genes[6])
 {
     return nameNumbers("genes", {genes[0], genes[1], genes[2], genes[3], genes[4], genes[5]});
+}
+
+constexpr int SPREADS[] = {2, 5, 100, 65536};
+
+// Takes every positive gene from the bugs of the set (bit k for the k-th).
+void withoutPositiveGenes(std::int16_t (*genes)[6], int bugs, int noneBits)
+{
+    for (int bug = 0; bug < bugs; ++bug)
+        for (int k = 0; k < 6; ++k)
+            if ((noneBits >> bug & 1) != 0 && genes[bug][k] > 0)
+                genes[bug][k] = static_cast<std::int16_t>(-genes[bug][k]);
+}
+
+// Whether turns chosen for several bugs at once, and the generator state they
+// leave, are those of the bugs' choices one by one from the same start.
+template <typename Turns>
+::testing::AssertionResult chosenOneByOne(const std::int16_t (*genes)[6], int bugs, std::uint32_t start, Turns turns,
+                                          std::uint32_t after)
+{
+    std::uint32_t state = start;
+    for (int bug = 0; bug < bugs; ++bug) {
+        const int oneByOne = chooseTurnOneByOne(genes[bug], state);
+        if (turns.of(bug) != oneByOne)
+            return ::testing::AssertionFailure() << "bug " << bug << " turns " << turns.of(bug) << ", not "
+                                                 << oneByOne << ", with " << genesText(genes[bug]);
+    }
+    if (after != state)
+        return ::testing::AssertionFailure() << "the generator is left at " << after << ", not " << state;
+    return ::testing::AssertionSuccess();
 }
 
 // The choice made with the sums side by side must be the one-by-one choice for
@@ -144,22 +171,16 @@ TEST(FourTurnsAtOnce, ChooseAsFourOneByOneChoicesForAnyGenes)
     for (int n = 0; n < 100000; ++n) {
         const int noneBits = n % 16; // every set of bugs without a positive gene
         std::int16_t genes[4][6];
-        for (int bug = 0; bug < 4; ++bug) {
-            picker.fill(genes[bug], SPREADS[picker.next() % 4]);
-            for (auto& gene : genes[bug])
-                if ((noneBits >> bug & 1) != 0 && gene > 0)
-                    gene = static_cast<std::int16_t>(-gene);
+        for (auto& bug : genes)
+            picker.fill(bug, SPREADS[picker.next() % 4]);
+        withoutPositiveGenes(genes, 4, noneBits);
+        for (int bug = 0; bug < 4; ++bug)
             if ((noneBits >> bug & 1) == 0 && n % 5 == 0)
                 genes[bug][picker.next() % 6] = 32767;
-        }
         const auto start = static_cast<std::uint32_t>(picker.next());
-        std::uint32_t together = start;
-        std::uint32_t oneByOne = start;
-        const FourTurns turns = chooseFourTurns(genes, together);
-        for (int bug = 0; bug < 4; ++bug)
-            ASSERT_EQ(turns.of(bug), chooseTurnOneByOne(genes[bug], oneByOne))
-                << "bug " << bug << " of case " << n << ", " << genesText(genes[bug]);
-        ASSERT_EQ(together, oneByOne) << "case " << n;
+        std::uint32_t state = start;
+        const FourTurns turns = chooseFourTurns(genes, state);
+        ASSERT_TRUE(chosenOneByOne(genes, 4, start, turns, state)) << "case " << n;
     }
 }
 
@@ -176,22 +197,15 @@ TEST(EightTurnsAtOnce, ChooseAsEightOneByOneChoicesForAnyGenes)
     for (int n = 0; n < 100000; ++n) {
         const int noneBits = n % 256; // every set of bugs without a positive gene
         std::int16_t genes[8][6];
-        for (int bug = 0; bug < 8; ++bug) {
-            picker.fill(genes[bug], n % 5 == 0 ? SPREADS[picker.next() % 4] : narrowSpreads[picker.next() % 4]);
-            for (auto& gene : genes[bug])
-                if ((noneBits >> bug & 1) != 0 && gene > 0)
-                    gene = static_cast<std::int16_t>(-gene);
-        }
+        for (auto& bug : genes)
+            picker.fill(bug, n % 5 == 0 ? SPREADS[picker.next() % 4] : narrowSpreads[picker.next() % 4]);
+        withoutPositiveGenes(genes, 8, noneBits);
         if (n % 7 == 1 && (noneBits & 1) == 0)
             std::memcpy(genes[0], widest[n % 2], sizeof genes[0]);
         const auto start = static_cast<std::uint32_t>(picker.next());
-        std::uint32_t together = start;
-        std::uint32_t oneByOne = start;
-        const EightTurns turns = chooseEightTurns(genes, together);
-        for (int bug = 0; bug < 8; ++bug)
-            ASSERT_EQ(turns.of(bug), chooseTurnOneByOne(genes[bug], oneByOne))
-                << "bug " << bug << " of case " << n << ", " << genesText(genes[bug]);
-        ASSERT_EQ(together, oneByOne) << "case " << n;
+        std::uint32_t state = start;
+        const EightTurns turns = chooseEightTurns(genes, state);
+        ASSERT_TRUE(chosenOneByOne(genes, 8, start, turns, state)) << "case " << n;
     }
 }
 
