@@ -137,12 +137,21 @@ inline __m128i lastTwoGenes(const std::int16_t genes[GENE_COUNT])
     return _mm_cvtsi32_si128(two);
 }
 
-// Lanes hold the four bugs, one vector per gene, and the remainder of each
-// draw comes from a division of floats: draws are below 2^15 and sums below
-// 2^18, so the correctly rounded quotient never reaches the next whole number
-// and the remainder is worked out exactly (a build that allows inexact float
-// division would break this). One division serves four bugs, where the one-bug
-// choice waits for a division of its own.
+// The remainders of the draws that four generator states give by four sums,
+// from a division of floats: draws are below 2^15 and sums below 2^18, so the
+// correctly rounded quotient never reaches the next whole number and the
+// remainder is worked out exactly (a build that allows inexact float division
+// would break this). One division serves four bugs, where the one-bug choice
+// waits for a division of its own.
+inline __m128i drawRemainders(__m128i states, __m128i sums)
+{
+    const __m128 draw = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(0x7FFF)));
+    const __m128 sum = _mm_cvtepi32_ps(sums);
+    const __m128 quotient = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(draw, sum)));
+    return _mm_cvttps_epi32(_mm_sub_ps(draw, _mm_mul_ps(quotient, sum)));
+}
+
+// Lanes hold the four bugs, one vector per gene.
 inline FourTurns chooseFourTurns(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -175,11 +184,8 @@ inline FourTurns chooseFourTurns(const std::int16_t (*genes)[GENE_COUNT], std::u
         static_cast<int>(jumped(state, jumps.upTo[0])), static_cast<int>(jumped(state, jumps.upTo[1])),
         static_cast<int>(jumped(state, jumps.upTo[2])), static_cast<int>(jumped(state, jumps.upTo[3])));
     state = jumped(state, jumps.upTo[3]);
-    const __m128i draws = _mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(0x7FFF));
-    const __m128 draw = _mm_cvtepi32_ps(draws);
-    const __m128 sum = _mm_cvtepi32_ps(_mm_sub_epi32(total, none)); // 1 where there is none, not to divide by 0
-    const __m128 quotient = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(draw, sum)));
-    const __m128i remainder = _mm_cvttps_epi32(_mm_sub_ps(draw, _mm_mul_ps(quotient, sum)));
+    // a sum of 1 where there is none, not to divide by 0
+    const __m128i remainder = drawRemainders(states, _mm_sub_epi32(total, none));
     // a remainder of 0 takes the first positive gene, as 1 does
     const __m128i wanted = _mm_sub_epi32(remainder, _mm_cmpeq_epi32(remainder, zero));
     __m128i turn = zero; // the count of sums below the wanted one
@@ -264,14 +270,8 @@ inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std:
         static_cast<int>(jumped(middle, highJumps.upTo[2])), static_cast<int>(jumped(middle, highJumps.upTo[3])));
     state = jumped(middle, highJumps.upTo[3]);
     const __m128i divisors = _mm_sub_epi16(total, none); // 1 where there is none, not to divide by 0
-    const auto remainderOf = [](__m128i states, __m128i sums) {
-        const __m128 draw = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(0x7FFF)));
-        const __m128 sum = _mm_cvtepi32_ps(sums);
-        const __m128 quotient = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(draw, sum)));
-        return _mm_cvttps_epi32(_mm_sub_ps(draw, _mm_mul_ps(quotient, sum)));
-    };
-    const __m128i remainder = _mm_packs_epi32(remainderOf(lowStates, _mm_unpacklo_epi16(divisors, zero)),
-                                              remainderOf(highStates, _mm_unpackhi_epi16(divisors, zero)));
+    const __m128i remainder = _mm_packs_epi32(drawRemainders(lowStates, _mm_unpacklo_epi16(divisors, zero)),
+                                              drawRemainders(highStates, _mm_unpackhi_epi16(divisors, zero)));
     // a remainder of 0 takes the first positive gene, as 1 does
     const __m128i wanted = _mm_sub_epi16(remainder, _mm_cmpeq_epi16(remainder, zero));
     __m128i turn = zero; // the count of sums below the wanted one
