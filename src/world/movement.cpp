@@ -357,6 +357,8 @@ static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, s
     std::uint32_t random = pass.random;
     int colour = pass.colour;
     int slot = 1;
+    // the next block's turns are chosen before this block moves, so that the
+    // moves need not wait for the choice's division
     EightTurns next{};
     if (count >= 8)
         next = chooseEightTurns(&loop.store.genes[1], random);
