@@ -100,12 +100,14 @@ done
 # on from them leaves them as they are, one that starts again replaces them.
 written=$(cd sweep/shard1 && stat -c '%i %n' -- *-s*.csv *-s*-final.png *.state 2>/dev/null)
 scontrol requeue "$task" || give_up "scontrol requeue $task refused"
-# Slurm holds a requeued job back for two minutes; this test has no need to wait.
+# Slurm holds a requeued job back for two minutes; this test has no need to
+# wait that long. It waits two seconds: a task started again within the second
+# of its requeue finds its job credential revoked, and Slurm kills it.
 task_pending() {
     [[ "$(job_field "$task" JobState)" == PENDING ]]
 }
 cluster_wait_for 60 task_pending || give_up "task 1 did not go back to the queue"
-scontrol update JobId="$task" StartTime=now || give_up "task 1 could not be started again"
+scontrol update JobId="$task" StartTime=now+2 || give_up "task 1 could not be started again"
 
 merge_over() {
     case $(job_field "$merge" JobState) in
