@@ -191,6 +191,17 @@ static inline int turnAndStep(BugStore& store, int slot, int turn, int& x, int& 
     return step;
 }
 
+// Erases, eats and draws a bug's squares where one of them may reach past an
+// edge of the page; out of line, so that the loop of one size keeps its values
+// in registers.
+[[gnu::noinline]] static int moveNearEdge(Pass& pass, int oldX, int oldY, int x, int y, int size, int colour)
+{
+    paintSquare(pass, oldX, oldY, size, 0);
+    int eaten = countColour(pass.surface, x, y, size, BACTERIUM_COLOUR);
+    paintSquare(pass, x, y, size, colour);
+    return eaten;
+}
+
 // Turns, steps and redraws one bug; returns the bacteria it ate.
 static int moveBug(Pass& pass, int slot)
 {
@@ -218,10 +229,7 @@ static int moveBug(Pass& pass, int slot)
         return moveSquare(size, &pass.page[oldTop][oldLeft], &pass.page[top][left], step,
                           static_cast<std::uint8_t>(pass.colour));
     }
-    paintSquare(pass, oldX, oldY, size, 0);
-    int eaten = countColour(pass.surface, x, y, size, BACTERIUM_COLOUR);
-    paintSquare(pass, x, y, size, colour);
-    return eaten;
+    return moveNearEdge(pass, oldX, oldY, x, y, size, colour);
 }
 
 // Ages a bug by a turn and feeds it; `energyBefore` is its energy before the
@@ -277,17 +285,6 @@ static int commonSize(const BugStore& store, int count)
     for (int slot = 2; slot <= count; ++slot)
         differ |= static_cast<std::uint16_t>(store.size[slot] ^ first);
     return differ == 0 ? first : 0;
-}
-
-// Erases, eats and draws a bug's squares where one of them may reach past an
-// edge of the page; out of line, so that the loop of one size keeps its values
-// in registers.
-[[gnu::noinline]] static int moveNearEdge(Pass& pass, int oldX, int oldY, int x, int y, int size, int colour)
-{
-    paintSquare(pass, oldX, oldY, size, 0);
-    int eaten = countColour(pass.surface, x, y, size, BACTERIUM_COLOUR);
-    paintSquare(pass, x, y, size, colour);
-    return eaten;
 }
 
 // Everything the loop of one size reads that no move changes, copied out of

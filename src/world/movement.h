@@ -137,12 +137,12 @@ inline __m128i lastTwoGenes(const std::int16_t genes[GENE_COUNT])
     return _mm_cvtsi32_si128(two);
 }
 
-// The remainders of the draws that four generator states give by four sums,
-// from a division of floats: draws are below 2^15 and sums below 2^18, so the
-// correctly rounded quotient never reaches the next whole number and the
-// remainder is worked out exactly (a build that allows inexact float division
-// would break this). One division serves four bugs, where the one-bug choice
-// waits for a division of its own.
+// The remainders of the draws that four generator states give (as drawOf
+// takes them) by four sums, from a division of floats: draws are below 2^15
+// and sums below 2^18, so the correctly rounded quotient never reaches the
+// next whole number and the remainder is worked out exactly (a build that
+// allows inexact float division would break this). One division serves four
+// bugs, where the one-bug choice waits for a division of its own.
 inline __m128i drawRemainders(__m128i states, __m128i sums)
 {
     const __m128 draw = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(0x7FFF)));
