@@ -294,13 +294,39 @@ struct SizeLoop {
     BugStore& store;
     int colourMode;
     StepDivisor divisor;
-    int originOffset; // of the field's corner on the page
-    int leftmost;     // the old square's page corner must lie in 2..rightmost, 2..lowest
-    int topmost;
-    unsigned across;
-    unsigned down;
     std::uint8_t* page;
 };
+
+// The loops of one size take the field to lie where a run puts it, so that
+// the limits of a square that needs no clipping are constants. For the
+// smallest sizes every square that a step can put a bug in then lies on the
+// page, with a whole word to read at the left of each row: a step lands on
+// the field or wraps onto its edge.
+constexpr int LARGEST_ON_PAGE = 3;
+static_assert(FIELD_LEFT >= 0 && FIELD_TOP >= 0 && FIELD_LEFT + WORLD_WIDTH + 8 <= SCREEN_WIDTH
+                  && FIELD_LEFT + WORLD_WIDTH + LARGEST_ON_PAGE + 1 <= SCREEN_WIDTH
+                  && FIELD_TOP + WORLD_HEIGHT + LARGEST_ON_PAGE + 1 <= SCREEN_HEIGHT,
+              "every square of the smallest sizes on the field lies on the page");
+
+constexpr int FIELD_OFFSET = FIELD_TOP * SCREEN_WIDTH + FIELD_LEFT;
+
+// Whether a bug of the loop's size, which was at oldX, oldY and took the given
+// step, has both squares on the page with no clipping. For the smallest sizes
+// that is so when the old square lies on the page. For the others the old
+// square must lie two pixels or more inside the edges of the page, with a
+// whole word to read at the left of each row, and the step must not have
+// wrapped; almost every bug passes either way.
+template <int SIZE>
+static inline bool clearOfEdgesAt(int oldX, int oldY, int step)
+{
+    constexpr int SIDE = SIZE + 1;
+    if constexpr (SIZE <= LARGEST_ON_PAGE)
+        return static_cast<unsigned>(oldX + FIELD_LEFT) <= unsigned{SCREEN_WIDTH - SIDE}
+            && static_cast<unsigned>(oldY + FIELD_TOP) <= unsigned{SCREEN_HEIGHT - SIDE};
+    constexpr int WIDEST = SIDE > 8 ? SIDE : 8;
+    return step != WRAPPED && static_cast<unsigned>(oldX + FIELD_LEFT - 2) <= unsigned{SCREEN_WIDTH - WIDEST - 4}
+        && static_cast<unsigned>(oldY + FIELD_TOP - 2) <= unsigned{SCREEN_HEIGHT - SIDE - 4};
+}
 
 // Moves one bug of the loop's size by the turn chosen for it; returns its
 // colour, which is the drawing colour once it is drawn.
@@ -318,11 +344,12 @@ static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int 
     int y;
     const int step = turnAndStep(store, slot, turn, x, y);
     int eaten;
-    if (step != WRAPPED && static_cast<unsigned>(oldX - loop.leftmost) <= loop.across
-        && static_cast<unsigned>(oldY - loop.topmost) <= loop.down) {
-        std::uint8_t* oldCorner = loop.page + (oldY * SCREEN_WIDTH + oldX + loop.originOffset);
-        eaten = moveSquareOf<SIZE>(oldCorner, oldCorner + STEP_OFFSETS.offset[step], step,
-                                   static_cast<std::uint8_t>(colour));
+    if (clearOfEdgesAt<SIZE>(oldX, oldY, step)) {
+        std::uint8_t* oldCorner = loop.page + (oldY * SCREEN_WIDTH + oldX + FIELD_OFFSET);
+        // a step that wrapped has a new square far from the old
+        std::uint8_t* corner = SIZE <= LARGEST_ON_PAGE ? loop.page + (y * SCREEN_WIDTH + x + FIELD_OFFSET)
+                                                       : oldCorner + STEP_OFFSETS.offset[step];
+        eaten = moveSquareOf<SIZE>(oldCorner, corner, step, static_cast<std::uint8_t>(colour));
     } else {
         eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
     }
@@ -330,25 +357,38 @@ static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int 
     return colour;
 }
 
-// The move pass when every bug has one size and moves: one loop for that size,
-// in which nothing is asked per bug that the pass already knows. A bug whose
-// old square lies two pixels or more inside the edges of the page, with a
-// whole word to read at the left of each row, has its new square on the page
-// too unless it wrapped; such bugs, almost all, are erased, eaten and drawn
-// with no clipping. Turns are chosen eight bugs at a time.
-template <int SIZE>
-static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, std::int16_t maxenergy)
+// What a pass needs of the world, and what it hands back.
+static Pass passOf(World& world)
 {
-    constexpr int SIDE = SIZE + 1;
+    DisplaySurface& screen = world.surface;
+    return Pass{screen,         world.bugs,     world.colourMode,  world.working.colourStep,
+                screen.pixels[screen.drawPage], screen.originX, screen.originY, world.randomState,
+                screen.drawColour};
+}
+
+static void endPass(World& world, const Pass& pass)
+{
+    world.randomState = pass.random;
+    world.surface.drawColour = pass.colour;
+}
+
+// The move pass when every bug has one size and moves, with the field where a
+// run puts it: one loop for that size, in which nothing is asked per bug that
+// the pass already knows. Turns are chosen eight bugs at a time. Each size's
+// loop is a function of its own, entered straight from moveAndFeed: a pass of
+// the default settings moves a handful of bugs, and a second frame to set up
+// would cost it more than their moves.
+template <int SIZE>
+[[gnu::noinline]] static void moveEveryBugOfSize(World& world)
+{
+    Pass pass = passOf(world);
+    const std::int16_t bactenergy = world.working.bactenergy;
+    const std::int16_t maxenergy = world.working.maxenergy;
+    const int count = world.population;
     const SizeLoop loop{
         pass.store,
         pass.colourMode,
         divisorOf(pass.colourStep > 0 ? pass.colourStep : 1),
-        pass.originY * SCREEN_WIDTH + pass.originX,
-        2 - pass.originX,
-        2 - pass.originY,
-        static_cast<unsigned>((SCREEN_WIDTH - 8 < SCREEN_WIDTH - SIDE ? SCREEN_WIDTH - 8 : SCREEN_WIDTH - SIDE) - 4),
-        static_cast<unsigned>(SCREEN_HEIGHT - SIDE - 4),
         &pass.page[0][0],
     };
     std::uint32_t random = pass.random;
@@ -374,30 +414,14 @@ static void moveEveryBugOfSize(Pass& pass, int count, std::int16_t bactenergy, s
     // each bug's squares end in its own colour
     pass.colour = colour;
     pass.random = random;
+    endPass(world, pass);
 }
 
-// Runs the loop made for one size; false when there is none for it.
-static bool moveEveryBugOf(int size, Pass& pass, int count, std::int16_t bactenergy, std::int16_t maxenergy)
+// The move pass for any world: bugs of mixed sizes, sizes that move only on
+// some turns, a field put elsewhere by a loaded state.
+[[gnu::noinline]] static void moveEveryBugOneByOne(World& world)
 {
-    switch (size) {
-    case 1: moveEveryBugOfSize<1>(pass, count, bactenergy, maxenergy); return true;
-    case 2: moveEveryBugOfSize<2>(pass, count, bactenergy, maxenergy); return true;
-    case 3: moveEveryBugOfSize<3>(pass, count, bactenergy, maxenergy); return true;
-    case 4: moveEveryBugOfSize<4>(pass, count, bactenergy, maxenergy); return true;
-    case 5: moveEveryBugOfSize<5>(pass, count, bactenergy, maxenergy); return true;
-    case 6: moveEveryBugOfSize<6>(pass, count, bactenergy, maxenergy); return true;
-    case 7: moveEveryBugOfSize<7>(pass, count, bactenergy, maxenergy); return true;
-    case 8: moveEveryBugOfSize<8>(pass, count, bactenergy, maxenergy); return true;
-    default: return false;
-    }
-}
-
-void moveAndFeed(World& world)
-{
-    DisplaySurface& screen = world.surface;
-    Pass pass{screen,         world.bugs,     world.colourMode,  world.working.colourStep,
-              screen.pixels[screen.drawPage], screen.originX, screen.originY, world.randomState,
-              screen.drawColour};
+    Pass pass = passOf(world);
     const WorkingValues& working = world.working;
     const bool sizeChanges = working.changesize == 1;
     const bool redraws = working.redraw != 1;
@@ -405,14 +429,6 @@ void moveAndFeed(World& world)
     const std::int16_t maxenergy = working.maxenergy;
     const std::int32_t turn = world.generation;
     const int count = world.population;
-    const int size = count >= 1 ? commonSize(pass.store, count) : 0;
-    const bool colourDivides = world.colourMode != 0 || pass.colourStep > 0;
-    if (size >= 1 && colourDivides && movesThisTurn(sizeChanges, turn, size)
-        && moveEveryBugOf(size, pass, count, bactenergy, maxenergy)) {
-        world.randomState = pass.random;
-        screen.drawColour = pass.colour;
-        return;
-    }
     for (int slot = 1; slot <= count; ++slot) {
         int eaten = 0;
         if (movesThisTurn(sizeChanges, turn, pass.store.size[slot]))
@@ -421,6 +437,28 @@ void moveAndFeed(World& world)
             redrawInPlace(pass, slot);
         liveOneTurn(pass.store, slot, eaten, bactenergy, maxenergy);
     }
-    world.randomState = pass.random;
-    screen.drawColour = pass.colour;
+    endPass(world, pass);
+}
+
+void moveAndFeed(World& world)
+{
+    const int count = world.population;
+    const int size = count >= 1 ? commonSize(world.bugs, count) : 0;
+    const bool colourDivides = world.colourMode != 0 || world.working.colourStep > 0;
+    const bool fieldInPlace = world.surface.originX == FIELD_LEFT && world.surface.originY == FIELD_TOP;
+    if (size >= 1 && colourDivides && fieldInPlace
+        && movesThisTurn(world.working.changesize == 1, world.generation, size)) {
+        switch (size) {
+        case 1: return moveEveryBugOfSize<1>(world);
+        case 2: return moveEveryBugOfSize<2>(world);
+        case 3: return moveEveryBugOfSize<3>(world);
+        case 4: return moveEveryBugOfSize<4>(world);
+        case 5: return moveEveryBugOfSize<5>(world);
+        case 6: return moveEveryBugOfSize<6>(world);
+        case 7: return moveEveryBugOfSize<7>(world);
+        case 8: return moveEveryBugOfSize<8>(world);
+        default: break; // bigger bugs are rare enough to go one by one
+        }
+    }
+    moveEveryBugOneByOne(world);
 }

@@ -10,6 +10,7 @@
 #include "world/movement.h"
 #include "world/seeding.h"
 #include "world/world.h"
+#include "world/world_constants.h"
 
 const int PALETTE_LEVELS[16][3] = {
     {0, 0, 0},    {63, 63, 42}, {63, 63, 21}, {63, 63, 0}, {63, 42, 0}, {63, 21, 0},
@@ -26,7 +27,7 @@ void resetWorld(World& world)
 void setUpGraphics(DisplaySurface& surface)
 {
     enterGraphics(surface);
-    setOrigin(surface, 4, 16);
+    setOrigin(surface, FIELD_LEFT, FIELD_TOP);
     for (int colour = 1; colour < 16; ++colour)
         setPaletteEntry(surface, colour, PALETTE_LEVELS[colour][0], PALETTE_LEVELS[colour][1],
                         PALETTE_LEVELS[colour][2]);

@@ -4,6 +4,10 @@
 constexpr int WORLD_WIDTH = 628;
 constexpr int WORLD_HEIGHT = 330;
 
+// Where a run puts the field's corner on the screen, below the status line.
+constexpr int FIELD_LEFT = 4;
+constexpr int FIELD_TOP = 16;
+
 // Slot 0 is filled by seeding but is not a bug; the last slot is never used.
 constexpr int BUG_CAPACITY = 16000;
 constexpr int MAX_BUGS = 15998;

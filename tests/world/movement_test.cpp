@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -312,43 +313,58 @@ TEST_F(MovementTest, FoodUnderTheOldSquareIsErasedBeforeTheCount)
 // Every size and heading, and steps that wrap, against the rule itself: on a
 // page of food, a bug eats the first size rows and columns of its new square
 // that lie on the page, except what its old square, erased first, covered.
+// With the field where a run puts it, and where a loaded state may put it,
+// lower and further right, so that squares at its edges reach past the page.
 TEST_F(MovementTest, FoodUnderBothSquaresIsErasedBeforeTheCountForEverySizeAndStep)
 {
     working.maxenergy = 32767;
     struct Start {
         int x, y;
     };
+    struct Origin {
+        int x, y;
+    };
     int wraps = 0;
-    for (Start start : {Start{300, 150}, Start{WORLD_WIDTH, 150}, Start{300, 0}})
-        for (int size = 1; size <= 8; ++size)
-            for (int turn = 0; turn < 6; ++turn) {
-                SCOPED_TRACE(::testing::Message() << "from " << start.x << "," << start.y << " size " << size
-                                                  << " turn " << turn);
-                enterGraphics(surface);
-                setOrigin(surface, 4, 16);
-                population = 1;
-                std::initializer_list<int> genes[6] = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0},
-                                                       {0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 1}};
-                placeBug(1, start.x, start.y, size, 100, 0, genes[turn]);
-                setDrawColour(surface, BACTERIUM_COLOUR);
-                fillBox(surface, -4, -16, SCREEN_WIDTH, SCREEN_HEIGHT);
-                moveAndFeed(world);
-                int x = bugs.x[1];
-                int y = bugs.y[1];
-                bool wrapped = x != start.x + DX[turn] || y != start.y + DY[turn];
-                int eaten = 0;
-                for (int column = x; column < x + size; ++column)
-                    for (int row = y; row < y + size; ++row) {
-                        bool underOld = column >= start.x && column <= start.x + size && row >= start.y
-                            && row <= start.y + size;
-                        bool onPage = column + 4 < SCREEN_WIDTH && row + 16 < SCREEN_HEIGHT;
-                        eaten += onPage && !underOld ? 1 : 0;
-                    }
-                wraps += wrapped ? 1 : 0;
-                EXPECT_EQ(bugs.energy[1], 100 - 1 + eaten * working.bactenergy);
-            }
-    // two steps right from the right edge and three up from the top, per size
-    EXPECT_EQ(wraps, 8 * 5);
+    for (Origin origin : {Origin{FIELD_LEFT, FIELD_TOP}, Origin{10, 20}})
+        for (Start start : {Start{300, 150}, Start{WORLD_WIDTH, 150}, Start{300, 0}, Start{WORLD_WIDTH, WORLD_HEIGHT},
+                            Start{WORLD_WIDTH + 3, WORLD_HEIGHT + 3}})
+            for (int size = 1; size <= 8; ++size)
+                for (int turn = 0; turn < 6; ++turn) {
+                    SCOPED_TRACE(::testing::Message() << "origin " << origin.x << "," << origin.y << " from " << start.x
+                                                      << "," << start.y << " size " << size << " turn " << turn);
+                    enterGraphics(surface);
+                    setOrigin(surface, origin.x, origin.y);
+                    population = 1;
+                    std::initializer_list<int> genes[6] = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0},
+                                                           {0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 1}};
+                    placeBug(1, start.x, start.y, size, 100, 0, genes[turn]);
+                    setDrawColour(surface, BACTERIUM_COLOUR);
+                    fillBox(surface, -origin.x, -origin.y, SCREEN_WIDTH, SCREEN_HEIGHT);
+                    // rows drawn or erased past the bottom of the page would land on the next
+                    ASSERT_EQ(surface.drawPage, 0);
+                    std::memset(surface.pixels[1], 7, sizeof surface.pixels[1]);
+                    moveAndFeed(world);
+                    int x = bugs.x[1];
+                    int y = bugs.y[1];
+                    bool wrapped = x != start.x + DX[turn] || y != start.y + DY[turn];
+                    int eaten = 0;
+                    for (int column = x; column < x + size; ++column)
+                        for (int row = y; row < y + size; ++row) {
+                            bool underOld = column >= start.x && column <= start.x + size && row >= start.y
+                                && row <= start.y + size;
+                            bool onPage = column + origin.x < SCREEN_WIDTH && row + origin.y < SCREEN_HEIGHT;
+                            eaten += onPage && !underOld ? 1 : 0;
+                        }
+                    wraps += wrapped ? 1 : 0;
+                    EXPECT_EQ(bugs.energy[1], 100 - 1 + eaten * working.bactenergy);
+                    const std::uint8_t* nextPage = &surface.pixels[1][0][0];
+                    EXPECT_TRUE(std::all_of(nextPage, nextPage + sizeof surface.pixels[1],
+                                            [](std::uint8_t pixel) { return pixel == 7; }));
+                }
+    // per size and origin: two steps right from the right edge, three up from
+    // the top, all but those up and up-left from the bottom right corner, and
+    // all from past it, where seeding may put a bug
+    EXPECT_EQ(wraps, 2 * 8 * (2 + 3 + 4 + 6));
 }
 
 TEST_F(MovementTest, SizeOneIsDrawnTwoByTwoAndEatsOnePixel)
