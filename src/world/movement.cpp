@@ -253,8 +253,15 @@ static void liveOneTurn(BugStore& store, int slot, int eaten, std::int16_t bacte
 // The colour of a bug for the pass's colour mode, as bugColourIn gives it.
 static int colourFor(const BugStore& store, int slot, std::int16_t energy, int colourMode, StepDivisor divisor)
 {
-    if (colourMode == 0)
+    if (colourMode == 0) {
+        // a bug's energy is rarely below 0, where the quotient's sign needs
+        // care; from 0 up, the colour only stops at the highest
+        if (energy >= 0) {
+            const auto quotient = static_cast<int>((static_cast<std::uint64_t>(energy) * divisor.reciprocal) >> 32);
+            return quotient + 1 < COLOUR_COUNT - 1 ? quotient + 1 : COLOUR_COUNT - 1;
+        }
         return drawableColour(static_cast<std::int16_t>(dividedBy(energy, divisor) + 1));
+    }
     std::int32_t age = store.age[slot];
     return age >= 2800 ? 14 : drawableColour(age / 200 + 1);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/status_line.h"
 #include "world/movement.h"
 #include "world_fixture.h"
 #include "support/case_names.h"
@@ -268,6 +269,27 @@ TEST_F(MovementTest, ErasesTheOldSquareAndDrawsTheNewOneInTheEnergyColour)
     EXPECT_EQ(bugs.age[1], 1);
     EXPECT_EQ(countWorldPixels(3), 16);
     EXPECT_EQ(countWorldPixels(9), 0);
+}
+
+// The colour the loop works out for each bug, against the status line's rule,
+// at the edges of each colour and of the energy's range.
+TEST_F(MovementTest, TheEnergyColourFollowsTheRuleForAnyEnergyAndStep)
+{
+    for (int step : {1, 7, 115, 2340, 32767})
+        for (int energy : {-32768, -step - 1, -step, -1, 0, 1, step - 1, step, 14 * step - 1, 14 * step, 32767}) {
+            if (energy < -32768 || energy > 32767)
+                continue;
+            SCOPED_TRACE(::testing::Message() << "step " << step << " energy " << energy);
+            enterGraphics(surface);
+            setOrigin(surface, FIELD_LEFT, FIELD_TOP);
+            working.colourStep = static_cast<std::int16_t>(step);
+            population = 1;
+            placeBug(1, 100, 100, 3, energy, 0); // reverses to (100, 98)
+            const int expected = drawableColour(bugColourIn(bugs, 1, 0, step));
+            moveAndFeed(world);
+            EXPECT_EQ(pixelAt(surface, 100, 98), expected);
+            EXPECT_EQ(surface.drawColour, expected);
+        }
 }
 
 TEST_F(MovementTest, AgeModeColoursByTheAgeBeforeTheTurn)
