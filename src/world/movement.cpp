@@ -167,6 +167,24 @@ static int moveSquare(int size, std::uint8_t* oldCorner, std::uint8_t* corner, i
     }
 }
 
+// Both steps of each heading in one table, so that a loop holds one address
+// for the two rather than two.
+struct HeadingSteps {
+    struct {
+        int dx, dy;
+    } of[6];
+};
+
+constexpr HeadingSteps headingSteps()
+{
+    HeadingSteps steps{};
+    for (int heading = 0; heading < 6; ++heading)
+        steps.of[heading] = {DX[heading], DY[heading]};
+    return steps;
+}
+
+constexpr HeadingSteps HEADING_STEPS = headingSteps();
+
 // Turns a bug by `turn` and steps it one move, wrapping at the edges of the
 // field, and stores its new heading and place; returns the heading it stepped
 // along, or WRAPPED when the step wrapped and the new square lies far from the
@@ -177,8 +195,8 @@ static inline int turnAndStep(BugStore& store, int slot, int turn, int& x, int& 
     int heading = store.heading[slot] + turn;
     if (heading >= 6)
         heading -= 6;
-    x = store.x[slot] + DX[heading];
-    y = store.y[slot] + DY[heading];
+    x = store.x[slot] + HEADING_STEPS.of[heading].dx;
+    y = store.y[slot] + HEADING_STEPS.of[heading].dy;
     int step = heading;
     if (static_cast<unsigned>(x) > unsigned{WORLD_WIDTH} || static_cast<unsigned>(y) > unsigned{WORLD_HEIGHT}) {
         x = wrap(x, WORLD_WIDTH);
@@ -253,7 +271,7 @@ static void liveOneTurn(BugStore& store, int slot, int eaten, std::int16_t bacte
 // The colour of a bug for the pass's colour mode, as bugColourIn gives it.
 static int colourFor(const BugStore& store, int slot, std::int16_t energy, int colourMode, StepDivisor divisor)
 {
-    if (colourMode == 0) {
+    if (colourMode == 0) [[likely]] {
         // a bug's energy is rarely below 0, where the quotient's sign needs
         // care; from 0 up, the colour only stops at the highest
         if (energy >= 0) {
@@ -319,17 +337,18 @@ constexpr int FIELD_OFFSET = FIELD_TOP * SCREEN_WIDTH + FIELD_LEFT;
 
 // Whether a bug of the loop's size, which was at oldX, oldY and took the given
 // step, has both squares on the page with no clipping. For the smallest sizes
-// that is so when the old square lies on the page. For the others the old
-// square must lie two pixels or more inside the edges of the page, with a
-// whole word to read at the left of each row, and the step must not have
-// wrapped; almost every bug passes either way.
+// that is so when the old square lies on the page; one that starts left of or
+// above the field, where no step puts it, takes the clipping path too. For the
+// others the old square must lie two pixels or more inside the edges of the
+// page, with a whole word to read at the left of each row, and the step must
+// not have wrapped; almost every bug passes either way.
 template <int SIZE>
 static inline bool clearOfEdgesAt(int oldX, int oldY, int step)
 {
     constexpr int SIDE = SIZE + 1;
     if constexpr (SIZE <= LARGEST_ON_PAGE)
-        return static_cast<unsigned>(oldX + FIELD_LEFT) <= unsigned{SCREEN_WIDTH - SIDE}
-            && static_cast<unsigned>(oldY + FIELD_TOP) <= unsigned{SCREEN_HEIGHT - SIDE};
+        return static_cast<unsigned>(oldX) <= unsigned{SCREEN_WIDTH - SIDE - FIELD_LEFT}
+            && static_cast<unsigned>(oldY) <= unsigned{SCREEN_HEIGHT - SIDE - FIELD_TOP};
     constexpr int WIDEST = SIDE > 8 ? SIDE : 8;
     return step != WRAPPED && static_cast<unsigned>(oldX + FIELD_LEFT - 2) <= unsigned{SCREEN_WIDTH - WIDEST - 4}
         && static_cast<unsigned>(oldY + FIELD_TOP - 2) <= unsigned{SCREEN_HEIGHT - SIDE - 4};
