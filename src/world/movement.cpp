@@ -401,9 +401,9 @@ static void endPass(World& world, const Pass& pass)
 // The move pass when every bug has one size and moves, with the field where a
 // run puts it: one loop for that size, in which nothing is asked per bug that
 // the pass already knows. Turns are chosen eight bugs at a time. Each size's
-// loop is a function of its own, entered straight from moveAndFeed: a pass of
-// the default settings moves a handful of bugs, and a second frame to set up
-// would cost it more than their moves.
+// loop is a function of its own, entered straight from moveAndFeed with no
+// frame of its caller's to set up first: a pass of the default settings moves
+// a handful of bugs, and that second frame cost its turn a few percent.
 template <int SIZE>
 [[gnu::noinline]] static void moveEveryBugOfSize(World& world)
 {
