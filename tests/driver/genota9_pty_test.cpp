@@ -207,6 +207,7 @@ TEST(PtySession, TypedLinesAreEditedAndEchoedByTheTerminal)
     typeBytes(pty, "n");
     ASSERT_TRUE(expectText(pty, "n\r\n\r\nAnswer '@'"));
     ASSERT_TRUE(expectText(pty, "[16] :"));
+    ASSERT_TRUE(waitForLineInput(pty));
     typeBytes(pty, "1599\x7f" "99\r");
     ASSERT_TRUE(expectText(pty, "Out of range !"));
     typeBytes(pty, "0\r");
@@ -307,8 +308,11 @@ TEST_P(PtyLastLineTest, EndsOnAFreshLine)
     ASSERT_TRUE(startPty(pty, freshFolder(), session.arguments));
     for (const auto& [awaited, typed] : session.steps) {
         ASSERT_TRUE(expectText(pty, awaited));
+        // what the terminal echoes depends on the mode the bytes reach it in
         if (awaited == LOAD_QUESTION) {
             ASSERT_TRUE(waitForKeyInput(pty));
+        } else {
+            ASSERT_TRUE(waitForLineInput(pty));
         }
         typeBytes(pty, typed);
     }

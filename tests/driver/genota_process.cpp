@@ -214,17 +214,31 @@ bool expectText(PtySession& session, const std::string& text)
     return seen;
 }
 
-bool waitForKeyInput(PtySession& session)
+namespace {
+
+bool waitForCanonicalInput(PtySession& session, bool canonical)
 {
     auto deadline = std::chrono::steady_clock::now() + PATIENCE;
     for (;;) {
         termios now{};
-        if (tcgetattr(session.slave, &now) == 0 && (now.c_lflag & ICANON) == 0)
+        if (tcgetattr(session.slave, &now) == 0 && ((now.c_lflag & ICANON) != 0) == canonical)
             return true;
         if (std::chrono::steady_clock::now() > deadline || childGone(session))
             return false;
         readSome(session.master, session.output, 5);
     }
+}
+
+} // namespace
+
+bool waitForKeyInput(PtySession& session)
+{
+    return waitForCanonicalInput(session, false);
+}
+
+bool waitForLineInput(PtySession& session)
+{
+    return waitForCanonicalInput(session, true);
 }
 
 void typeBytes(PtySession& session, const std::string& bytes)

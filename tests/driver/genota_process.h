@@ -60,6 +60,11 @@ void typeBytes(PtySession& session, const std::string& bytes);
 // itself (Ctrl-D then only ends the line typed so far).
 bool waitForKeyInput(PtySession& session);
 
+// Reads output until the program has put the terminal into line input. Bytes
+// that come while keys are still read one by one reach the line unedited:
+// a backspace among them stays a byte of the answer.
+bool waitForLineInput(PtySession& session);
+
 // Waits for the end, reading whatever is still written; the exit status.
 int finishPty(PtySession& session);
 
