@@ -214,8 +214,11 @@ struct EightTurns {
     int of(int bug) const { return static_cast<int>(bytes >> (8 * bug) & 0xFFu); }
 };
 
-inline EightTurns eightTurnsOf(FourTurns first, FourTurns second)
+// The first four bugs' choice comes first, as it draws first.
+inline EightTurns chooseEightTurnsByFours(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
 {
+    const FourTurns first = chooseFourTurns(genes, state);
+    const FourTurns second = chooseFourTurns(genes + 4, state);
     return EightTurns{std::uint64_t{first.bytes} | std::uint64_t{second.bytes} << 32};
 }
 
@@ -253,10 +256,8 @@ inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std:
         total = _mm_adds_epu16(total, _mm_max_epi16(gene[k], zero));
         reach[k] = total;
     }
-    if ((_mm_movemask_epi8(total) & 0xAAAA) != 0) {
-        const FourTurns first = chooseFourTurns(genes, state);
-        return eightTurnsOf(first, chooseFourTurns(genes + 4, state));
-    }
+    if ((_mm_movemask_epi8(total) & 0xAAAA) != 0)
+        return chooseEightTurnsByFours(genes, state);
     const __m128i none = _mm_cmpeq_epi16(total, zero);
     const int noneBits = _mm_movemask_epi8(_mm_packs_epi16(none, none)) & 0xFF;
     const FourJumps& lowJumps = FOUR_JUMPS[noneBits & 15];
@@ -285,8 +286,7 @@ inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std:
 #else
 inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
 {
-    const FourTurns first = chooseFourTurns(genes, state);
-    return eightTurnsOf(first, chooseFourTurns(genes + 4, state));
+    return chooseEightTurnsByFours(genes, state);
 }
 #endif
 

@@ -70,6 +70,19 @@ bool childGone(PtySession& session)
     return session.ended;
 }
 
+bool waitForCanonicalInput(PtySession& session, bool canonical)
+{
+    auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    for (;;) {
+        termios now{};
+        if (tcgetattr(session.slave, &now) == 0 && ((now.c_lflag & ICANON) != 0) == canonical)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline || childGone(session))
+            return false;
+        readSome(session.master, session.output, 5);
+    }
+}
+
 } // namespace
 
 std::filesystem::path freshFolder()
@@ -213,23 +226,6 @@ bool expectText(PtySession& session, const std::string& text)
                       << testing::PrintToString(session.output.substr(session.mark));
     return seen;
 }
-
-namespace {
-
-bool waitForCanonicalInput(PtySession& session, bool canonical)
-{
-    auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-    for (;;) {
-        termios now{};
-        if (tcgetattr(session.slave, &now) == 0 && ((now.c_lflag & ICANON) != 0) == canonical)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline || childGone(session))
-            return false;
-        readSome(session.master, session.output, 5);
-    }
-}
-
-} // namespace
 
 bool waitForKeyInput(PtySession& session)
 {
