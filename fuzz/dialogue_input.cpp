@@ -3,8 +3,8 @@
 #include <string>
 
 #include "byte_console.h"
-#include "config/dialogue.h"
-#include "config/session.h"
+#include "driver/dialogue.h"
+#include "driver/session.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "platform/console.h"

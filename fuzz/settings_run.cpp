@@ -1,6 +1,6 @@
 #include "entries.h"
 
-#include "config/dialogue.h"
+#include "world/working_values.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "platform/text_file.h"

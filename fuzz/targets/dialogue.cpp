@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "config/session.h"
+#include "driver/session.h"
 #include "entries.h"
 #include "world/world.h"
 

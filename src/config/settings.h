@@ -65,20 +65,9 @@ struct WorkingValues {
     bool operator==(const WorkingValues&) const = default;
 };
 
-struct World;
-
 // A settings table (SETTING_SLOTS entries) as at program start: the defaults,
 // every slot past the keys zero.
 void resetSettingsTable(std::int16_t table[SETTING_SLOTS]);
-
-// Stores an answer as the working value of a key (for noofbugs: the
-// population). A value that would break the program is brought into its
-// accepted range here, silently, so the table and the prompt defaults keep it
-// as written and files round-trip.
-void setWorkingValue(World& world, int slot, std::int16_t value);
-
-// The working value of a key as setWorkingValue stored it.
-std::int16_t workingValue(const World& world, int slot);
 
 std::int16_t computeColourStep(std::int16_t maxenergy);
 std::int32_t computeGardenCount(std::int16_t gardenxsz, std::int16_t gardenysz);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "config/dialogue.h"
-#include "config/session.h"
+#include "driver/dialogue.h"
+#include "driver/session.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "driver/keyboard.h"

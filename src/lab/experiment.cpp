@@ -10,7 +10,7 @@
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "lab/output_files.h"
-#include "lab/shown_text.h"
+#include "platform/printable_text.h"
 #include "lab/png_page.h"
 #include "lab/state_files.h"
 #include "lab/stop_signal.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "lab/csv_row.h"
+#include "state/csv_row.h"
 
 struct World;
 

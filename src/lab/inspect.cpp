@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "lab/csv_row.h"
+#include "state/csv_row.h"
 #include "lab/output_files.h"
 #include "lab/state_files.h"
 #include "lab/sweep.h"

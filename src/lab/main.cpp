@@ -17,7 +17,7 @@
 #include "lab/inspect.h"
 #include "lab/merge.h"
 #include "lab/option_values.h"
-#include "lab/shown_text.h"
+#include "platform/printable_text.h"
 #include "lab/stop_signal.h"
 #include "lab/sweep.h"
 #include "platform/text_file.h"

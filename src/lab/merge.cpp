@@ -7,7 +7,7 @@
 #include "lab/folder_record.h"
 #include "lab/output_files.h"
 #include "lab/output_folder.h"
-#include "lab/shown_text.h"
+#include "platform/printable_text.h"
 #include "lab/summary_table.h"
 #include "lab/svg_chart.h"
 #include "lab/sweep.h"

@@ -1,7 +1,7 @@
 #include "lab/option_values.h"
 
 #include "config/settings.h"
-#include "lab/shown_text.h"
+#include "platform/printable_text.h"
 
 constexpr int LAST_SEED = 32767;
 

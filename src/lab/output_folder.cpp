@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "lab/output_files.h"
-#include "lab/shown_text.h"
+#include "platform/printable_text.h"
 
 namespace fs = std::filesystem;
 

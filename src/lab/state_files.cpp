@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "lab/output_files.h"
-#include "lab/shown_text.h"
+#include "platform/printable_text.h"
 
 std::string stateFileName(const std::string& run, std::int32_t generation)
 {

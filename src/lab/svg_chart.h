@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lab/csv_row.h"
+#include "state/csv_row.h"
 #include "lab/summary_table.h"
 
 // The series a run chart draws, in legend order: the population above, the

@@ -14,7 +14,7 @@
 #include "lab/output_folder.h"
 #include "lab/progress.h"
 #include "lab/run_queue.h"
-#include "lab/shown_text.h"
+#include "platform/printable_text.h"
 #include "lab/state_files.h"
 #include "lab/stop_signal.h"
 #include "lab/summary_table.h"

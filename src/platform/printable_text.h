@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Text taken from a file or the command line, made safe to print in a message:
@@ -16,3 +17,9 @@ struct PrintableText {
 };
 
 PrintableText printableText(std::string_view bytes);
+
+// A name or value from the user or a file as a message may print it.
+inline std::string shown(std::string_view text)
+{
+    return printableText(text).text;
+}

@@ -5,7 +5,7 @@
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "lab/experiment.h"
-#include "lab/shown_text.h"
+#include "platform/printable_text.h"
 #include "platform/text_file.h"
 #include "python/errors.h"
 

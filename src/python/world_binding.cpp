@@ -6,8 +6,8 @@
 
 #include <pybind11/numpy.h>
 
-#include "lab/csv_row.h"
-#include "lab/shown_text.h"
+#include "state/csv_row.h"
+#include "platform/printable_text.h"
 #include "python/errors.h"
 #include "python/settings_argument.h"
 #include "python/state_binding.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "config/dialogue.h"
+#include "config/prompts.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
-#include "lab/csv_row.h"
-#include "lab/png_page.h"
-#include "lab/shown_text.h"
+#include "state/csv_row.h"
+#include "state/png_palette.h"
+#include "platform/printable_text.h"
 #include "platform/text_file.h"
 #include "state/world_state.h"
 #include "world/measure.h"

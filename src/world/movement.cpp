@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "screen/display_surface.h"
-#include "screen/status_line.h"
+#include "world/status_line.h"
 #include "world/random.h"
 #include "world/step_division.h"
 #include "world/world.h"
@@ -280,8 +280,7 @@ static int colourFor(const BugStore& store, int slot, std::int16_t energy, int c
         }
         return drawableColour(static_cast<std::int16_t>(dividedBy(energy, divisor) + 1));
     }
-    std::int32_t age = store.age[slot];
-    return age >= 2800 ? 14 : drawableColour(age / 200 + 1);
+    return drawableColour(ageColour(store.age[slot]));
 }
 
 // How far on the page a step moves a square's corner, for each heading.

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "config/dialogue.h"
+#include "world/working_values.h"
 #include "screen/display_surface.h"
-#include "screen/status_line.h"
+#include "world/status_line.h"
 #include "world/deaths_births.h"
 #include "world/growth.h"
 #include "world/movement.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "screen/display_surface.h"
-#include "screen/status_line.h"
+#include "world/status_line.h"
 #include "world/growth.h"
 #include "world/random.h"
 #include "world/world.h"

@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "support/session_world.h"
+#include "world/working_values.h"
 
 namespace {
 

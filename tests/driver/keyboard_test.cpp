@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "config/scripted_console.h"
+#include "driver/scripted_console.h"
 #include "config/settings.h"
 #include "driver/keyboard.h"
 #include "screen/display_surface.h"
-#include "screen/status_line.h"
+#include "world/status_line.h"
 #include "world/run.h"
 #include "world/world.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lab/csv_row.h"
+#include "state/csv_row.h"
 #include "screen/display_surface.h"
 #include "world/run.h"
 #include "world/world.h"

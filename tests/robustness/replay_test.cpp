@@ -13,9 +13,10 @@
 
 #include "support/test_files.h"
 
-#include "config/session.h"
+#include "driver/session.h"
 #include "config/settings.h"
 #include "entries.h"
+#include "world/working_values.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;

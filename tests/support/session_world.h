@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "config/session.h"
+#include "driver/session.h"
 #include "config/settings.h"
 #include "world/run.h"
 #include "world/world.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "screen/status_line.h"
+#include "world/status_line.h"
 #include "world/deaths_births.h"
 #include "world/movement.h"
 #include "world_fixture.h"

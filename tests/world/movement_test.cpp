@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/status_line.h"
+#include "world/status_line.h"
 #include "world/movement.h"
 #include "world_fixture.h"
 #include "support/case_names.h"

@@ -9,10 +9,11 @@
 
 #include "config/settings.h"
 #include "screen/display_surface.h"
-#include "screen/status_line.h"
+#include "world/status_line.h"
 #include "world/bug_store.h"
 #include "world/random.h"
 #include "world/run.h"
+#include "world/working_values.h"
 #include "world/world.h"
 #include "world/world_constants.h"
 

@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/window/window_console.h"
 #include "screen/display_surface.h"
-#include "screen/status_line.h"
+#include "world/status_line.h"
 #include "world/run.h"
 
 static void drawDemoPage(DisplaySurface& surface, Console& console)

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "config/dialogue.h"
+#include "driver/dialogue.h"
 #include "config/settings.h"
 #include "platform/console.h"
-#include "scripted_console.h"
+#include "driver/scripted_console.h"
 #include "support/session_world.h"
 #include "support/case_names.h"
+#include "world/working_values.h"
 
 namespace {
 

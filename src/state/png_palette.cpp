@@ -1,6 +1,6 @@
 // The palette apart from the PNG writer, so that builds without libpng (the
 // browser's) give their pictures the same colours.
-#include "lab/png_page.h"
+#include "state/png_palette.h"
 #include "world/run.h"
 
 void pngPalette(std::uint8_t out[COLOUR_COUNT][3])

@@ -1,4 +1,4 @@
-#include "screen/status_line.h"
+#include "world/status_line.h"
 
 #include <algorithm>
 #include <cmath>

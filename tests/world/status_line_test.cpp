@@ -6,11 +6,11 @@
 
 #include "config/settings.h"
 #include "screen/display_surface.h"
-#include "screen/status_line.h"
+#include "world/status_line.h"
 #include "world/bug_store.h"
 #include "world/run.h"
 #include "world/world.h"
-#include "world/world_fixture.h"
+#include "world_fixture.h"
 
 namespace {
 

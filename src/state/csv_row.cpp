@@ -1,4 +1,4 @@
-#include "lab/csv_row.h"
+#include "state/csv_row.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,22 +2,8 @@
 
 #include <cstdint>
 
+#include "world/bug_colour.h"
 #include "world/world.h"
-
-// The colour a bug is drawn in, in a colour mode with a colour step;
-// setDrawColour makes anything above 15 into 15.
-inline int bugColourIn(const BugStore& bugs, int slot, int colourMode, int colourStep)
-{
-    if (colourMode == 0)
-        return static_cast<std::int16_t>(bugs.energy[slot] / colourStep + 1);
-    std::int32_t age = bugs.age[slot];
-    return age >= 2800 ? 14 : static_cast<int>(age / 200 + 1);
-}
-
-inline int bugColour(const World& world, int slot)
-{
-    return bugColourIn(world.bugs, slot, world.colourMode, world.working.colourStep);
-}
 
 // The breed-threshold marker's swatch for a colour mode.
 int markerIndex(const World& world, int mode);

@@ -1,4 +1,4 @@
-#include "config/session.h"
+#include "driver/session.h"
 
 void resetSession(Session& session, Console* console)
 {
