@@ -10,7 +10,6 @@
 #include "platform/console.h"
 #include "driver/scripted_console.h"
 #include "support/session_world.h"
-#include "support/case_names.h"
 #include "world/working_values.h"
 
 namespace {
@@ -41,6 +40,7 @@ struct DialogueTest : testing::Test, SessionWorld {
 };
 
 struct AnswerCase {
+    const char* label;
     std::string line;
     std::int16_t lowest;
     std::int16_t highest;
@@ -69,33 +69,28 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, AskValue,
     testing::Values(
         // an empty or non-numeric answer keeps the default, unchecked
-        AnswerCase{"", 1, 100, 5, 5, false}, AnswerCase{"", 1, 30, 40, 40, false},
-        AnswerCase{"abc", 1, 100, 5, 5, false}, AnswerCase{"00", 0, 100, 5, 5, false},
-        AnswerCase{" 0", 0, 100, 5, 5, false}, AnswerCase{"0 ", 0, 100, 5, 5, false},
-        AnswerCase{"-0", 0, 100, 5, 5, false}, AnswerCase{"65536", 0, 100, 5, 5, false},
-        AnswerCase{"- 5", 0, 100, 5, 5, false}, AnswerCase{"@ ", 0, 100, 5, 5, false},
-        AnswerCase{"@@", 0, 100, 5, 5, false},
+        AnswerCase{"empty", "", 1, 100, 5, 5, false}, AnswerCase{"emptyOverTheRange", "", 1, 30, 40, 40, false},
+        AnswerCase{"letters", "abc", 1, 100, 5, 5, false}, AnswerCase{"doubleZero", "00", 0, 100, 5, 5, false},
+        AnswerCase{"spaceZero", " 0", 0, 100, 5, 5, false}, AnswerCase{"zeroSpace", "0 ", 0, 100, 5, 5, false},
+        AnswerCase{"minusZero", "-0", 0, 100, 5, 5, false}, AnswerCase{"wrapsToZero", "65536", 0, 100, 5, 5, false},
+        AnswerCase{"minusSpaceFive", "- 5", 0, 100, 5, 5, false}, AnswerCase{"atSpace", "@ ", 0, 100, 5, 5, false},
+        AnswerCase{"twoAts", "@@", 0, 100, 5, 5, false},
         // "0" exactly is a zero answer and is range-checked
-        AnswerCase{"0", 0, 15998, 16, 0, false}, AnswerCase{"0", 1, 100, 5, 5, true},
+        AnswerCase{"zeroAnswer", "0", 0, 15998, 16, 0, false}, AnswerCase{"zeroOutOfRange", "0", 1, 100, 5, 5, true},
         // the leading number
-        AnswerCase{"12", 1, 100, 5, 12, false}, AnswerCase{"   12", 1, 100, 5, 12, false},
-        AnswerCase{"\t 12", 1, 100, 5, 12, false}, AnswerCase{"+12", 1, 100, 5, 12, false},
-        AnswerCase{"12abc", 1, 100, 5, 12, false}, AnswerCase{"12 34", 1, 100, 5, 12, false},
-        AnswerCase{"65537", 1, 100, 5, 1, false}, AnswerCase{"40000", -32768, 32767, 5, -25536, false},
-        AnswerCase{"4294967308", 1, 100, 5, 12, false},
-        AnswerCase{std::string(100000, ' ') + "7", 1, 100, 5, 7, false},
-        AnswerCase{"7" + std::string(100000, 'x'), 1, 100, 5, 7, false},
+        AnswerCase{"twelve", "12", 1, 100, 5, 12, false}, AnswerCase{"spacesTwelve", "   12", 1, 100, 5, 12, false},
+        AnswerCase{"tabTwelve", "\t 12", 1, 100, 5, 12, false}, AnswerCase{"plusTwelve", "+12", 1, 100, 5, 12, false},
+        AnswerCase{"twelveLetters", "12abc", 1, 100, 5, 12, false}, AnswerCase{"twelveSpaceNumber", "12 34", 1, 100, 5, 12, false},
+        AnswerCase{"wrapsToOne", "65537", 1, 100, 5, 1, false}, AnswerCase{"wrapsNegative", "40000", -32768, 32767, 5, -25536, false},
+        AnswerCase{"wrapsPast32Bits", "4294967308", 1, 100, 5, 12, false},
+        AnswerCase{"longLeadingBlanks", std::string(100000, ' ') + "7", 1, 100, 5, 7, false},
+        AnswerCase{"longTail", "7" + std::string(100000, 'x'), 1, 100, 5, 7, false},
         // the bounds are inclusive, everything beyond is asked again
-        AnswerCase{"580", 1, 580, 150, 580, false}, AnswerCase{"581", 1, 580, 150, 150, true},
-        AnswerCase{"32767", 1, 32767, 800, 32767, false}, AnswerCase{"1", 1, 50, 25, 1, false},
-        AnswerCase{"-1", 0, 32767, 33, 33, true}, AnswerCase{"-32768", 0, 32767, 33, 33, true},
-        AnswerCase{"40000", 1, 32767, 10000, 10000, true}, AnswerCase{"101", 1, 100, 5, 5, true}),
-    // the answer's start and the range; the number keeps alike answers apart
-    [](const testing::TestParamInfo<AnswerCase>& param) {
-        const AnswerCase& c = param.param;
-        return nameNumber(static_cast<long>(param.index)) + "_" + nameText(c.line.substr(0, 12)) + "_in_"
-               + nameNumber(c.lowest) + "_" + nameNumber(c.highest);
-    });
+        AnswerCase{"highestBound", "580", 1, 580, 150, 580, false}, AnswerCase{"pastHighestBound", "581", 1, 580, 150, 150, true},
+        AnswerCase{"highestValue", "32767", 1, 32767, 800, 32767, false}, AnswerCase{"lowestBound", "1", 1, 50, 25, 1, false},
+        AnswerCase{"minusOne", "-1", 0, 32767, 33, 33, true}, AnswerCase{"lowestValue", "-32768", 0, 32767, 33, 33, true},
+        AnswerCase{"pastInt16", "40000", 1, 32767, 10000, 10000, true}, AnswerCase{"pastHundred", "101", 1, 100, 5, 5, true}),
+    [](const testing::TestParamInfo<AnswerCase>& param) { return std::string(param.param.label); });
 
 TEST_F(DialogueTest, AnOutOfRangeAnswerIsAskedForAgainWithoutThePrompt)
 {

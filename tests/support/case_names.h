@@ -4,19 +4,10 @@
 #include <vector>
 
 // Parts of a parameterised test's name, which gtest allows only letters,
-// digits and underscores: a number with its sign in words, a text with every
-// other character as an underscore.
+// digits and underscores: a number with its sign in words.
 inline std::string nameNumber(long value)
 {
     return value < 0 ? "minus" + std::to_string(-value) : std::to_string(value);
-}
-
-inline std::string nameText(const std::string& text)
-{
-    std::string name;
-    for (char c : text)
-        name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
-    return name.empty() ? "empty" : name;
 }
 
 // "label1_2_3": a label and its numbers.

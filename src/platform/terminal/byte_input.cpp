@@ -42,14 +42,6 @@ bool fillByteInput(ByteInput& input, int timeoutMs)
     return true;
 }
 
-int takeByte(ByteInput& input)
-{
-    while (input.start == input.end)
-        if (!fillByteInput(input, -1) && input.ended)
-            return -1;
-    return input.bytes[input.start++];
-}
-
 bool takeLine(ByteInput& input, std::string& line)
 {
     line.clear();

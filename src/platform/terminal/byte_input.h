@@ -27,9 +27,6 @@ inline std::size_t bytesWaiting(const ByteInput& input)
 // something comes, 0 does not wait. True when bytes were added.
 bool fillByteInput(ByteInput& input, int timeoutMs);
 
-// The next byte, waiting for it; -1 once the input has ended.
-int takeByte(ByteInput& input);
-
 // The next line without its line end (LF, with a CR before it dropped),
 // waiting for it. An unfinished last line counts as a line. False once the
 // input has ended.
