@@ -4,7 +4,7 @@
 import { PAGE_HEIGHT, PAGE_WIDTH, palette, readSettings, writeSettings } from './genota.js';
 import { createCharts } from './charts.js';
 import { indexedPng } from './page_png.js';
-import { linkHash, parseLinkHash } from './permalink.js';
+import { ROW_EVERY, linkHash, parseLinkHash } from './permalink.js';
 import { settingsForm } from './settings_form.js';
 
 const SPEEDS = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 0]; // turns per frame; 0: as fast as it goes
@@ -18,7 +18,7 @@ let form = null;
 let charts = null;
 let colours = null; // colour index -> canvas pixel
 let stem = 'genota';
-let every = 10;
+let every = ROW_EVERY.usual;
 let playing = false; // as last asked for; the worker's frames confirm it
 let command = 0; // the number of the last play or pause asked for
 let latest = null; // the last frame not yet drawn
@@ -164,11 +164,12 @@ function togglePlay() {
 
 function checkEvery() {
   const input = $('every');
+  const { lowest, highest } = ROW_EVERY;
   const value = Number(input.value);
-  const good = Number.isInteger(value) && value >= 1 && value <= 1000000;
-  input.setCustomValidity(good ? '' : 'from 1 to 1000000');
+  const good = Number.isInteger(value) && value >= lowest && value <= highest;
+  input.setCustomValidity(good ? '' : `from ${lowest} to ${highest}`);
   input.nextElementSibling.classList.toggle('refused', !good);
-  input.nextElementSibling.textContent = good ? '1 to 1000000' : 'refused: from 1 to 1000000';
+  input.nextElementSibling.textContent = good ? `${lowest} to ${highest}` : `refused: from ${lowest} to ${highest}`;
   return good ? value : null;
 }
 
@@ -190,7 +191,7 @@ async function startFromForm() {
 async function loadFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const head = new TextDecoder().decode(bytes.subarray(0, STATE_MAGIC.length));
-  const rowsEvery = checkEvery() ?? 10;
+  const rowsEvery = checkEvery() ?? ROW_EVERY.usual;
   if (head === STATE_MAGIC) {
     stem = file.name.replace(/(-g\d+)?\.[^.]*$/, '') || 'genota';
     every = rowsEvery;
@@ -227,10 +228,11 @@ function branchKeys() {
 function onBranch(event) {
   event.preventDefault();
   const key = $('branch-key').value;
+  const { lowest, highest } = form.keys.find((entry) => entry.key === key);
   const text = $('branch-value').value.trim();
   const value = Number(text);
-  if (text === '' || !Number.isInteger(value) || value < -32768 || value > 32767) {
-    say(`A branch's ${key} must be a whole number from -32768 to 32767.`);
+  if (text === '' || !Number.isInteger(value) || value < lowest || value > highest) {
+    say(`A branch's ${key} must be a whole number from ${lowest} to ${highest}.`);
     return;
   }
   say('');
@@ -304,6 +306,7 @@ function wireControls() {
     startFromForm();
   });
   $('defaults').addEventListener('click', () => form.setValues(form.defaults()));
+  Object.assign($('every'), { min: ROW_EVERY.lowest, max: ROW_EVERY.highest });
   $('every').addEventListener('input', checkEvery);
   $('load').addEventListener('change', (event) => {
     const file = event.target.files?.[0];
@@ -371,12 +374,9 @@ async function main() {
     link = undefined;
     await form.setValues(form.defaults());
   }
-  if (link) {
+  if (link)
     $('every').value = link.every;
-    every = link.every;
-  } else {
-    every = checkEvery() ?? 10;
-  }
+  every = checkEvery() ?? ROW_EVERY.usual;
   start(await writeSettings(form.values()), 'genota.gnt', every);
   if (link === null)
     updateLink();

@@ -90,14 +90,37 @@ function madeBytes(lib, length) {
   return lib.HEAPU8.slice(start, start + length);
 }
 
-function checkSeed(seed) {
-  if (!Number.isInteger(seed) || seed < 0 || seed > 32767)
-    throw new RangeError(`seed: a whole number from 0 to 32767, not ${seed}`);
+// The kinds of number the module's exports take, numbered as the binding
+// numbers them; the module gives their ranges, so that they are the ones it
+// bounds its own arguments by.
+const TURNS = 0;
+const EVERY = 1;
+const SEED = 2;
+const SETTING_VALUE = 3;
+
+function rangeOf(lib, kind) {
+  return { lowest: lib._gnArgumentLowest(kind), highest: lib._gnArgumentHighest(kind) };
 }
 
-function checkEvery(every) {
-  if (!Number.isInteger(every) || every < 1)
-    throw new RangeError(`every: a whole number of turns from 1, not ${every}`);
+function shownValue(value) {
+  return typeof value === 'string' ? JSON.stringify(value) : String(value);
+}
+
+// The value itself when it is a whole number in the range, since a number
+// the module is given past 32 bits would reach it cut to its low bits.
+function wholeNumber(name, value, { lowest, highest }) {
+  if (!Number.isInteger(value) || value < lowest || value > highest)
+    throw new RangeError(`${name}: a whole number from ${lowest} to ${highest}, not ${shownValue(value)}`);
+  return value;
+}
+
+// The 21 values as the core's table, each a whole number a setting holds.
+function settingTable(lib, values, what) {
+  if (values === null || typeof values !== 'object' || values.length !== SETTING_COUNT)
+    throw new RangeError(`${what}: ${SETTING_COUNT} values, not ${shownValue(values?.length ?? values)}`);
+  const range = rangeOf(lib, SETTING_VALUE);
+  return Int16Array.from({ length: SETTING_COUNT },
+    (_, slot) => wholeNumber(text(lib, lib._gnSettingKey(slot)), values[slot], range));
 }
 
 // A run key: 'g', 'c' or 't', as a letter or its code.
@@ -130,9 +153,8 @@ class World {
 
   // Runs up to n turns, fewer when every bug has died; returns how many ran.
   step(n = 1) {
-    if (!Number.isInteger(n) || n < 0)
-      throw new RangeError(`step: a whole number of turns, not ${n}`);
-    return this.#lib._gnStep(this.#live, n);
+    const handle = this.#live;
+    return this.#lib._gnStep(handle, wholeNumber('turns', n, rangeOf(this.#lib, TURNS)));
   }
 
   get generation() {
@@ -154,11 +176,13 @@ class World {
     return new TextDecoder().decode(madeBytes(this.#lib, this.#lib._gnCsv(this.#live)));
   }
 
-  // The CSV rows the world has made so far, from the first (index 0) on.
+  // The CSV rows the world has made so far, from the first (index 0) on;
+  // from the count of rows, none.
   rows(from = 0) {
     const handle = this.#live;
+    const count = this.#lib._gnRowCount(handle);
     const rows = [];
-    for (let index = from, count = this.#lib._gnRowCount(handle); index < count; ++index)
+    for (let index = wholeNumber('from', from, { lowest: 0, highest: count }); index < count; ++index)
       rows.push(text(this.#lib, this.#lib._gnRow(handle, index)));
     return rows;
   }
@@ -183,9 +207,7 @@ class World {
     const slot = withString(lib, String(key), (pointer) => lib._gnSlotOfKey(pointer));
     if (slot < 0)
       throw new Error(`not a setting: ${key}`);
-    if (!Number.isInteger(value) || value < -32768 || value > 32767)
-      throw new RangeError(`${key}: a whole number from -32768 to 32767, not ${value}`);
-    if (lib._gnSet(handle, slot, value) !== 0)
+    if (lib._gnSet(handle, slot, wholeNumber(String(key), value, rangeOf(lib, SETTING_VALUE))) !== 0)
       throw new Error(text(lib, lib._gnError()));
   }
 
@@ -215,10 +237,10 @@ class World {
 // is refused.
 export async function createWorld(settings, { seed, name = 'settings.gnt', every = 1 } = {}) {
   const bytes = fileBytes(settings, 'settings');
-  if (seed !== undefined)
-    checkSeed(seed);
-  checkEvery(every);
   const lib = await theCore();
+  if (seed !== undefined)
+    wholeNumber('seed', seed, rangeOf(lib, SEED));
+  wholeNumber('every', every, rangeOf(lib, EVERY));
   const handle = withString(lib, name, (namePointer) => withBytes(lib, bytes,
     (pointer, length) => lib._gnCreate(namePointer, pointer, length, seed === undefined ? 0 : 1, seed ?? 0, every)));
   if (handle === 0)
@@ -230,8 +252,8 @@ export async function createWorld(settings, { seed, name = 'settings.gnt', every
 // rejects with the lab's line for a file that is not a world.
 export async function loadState(state, { name = 'world.state', every = 1 } = {}) {
   const bytes = fileBytes(state, 'state');
-  checkEvery(every);
   const lib = await theCore();
+  wholeNumber('every', every, rangeOf(lib, EVERY));
   const handle = withString(lib, name, (namePointer) => withBytes(lib, bytes,
     (pointer, length) => lib._gnLoadState(namePointer, pointer, length, every)));
   if (handle === 0)
@@ -257,14 +279,16 @@ export async function csvHeader() {
   return text(lib, lib._gnCsvHeader());
 }
 
-// Every key with its default and whether a branch may change it:
-// [{ key, slot, defaultValue, seedOnly }], in file order.
+// Every key with its default, whether a branch may change it and the values
+// a setting holds at all: [{ key, slot, defaultValue, seedOnly, lowest,
+// highest }], in file order. The dialogue's narrower ranges are settingRules'.
 export async function settingKeys() {
   const lib = await theCore();
+  const { lowest, highest } = rangeOf(lib, SETTING_VALUE);
   const keys = [];
   for (let slot = 0; slot < SETTING_COUNT; ++slot)
     keys.push({ key: text(lib, lib._gnSettingKey(slot)), slot, defaultValue: lib._gnSettingDefault(slot),
-      seedOnly: lib._gnIsSeedOnlyKey(slot) === 1 });
+      seedOnly: lib._gnIsSeedOnlyKey(slot) === 1, lowest, highest });
   return keys;
 }
 
@@ -272,7 +296,7 @@ export async function settingKeys() {
 // (maxenergy bounds several), and whether it asks each key at all.
 export async function settingRules(values) {
   const lib = await theCore();
-  const table = Int16Array.from(values);
+  const table = settingTable(lib, values, 'settingRules');
   return withBytes(lib, new Uint8Array(table.buffer), (pointer) => {
     const out = lib._malloc(4);
     try {
@@ -308,10 +332,8 @@ export async function readSettings(settings, { name = 'settings.gnt' } = {}) {
 
 // The settings file of 21 values, byte for byte as write-settings writes it.
 export async function writeSettings(values) {
-  if (values.length !== SETTING_COUNT)
-    throw new RangeError(`writeSettings: ${SETTING_COUNT} values, not ${values.length}`);
   const lib = await theCore();
-  const table = Int16Array.from(values);
+  const table = settingTable(lib, values, 'writeSettings');
   const length = withBytes(lib, new Uint8Array(table.buffer), (pointer) => lib._gnWriteSettings(pointer));
   if (length < 0)
     throw new Error('cannot write the settings file');

@@ -1,7 +1,11 @@
 // A link holds the seed and the settings that differ from the defaults, so
 // that whoever opens it sees the same world from generation 0:
 // #seed=5&garden=1&every=10
-const INT16 = /^-?\d{1,6}$/;
+
+// The CSV row intervals the page's form takes, and so every link it makes.
+export const ROW_EVERY = { lowest: 1, highest: 1000000, usual: 10 };
+
+const WHOLE = /^-?\d+$/;
 
 export function linkHash(keys, values, every) {
   const parts = [];
@@ -9,15 +13,17 @@ export function linkHash(keys, values, every) {
     if (key === 'seed' || values[index] !== defaultValue)
       parts.push(`${key}=${values[index]}`);
   });
-  if (every !== 10)
+  if (every !== ROW_EVERY.usual)
     parts.push(`every=${every}`);
   return `#${parts.join('&')}`;
 }
 
 // The values and row interval a link asks for; throws with what is wrong.
+// A setting takes the values settingKeys gives it; the form then asks for
+// the dialogue's own range.
 export function parseLinkHash(hash, keys) {
   const values = keys.map(({ defaultValue }) => defaultValue);
-  let every = 10;
+  let every = ROW_EVERY.usual;
   const text = hash.replace(/^#/, '');
   if (text === '')
     return null;
@@ -29,20 +35,21 @@ export function parseLinkHash(hash, keys) {
     if (seen.has(key))
       throw new Error(`the link names ${key} twice`);
     seen.add(key);
-    if (!INT16.test(value))
+    if (!WHOLE.test(value))
       throw new Error(`the link's ${key} is not a whole number: "${value}"`);
     const number = Number(value);
     if (key === 'every') {
-      if (number < 1 || number > 1000000)
-        throw new Error(`the link's every must be from 1 to 1000000, not ${number}`);
+      if (number < ROW_EVERY.lowest || number > ROW_EVERY.highest)
+        throw new Error(`the link's every must be from ${ROW_EVERY.lowest} to ${ROW_EVERY.highest}, not ${value}`);
       every = number;
       continue;
     }
     const index = keys.findIndex((entry) => entry.key === key);
     if (index < 0)
       throw new Error(`the link names no setting of GENOTA: "${key}"`);
-    if (number < -32768 || number > 32767)
-      throw new Error(`the link's ${key} is outside -32768 to 32767: ${number}`);
+    const { lowest, highest } = keys[index];
+    if (number < lowest || number > highest)
+      throw new Error(`the link's ${key} is outside ${lowest} to ${highest}: ${value}`);
     values[index] = number;
   }
   return { values, every };

@@ -4,6 +4,7 @@
 // on from one the lab saved. Any number live in one module instance.
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,53 @@ struct WebWorld {
 };
 
 namespace {
+
+// The numbers the exports take, by the kind genota.js names when it asks
+// for their range: it checks its arguments against these, and the exports
+// bound them again, so that no number reaches a world outside its range.
+enum ArgumentKind : int {
+    ARGUMENT_TURNS, // turns of one step
+    ARGUMENT_EVERY, // a CSV row at every multiple of this generation
+    ARGUMENT_SEED, // a seed replacing the file's
+    ARGUMENT_SETTING_VALUE, // a value of the settings table
+};
+
+struct ArgumentRange {
+    std::int32_t lowest;
+    std::int32_t highest;
+};
+
+constexpr std::int32_t MOST_INT32 = std::numeric_limits<std::int32_t>::max();
+
+ArgumentRange argumentRange(int kind)
+{
+    switch (kind) {
+    case ARGUMENT_TURNS:
+        return {0, MOST_INT32};
+    case ARGUMENT_EVERY:
+        return {1, MOST_INT32};
+    case ARGUMENT_SEED: {
+        // the dialogue's own range for the seed
+        PromptBounds bounds = promptBounds(SLOT_SEED, SETTING_DEFAULTS[SLOT_MAXENERGY]);
+        return {bounds.lowest, bounds.highest};
+    }
+    case ARGUMENT_SETTING_VALUE:
+        return {std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
+    default:
+        return {0, -1};
+    }
+}
+
+bool inRange(int kind, int value)
+{
+    ArgumentRange range = argumentRange(kind);
+    return value >= range.lowest && value <= range.highest;
+}
+
+bool isSlot(int slot)
+{
+    return slot >= 0 && slot < settingCount;
+}
 
 // What the last call that can fail said, and the bytes the last call made.
 std::string lastError;
@@ -64,14 +112,56 @@ void closeRows(const WebWorld& web, std::vector<RunRow>& rows)
         rows.push_back(measureWorld(web.world));
 }
 
+// The message of a number refused by the core, as genota.js words its own.
+bool refuseArgument(const char* name, int kind, int value)
+{
+    ArgumentRange range = argumentRange(kind);
+    lastError = std::string(name) + ": a whole number from " + std::to_string(range.lowest) + " to "
+        + std::to_string(range.highest) + ", not " + std::to_string(value);
+    return false;
+}
+
+bool takesLength(int length)
+{
+    if (length >= 0)
+        return true;
+    lastError = "the file's length is less than 0";
+    return false;
+}
+
+// The arguments every new world shares; false, with the message, for one
+// out of its range.
+bool takesNewWorld(int length, int every)
+{
+    return takesLength(length) && (inRange(ARGUMENT_EVERY, every) || refuseArgument("every", ARGUMENT_EVERY, every));
+}
+
 } // namespace
 
 extern "C" {
+
+// The range of one kind of number the exports take; lowest above highest for
+// a kind there is not.
+int gnArgumentLowest(int kind)
+{
+    return argumentRange(kind).lowest;
+}
+
+int gnArgumentHighest(int kind)
+{
+    return argumentRange(kind).highest;
+}
 
 // A world from settings-file bytes, seeded as the lab seeds a run; nullptr
 // when the file is refused (gnError says why).
 WebWorld* gnCreate(const char* name, const char* bytes, int length, int replaceSeed, int seed, int every)
 {
+    if (!takesNewWorld(length, every))
+        return nullptr;
+    if (replaceSeed != 0 && !inRange(ARGUMENT_SEED, seed)) {
+        refuseArgument("seed", ARGUMENT_SEED, seed);
+        return nullptr;
+    }
     auto* web = new WebWorld{};
     if (!readSettingsBytes(name, bytes, length, web->state.settings)) {
         delete web;
@@ -91,6 +181,8 @@ WebWorld* gnCreate(const char* name, const char* bytes, int length, int replaceS
 // nullptr, with the lab's message, when they are not a world.
 WebWorld* gnLoadState(const char* name, const char* bytes, int length, int every)
 {
+    if (!takesNewWorld(length, every))
+        return nullptr;
     auto* web = new WebWorld{};
     std::string error =
         decodeState(std::string_view(bytes, static_cast<std::size_t>(length)), web->world, web->state);
@@ -147,9 +239,10 @@ const char* gnCsvHeader()
     return CSV_HEADER;
 }
 
+// The key of a slot, "" for none.
 const char* gnSettingKey(int slot)
 {
-    return settingKeys[slot];
+    return isSlot(slot) ? settingKeys[slot] : "";
 }
 
 // The slot of a settings key, -1 for none.
@@ -163,12 +256,12 @@ int gnSlotOfKey(const char* key)
 
 int gnSettingDefault(int slot)
 {
-    return SETTING_DEFAULTS[slot];
+    return isSlot(slot) ? SETTING_DEFAULTS[slot] : 0;
 }
 
 int gnIsSeedOnlyKey(int slot)
 {
-    return isSeedOnlyKey(slot) ? 1 : 0;
+    return isSlot(slot) && isSeedOnlyKey(slot) ? 1 : 0;
 }
 
 const char* gnError()
@@ -200,7 +293,8 @@ int gnPopulation(const WebWorld* web)
     return web->world.population;
 }
 
-// The rows the world has made, and one of them, as gnCsvRow gives a row.
+// The rows the world has made, and one of them, as gnCsvRow gives a row;
+// "" for an index past them.
 int gnRowCount(const WebWorld* web)
 {
     return static_cast<int>(web->state.rows.size());
@@ -208,6 +302,8 @@ int gnRowCount(const WebWorld* web)
 
 const char* gnRow(const WebWorld* web, int index)
 {
+    if (index < 0 || index >= gnRowCount(web))
+        return "";
     std::size_t length = formatCsvRow(web->state.rows[static_cast<std::size_t>(index)], rowText);
     if (length > 0 && rowText[length - 1] == '\n')
         --length;
@@ -231,9 +327,18 @@ const std::uint8_t* gnPage(const WebWorld* web)
 }
 
 // A branch's change of one working value, taken as a run's start takes its
-// settings; 1, with the lab's reason, for a key read only at seeding.
+// settings; 1, with the lab's reason, for a key read only at seeding, and
+// with a message for a slot or value out of range.
 int gnSet(WebWorld* web, int slot, int value)
 {
+    if (!isSlot(slot)) {
+        lastError = "not a setting: slot " + std::to_string(slot);
+        return 1;
+    }
+    if (!inRange(ARGUMENT_SETTING_VALUE, value)) {
+        refuseArgument(settingKeys[slot], ARGUMENT_SETTING_VALUE, value);
+        return 1;
+    }
     if (isSeedOnlyKey(slot)) {
         lastError = std::string(settingKeys[slot]) + ": the key is read only when a world is seeded";
         return 1;
@@ -266,7 +371,7 @@ void gnKey(WebWorld* web, int code)
 int gnReadSettings(const char* name, const char* bytes, int length, std::int16_t* values)
 {
     std::int16_t table[SETTING_SLOTS];
-    if (!readSettingsBytes(name, bytes, length, table))
+    if (!takesLength(length) || !readSettingsBytes(name, bytes, length, table))
         return 1;
     for (int slot = 0; slot < settingCount; ++slot)
         values[slot] = table[slot];
@@ -299,17 +404,22 @@ int gnWriteSettings(const std::int16_t* values)
 }
 
 // The dialogue's accepted range of a key, given the maxenergy answered before
-// it, as out[0]..out[1].
-void gnPromptBounds(int slot, int maxenergy, std::int16_t* out)
+// it, as out[0]..out[1]; 0, or 1 for a slot or maxenergy out of range.
+int gnPromptBounds(int slot, int maxenergy, std::int16_t* out)
 {
+    if (!isSlot(slot) || !inRange(ARGUMENT_SETTING_VALUE, maxenergy))
+        return 1;
     PromptBounds bounds = promptBounds(slot, static_cast<std::int16_t>(maxenergy));
     out[0] = bounds.lowest;
     out[1] = bounds.highest;
+    return 0;
 }
 
 // 1 when the dialogue asks a key, given the answers to the keys before it.
 int gnPromptAsked(int slot, const std::int16_t* values)
 {
+    if (!isSlot(slot))
+        return 0;
     return isPromptAsked(slot, values) ? 1 : 0;
 }
 

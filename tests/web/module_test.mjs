@@ -4,8 +4,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
+import { pathToFileURL } from 'node:url';
 
-import { decodePng, example, genota, labRun, runLab, temporaryFolder } from './support.mjs';
+import { decodePng, example, genota, labRun, runLab, site, temporaryFolder } from './support.mjs';
 
 // The CSV genota-lab run writes, made with the module.
 async function moduleCsv(settings, { turns, every, seed }) {
@@ -202,4 +203,146 @@ test('the form\'s rules are the dialogue\'s', async () => {
   assert.equal(rules[slot('percentenergy')].asked, true);
   values[slot('garden')] = 1;
   assert.equal((await genota.settingRules(values))[slot('gardenysz')].asked, true);
+});
+
+test('every number the API takes is checked in full, and a refused one changes nothing', async () => {
+  const garden = fs.readFileSync(example('examples/garden.gnt'));
+  const world = await genota.createWorld(garden, { seed: 3, every: 5 });
+  world.step(12);
+  const state = world.saveState();
+  const keys = await genota.settingKeys();
+  const defaults = keys.map(({ defaultValue }) => defaultValue);
+  const withNoofbugs = (value) => defaults.map((old, slot) => (slot === 0 ? value : old));
+  const INT32 = '1 to 2147483647';
+  const cases = [
+    // what is called, and the argument and range its RangeError names
+    [() => genota.createWorld(garden, { every: 2 ** 32 }), `every: a whole number from ${INT32}`],
+    [() => genota.createWorld(garden, { every: 2 ** 31 }), `every: a whole number from ${INT32}`],
+    [() => genota.createWorld(garden, { every: 0 }), `every: a whole number from ${INT32}`],
+    [() => genota.createWorld(garden, { every: 2.5 }), `every: a whole number from ${INT32}`],
+    [() => genota.createWorld(garden, { every: '10' }), `every: a whole number from ${INT32}`],
+    [() => genota.createWorld(garden, { seed: 2 ** 32 + 5 }), 'seed: a whole number from 0 to 32767'],
+    [() => genota.createWorld(garden, { seed: -1 }), 'seed: a whole number from 0 to 32767'],
+    [() => genota.loadState(state, { every: 2 ** 32 }), `every: a whole number from ${INT32}`],
+    [() => genota.loadState(state, { every: -1 }), `every: a whole number from ${INT32}`],
+    [() => world.step(2 ** 32), 'turns: a whole number from 0 to 2147483647'],
+    [() => world.step(2 ** 32 + 3), 'turns: a whole number from 0 to 2147483647'],
+    [() => world.step(-1), 'turns: a whole number from 0 to 2147483647'],
+    [() => world.step(NaN), 'turns: a whole number from 0 to 2147483647'],
+    // rows at generations 0, 5 and 10
+    [() => world.rows(-3), 'from: a whole number from 0 to 3'],
+    [() => world.rows(4), 'from: a whole number from 0 to 3'],
+    [() => world.rows(0.5), 'from: a whole number from 0 to 3'],
+    [() => world.set('garden', 2 ** 32 + 1), 'garden: a whole number from -32768 to 32767'],
+    [() => genota.writeSettings(withNoofbugs(40000)), 'noofbugs: a whole number from -32768 to 32767'],
+    [() => genota.writeSettings(withNoofbugs(1.5)), 'noofbugs: a whole number from -32768 to 32767'],
+    [() => genota.settingRules(withNoofbugs(-40000)), 'noofbugs: a whole number from -32768 to 32767'],
+    [() => genota.settingRules(defaults.slice(0, 9)), 'settingRules: 21 values, not 9'],
+  ];
+  const wrong = [];
+  for (const [call, message] of cases) {
+    try {
+      await call();
+      wrong.push(`${call}: taken`);
+    } catch (error) {
+      if (!(error instanceof RangeError) || !error.message.startsWith(message))
+        wrong.push(`${call}: ${error}`);
+    }
+  }
+  assert.deepEqual(wrong, []);
+  assert.equal(world.generation, 12);
+  assert.deepEqual(Buffer.from(world.saveState()), Buffer.from(state));
+  assert.deepEqual(world.rows(), world.rows(0));
+  assert.deepEqual(world.rows(3), []);
+  assert.match(world.rows(2).join(), /^10,/);
+});
+
+// The module's exports beneath genota.js, to see that they bound what they
+// are given themselves.
+async function bareCore() {
+  const { default: loadGenotaCore } = await import(pathToFileURL(path.join(site, 'genota-core.mjs')).href);
+  const { default: pako } = await import(pathToFileURL(path.join(site, 'pako.esm.mjs')).href);
+  const module = await WebAssembly.compile(fs.readFileSync(path.join(site, 'genota-core.wasm')));
+  return loadGenotaCore({
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiate(module, imports).then((instance) => done(instance, module));
+      return {};
+    },
+    pako,
+    print() {},
+    printErr() {},
+  });
+}
+
+test('the core bounds every index and number itself', async () => {
+  const lib = await bareCore();
+  const bytes = (text) => {
+    const encoded = new TextEncoder().encode(`${text}\0`);
+    const pointer = lib._malloc(encoded.length);
+    lib.HEAPU8.set(encoded, pointer);
+    return pointer;
+  };
+  const name = bytes('garden.gnt');
+  const settings = fs.readFileSync(example('examples/garden.gnt'));
+  const file = bytes(settings.toString('latin1'));
+  const error = () => lib.UTF8ToString(lib._gnError());
+
+  for (const every of [0, -5]) {
+    assert.equal(lib._gnCreate(name, file, settings.length, 0, 0, every), 0, `every ${every}`);
+    assert.match(error(), /^every: a whole number from 1 to 2147483647, not -?\d+$/);
+  }
+  assert.equal(lib._gnCreate(name, file, settings.length, 1, 40000, 1), 0);
+  assert.match(error(), /^seed: a whole number from 0 to 32767, not 40000$/);
+  assert.equal(lib._gnCreate(name, file, -1, 0, 0, 1), 0);
+  const values = lib._malloc(2 * 21);
+  assert.equal(lib._gnReadSettings(name, file, -1, values), 1);
+
+  const handle = lib._gnCreate(name, file, settings.length, 0, 0, 1);
+  assert.notEqual(handle, 0);
+  assert.equal(lib._gnStep(handle, -1), 0);
+  assert.equal(lib._gnStep(handle, 3), 3);
+  const stateLength = lib._gnSaveState(handle);
+  const state = lib.HEAPU8.slice(lib._gnMadeBytes(), lib._gnMadeBytes() + stateLength);
+  const statePointer = lib._malloc(state.length);
+  lib.HEAPU8.set(state, statePointer);
+  assert.equal(lib._gnLoadState(name, statePointer, state.length, 0), 0);
+  assert.equal(lib._gnLoadState(name, statePointer, -1, 1), 0);
+  assert.notEqual(lib._gnLoadState(name, statePointer, state.length, 1), 0);
+
+  assert.equal(lib._gnRowCount(handle), 4);
+  for (const index of [-3, -1, 4, 2 ** 31 - 1])
+    assert.equal(lib.UTF8ToString(lib._gnRow(handle, index)), '', `row ${index}`);
+  assert.match(lib.UTF8ToString(lib._gnRow(handle, 3)), /^3,/);
+
+  const garden = 4;
+  for (const [slot, value] of [[-1, 0], [21, 0], [1000, 0], [garden, 40000], [garden, -40000]])
+    assert.equal(lib._gnSet(handle, slot, value), 1, `slot ${slot} value ${value}`);
+  assert.equal(lib._gnSet(handle, garden, 0), 0);
+
+  const out = lib._malloc(4);
+  for (const slot of [-1, 21, 2 ** 31 - 1]) {
+    assert.equal(lib.UTF8ToString(lib._gnSettingKey(slot)), '', `key of ${slot}`);
+    assert.equal(lib._gnSettingDefault(slot), 0, `default of ${slot}`);
+    assert.equal(lib._gnIsSeedOnlyKey(slot), 0, `seed-only ${slot}`);
+    assert.equal(lib._gnPromptBounds(slot, 1000, out), 1, `bounds of ${slot}`);
+    assert.equal(lib._gnPromptAsked(slot, out), 0, `asked ${slot}`);
+  }
+  assert.equal(lib._gnPromptBounds(0, 1000, out), 0);
+});
+
+test('a link takes every row interval and setting value the form takes, and nothing past them', async () => {
+  const { ROW_EVERY, linkHash, parseLinkHash } = await import(pathToFileURL(path.join(site, 'permalink.js')).href);
+  const keys = await genota.settingKeys();
+  const defaults = keys.map(({ defaultValue }) => defaultValue);
+  const slot = (key) => keys.findIndex((entry) => entry.key === key);
+  const withValue = (key, value) => defaults.map((old, index) => (index === slot(key) ? value : old));
+  for (const every of [ROW_EVERY.lowest, ROW_EVERY.usual, 999999, ROW_EVERY.highest]) {
+    for (const values of [defaults, withValue('seed', 32767), withValue('maxenergy', -32768)]) {
+      const hash = linkHash(keys, values, every);
+      assert.deepEqual(parseLinkHash(hash, keys), { values, every }, hash);
+    }
+  }
+  for (const hash of ['#every=0', '#every=1000001', '#every=1e6', '#every=99999999999999999999', '#seed=32768',
+    '#maxenergy=-32769', '#seed=5.0'])
+    assert.throws(() => parseLinkHash(hash, keys), Error, hash);
 });

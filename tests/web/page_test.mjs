@@ -332,12 +332,32 @@ test('a link reproduces its world, and an absurd one says so and starts the defa
   assert.deepEqual(await fieldIndexes(page), await modulePage(await settingsWith({ seed: 5, garden: 1, bactenergy: 60 }), 100));
   await page.close();
 
-  for (const hash of ['#noofbugs=lots', '#colour=3', '#noofbugs=99999', '#noofbugs=20000', '#seed=1&seed=2']) {
+  for (const hash of ['#noofbugs=lots', '#colour=3', '#noofbugs=99999', '#noofbugs=20000', '#seed=1&seed=2',
+    '#every=1000001', '#every=0', '#every=1e6']) {
     const absurd = await openPage(hash);
     assert.match(await absurd.textContent('#message'), /does not hold a GENOTA world/, hash);
     assert.deepEqual(await fieldIndexes(absurd), await modulePage(await settingsWith({}), 0), hash);
     await absurd.close();
   }
+  assert.deepEqual(errors, []);
+});
+
+test('a link the page makes for the form\'s extremes opens the same world', async () => {
+  const page = await openPage();
+  await page.fill('input[name=seed]', '33');
+  for (const every of ['1000000', '1']) {
+    await page.fill('#every', every);
+    await page.click('#settings button[type=submit]');
+    await page.click('#copy-link');
+    const hash = await page.evaluate(() => location.hash);
+    assert.equal(hash, `#seed=33&every=${every}`);
+    const opened = await openPage(hash);
+    assert.equal(await opened.textContent('#message'), '', hash);
+    assert.equal(await opened.inputValue('#every'), every, hash);
+    assert.equal(await opened.inputValue('input[name=seed]'), '33', hash);
+    await opened.close();
+  }
+  await page.close();
   assert.deepEqual(errors, []);
 });
 
