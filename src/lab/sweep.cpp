@@ -332,6 +332,8 @@ int runSweep(const SweepPlan& plan)
         printError(error);
         return EXIT_USAGE;
     }
+    if (plan.continueRun || plan.force)
+        removeLeftTemporaries(plan.outDir);
 
     for (std::size_t index = 0; index < state.runs.size(); ++index) {
         if (state.runs[index].kept)

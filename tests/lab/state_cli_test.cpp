@@ -81,6 +81,50 @@ TEST(Continue, AFolderOfAnotherCommandIsStillRefused)
     EXPECT_NE(exit.errors.find("--turns"), std::string::npos) << exit.errors;
 }
 
+// A finished sweep, copied into a fresh folder for each case to damage.
+struct Finished : testing::Test {
+    fs::path whole;
+    void SetUp() override
+    {
+        whole = freshFolder("whole");
+        ASSERT_EQ(runLab(sweep(whole)).status, 0);
+    }
+    fs::path copyOfWhole(const std::string& name) const
+    {
+        fs::path copy = freshFolder(name);
+        for (const fs::directory_entry& entry : fs::directory_iterator(whole))
+            fs::copy_file(entry.path(), copy / entry.path().filename());
+        return copy;
+    }
+};
+
+// Files a killed genota-lab left under their temporary names go at the next
+// --continue or --force; any other file stays as it was.
+TEST_F(Finished, ContinueAndForceRemoveTheTemporariesALabLeftAndNothingElse)
+{
+    const char* left[] = {".default-s1.csv.12070-51.part", ".big-s3.csv.12070-51.part", ".garden-s2-g200.state.7-0.part",
+                          ".default-s3-g100.png.31-2.part", ".garden-final.png.8-9.part", ".command.txt.5-1.part",
+                          ".summary.csv.44-3.part", ".table.csv.44-4.part", ".summary.svg.44-5.part"};
+    const char* others[] = {".notes.txt.12-3.part", ".default-s1.csv.part", "default-s1.csv.12-3.part",
+                            ".default-s1.csv.12-3.part.keep", ".default-s1.csv.x-3.part", ".default-s1.csv.12-.part",
+                            ".default-s1.csv.-3.part", "..12-3.part", ".default-s1-gx.state.1-2.part"};
+    for (const char* option : {"--continue", "--force"}) {
+        fs::path out = copyOfWhole(std::string("left") + option);
+        for (const char* name : left)
+            writeBytes(out / name, "half a file");
+        for (const char* name : others)
+            writeBytes(out / name, name);
+        fs::create_directory(out / ".default-s2.csv.1-1.part");
+        LabExit exit = runLab(sweep(out, {option}));
+        ASSERT_EQ(exit.status, 0) << option << ": " << exit.errors;
+        for (const char* name : left)
+            EXPECT_FALSE(fs::exists(out / name)) << option << " " << name;
+        for (const char* name : others)
+            EXPECT_EQ(readBytes(out / name), name) << option;
+        EXPECT_TRUE(fs::is_directory(out / ".default-s2.csv.1-1.part")) << option;
+    }
+}
+
 struct Resumed : testing::Test {
     fs::path first;
     void SetUp() override
