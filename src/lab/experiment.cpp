@@ -12,6 +12,7 @@
 #include "lab/output_files.h"
 #include "platform/printable_text.h"
 #include "lab/png_page.h"
+#include "lab/run_files.h"
 #include "lab/state_files.h"
 #include "lab/stop_signal.h"
 #include "lab/svg_chart.h"
@@ -231,7 +232,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
             writeRow(csv, measureWorld(world), result, keepRows);
         if (request.pngEvery > 0 && generation % request.pngEvery == 0) {
             std::string failure = writeSnapshot(world, files.pictures, request,
-                                                request.outputStem + "-g" + std::to_string(generation) + ".png");
+                                                pictureFileName(request.outputStem, generation));
             if (!failure.empty())
                 return failRunFiles(files, csv, result, failure);
         }
@@ -265,7 +266,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     csv.file = nullptr;
     if (!closed || !csv.good)
         return failRunFiles(files, csv, result, writeFailure(request, csvName, csv.error));
-    std::string failure = writeSnapshot(world, files.last, request, request.outputStem + "-final.png");
+    std::string failure = writeSnapshot(world, files.last, request, finalPictureName(request.outputStem));
     if (!failure.empty())
         return failRunFiles(files, csv, result, failure);
     if (request.plot && !writeChart(files.last, request, result))

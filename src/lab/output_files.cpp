@@ -1,9 +1,11 @@
 #include "lab/output_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,11 +15,38 @@
 // machine on a shared disk).
 static std::atomic<unsigned long> temporaryCount{0};
 
+std::string pendingName(const std::string& name, long pid, unsigned long count)
+{
+    return "." + name + "." + std::to_string(pid) + "-" + std::to_string(count) + ".part";
+}
+
+static bool allDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool pendingFinalName(const std::string& temporary, std::string& name)
+{
+    std::string_view text = temporary;
+    constexpr std::string_view suffix = ".part";
+    if (text.size() < 1 + suffix.size() || text.front() != '.' || !text.ends_with(suffix))
+        return false;
+    text = text.substr(1, text.size() - 1 - suffix.size());
+    std::size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    std::string_view numbers = text.substr(dot + 1);
+    std::size_t dash = numbers.find('-');
+    if (dash == std::string_view::npos || !allDigits(numbers.substr(0, dash)) || !allDigits(numbers.substr(dash + 1)))
+        return false;
+    name = std::string(text.substr(0, dot));
+    return true;
+}
+
 std::FILE* createPending(PendingFiles& pending, const std::string& name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temporary = pending.dir + "/." + name + "." + std::to_string(getpid()) + "-"
-                                + std::to_string(temporaryCount.fetch_add(1)) + ".part";
+        std::string temporary = pending.dir + "/" + pendingName(name, getpid(), temporaryCount.fetch_add(1));
         // mode 0666 under the umask, as any new file
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)

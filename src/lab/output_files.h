@@ -20,6 +20,14 @@ struct PendingFiles {
     std::vector<PendingFile> files;
 };
 
+// The temporary name of a file that takes `name` when complete:
+// ".<name>.<pid>-<count>.part".
+std::string pendingName(const std::string& name, long pid, unsigned long count);
+
+// The final name inside a temporary name of that form; false for any other
+// name.
+bool pendingFinalName(const std::string& temporary, std::string& name);
+
 // Creates a new pending file for writing, remembered for commit or discard;
 // nullptr when it cannot be created.
 std::FILE* createPending(PendingFiles& pending, const std::string& name);

@@ -4,12 +4,14 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "lab/output_files.h"
+#include "lab/run_files.h"
 #include "platform/printable_text.h"
 
 namespace fs = std::filesystem;
@@ -103,6 +105,22 @@ std::string claimOutputFolder(const std::string& dir, const FolderRecord& record
         return "cannot write to output folder " + shown(dir) + ": " + systemReason(reason);
     }
     return "";
+}
+
+void removeLeftTemporaries(const std::string& dir)
+{
+    std::error_code error;
+    std::vector<fs::path> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
+        std::string name;
+        std::error_code kind;
+        if (pendingFinalName(entry.path().filename().string(), name) && isOutputName(name)
+            && entry.is_regular_file(kind) && !entry.is_symlink(kind))
+            left.push_back(entry.path());
+    }
+    // removed once the listing is done, which a removal could disturb
+    for (const fs::path& path : left)
+        fs::remove(path, error);
 }
 
 void releaseOutputFolder(OutputFolder& folder)

@@ -32,6 +32,12 @@ FolderCheck checkFolder(const std::string& dir, const FolderRecord& record);
 // on success; on failure nothing is held and nothing written.
 std::string claimOutputFolder(const std::string& dir, const FolderRecord& record, bool force, OutputFolder& folder);
 
+// Removes the temporary files that genota-labs stopped by a kill or a crash
+// left in a folder: those of the names a genota-lab writes there under its
+// own temporary names, and no other file. Only for a folder held, so that no
+// genota-lab is writing them.
+void removeLeftTemporaries(const std::string& dir);
+
 // Lets other genota-labs write into the folder again.
 void releaseOutputFolder(OutputFolder& folder);
 

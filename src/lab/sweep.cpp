@@ -1,5 +1,6 @@
 #include "lab/sweep.h"
 
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "lab/output_files.h"
 #include "lab/output_folder.h"
 #include "lab/progress.h"
+#include "lab/run_files.h"
 #include "lab/run_queue.h"
 #include "platform/printable_text.h"
 #include "lab/state_files.h"
@@ -245,40 +247,100 @@ static std::string readStates(const std::vector<std::string>& paths, std::vector
     return "";
 }
 
-// --continue: a run whose CSV stands in the folder finished, one with states
-// goes on from the latest; the states are checked before anything runs.
-static std::string planContinue(const SweepPlan& plan, std::vector<SweepRun>& runs,
-                                const std::vector<std::int16_t>& fileSeeds)
+// A run whose CSV stands in the folder with every other file it writes is
+// kept as it is; the reason it is not, when it is not.
+static std::string keepFinishedRun(const SweepPlan& plan, SweepRun& run, const HeldRunFiles& held,
+                                   const RunShape& shape)
+{
+    const RunRequest& request = run.request;
+    std::string path = plan.outDir + "/" + request.outputStem + ".csv";
+    std::string csv;
+    SummaryEntry entry;
+    if (!readWholeFile(path, csv) || !summaryEntryFromCsv(run.result.file, run.result.seed, csv, entry))
+        return shown(path) + ": not the CSV of a finished run";
+    std::vector<std::string> fields = splitCsvLine(entry.line);
+    std::int32_t end = -1;
+    std::string generation = fields.size() > 2 ? fields[2] : "";
+    std::from_chars_result read = std::from_chars(generation.data(), generation.data() + generation.size(), end);
+    if (read.ec != std::errc{} || read.ptr != generation.data() + generation.size() || end < 0 || end > plan.turns)
+        return shown(path) + ": not the CSV of a finished run";
+    std::string missing = missingOfEnded(held, shape, request.outputStem, end);
+    if (!missing.empty())
+        return shown(plan.outDir + "/" + missing) + " is missing";
+    run.kept = true;
+    run.done = true;
+    run.keptEntry = entry;
+    run.result.end = RunEnd::finished;
+    run.csvRead = true;
+    run.tableBlock = tableBlock(run.result.file, run.result.seed, csv);
+    return "";
+}
+
+// The run goes on from its newest state that is whole, is its own and comes
+// after every file the run wrote before it; the reason the newest state it
+// holds is not that one, when it is not.
+static std::string chooseState(const SweepPlan& plan, SweepRun& run, const HeldRunFiles& held, const RunShape& shape,
+                               World& world)
+{
+    RunRequest& request = run.request;
+    std::string reason;
+    for (auto generation = held.states.rbegin(); generation != held.states.rend(); ++generation) {
+        // a state past this command's turns is none of its runs'
+        if (*generation > plan.turns)
+            continue;
+        std::string missing = missingBeforeState(held, shape, request.outputStem, *generation);
+        std::string path = plan.outDir + "/" + stateFileName(request.outputStem, *generation);
+        std::string error;
+        if (!missing.empty()) {
+            error = shown(plan.outDir + "/" + missing) + " is missing";
+        } else {
+            WorldState state;
+            error = readStateFile(path, world, state);
+            if (error.empty()
+                && (state.run != request.outputStem || state.file != request.settingsPath || !state.changes.empty()
+                    || world.generation != *generation || state.settings[SLOT_SEED] != run.result.seed))
+                error = shown(path) + ": the state of another run";
+        }
+        if (error.empty()) {
+            request.statePath = path;
+            request.stateHistory = true;
+            return reason;
+        }
+        if (reason.empty())
+            reason = error;
+    }
+    return reason;
+}
+
+// --continue: a run with every file in the folder finished, one with states
+// goes on from the newest good one, and the rest start afresh. Each run that
+// does not go on as its files first suggest gets a note, "<run>: why; what
+// instead".
+static void planContinue(const SweepPlan& plan, std::vector<SweepRun>& runs, const std::vector<std::int16_t>& fileSeeds,
+                         std::vector<std::string>& notes)
 {
     auto world = std::make_unique<World>();
+    std::set<std::string> names = folderNames(plan.outDir);
     for (SweepRun& run : runs) {
         RunRequest& request = run.request;
         run.result.file = request.settingsPath;
         run.result.seed = request.replaceSeed ? request.seed : fileSeeds[run.file];
-        std::string csv;
-        if (readWholeFile(plan.outDir + "/" + request.outputStem + ".csv", csv)) {
-            if (!summaryEntryFromCsv(run.result.file, run.result.seed, csv, run.keptEntry))
-                return "cannot read the finished run " + shown(plan.outDir + "/" + request.outputStem + ".csv");
-            run.kept = true;
-            run.done = true;
-            run.result.end = RunEnd::finished;
-            run.csvRead = true;
-            run.tableBlock = tableBlock(run.result.file, run.result.seed, csv);
-            continue;
+        RunShape shape{request.pngEvery, request.checkpointEvery, request.plot};
+        HeldRunFiles held = heldRunFiles(names, request.outputStem);
+        std::string reason;
+        if (held.csv) {
+            reason = keepFinishedRun(plan, run, held, shape);
+            if (run.kept)
+                continue;
         }
-        std::string latest = latestStateFile(plan.outDir, request.outputStem);
-        if (latest.empty())
+        std::string stateReason = chooseState(plan, run, held, shape, *world);
+        if (reason.empty())
+            reason = stateReason;
+        if (reason.empty())
             continue;
-        WorldState state;
-        std::string error = readStateFile(latest, *world, state);
-        if (!error.empty())
-            return error;
-        if (state.run != request.outputStem || state.file != request.settingsPath || !state.changes.empty())
-            return shown(latest) + ": the state of another run";
-        request.statePath = latest;
-        request.stateHistory = true;
+        std::string then = request.statePath.empty() ? "it starts afresh" : "it goes on from " + shown(request.statePath);
+        notes.push_back(request.outputStem + ": " + reason + "; " + then);
     }
-    return "";
 }
 
 FolderRecord sweepRecord(const SweepPlan& plan)
@@ -323,8 +385,9 @@ int runSweep(const SweepPlan& plan)
     SweepState state;
     if (error.empty())
         state.runs = plan.states.empty() ? planRuns(plan, stems) : planResumes(plan, stems);
+    std::vector<std::string> notes;
     if (error.empty() && plan.continueRun)
-        error = planContinue(plan, state.runs, fileSeeds);
+        planContinue(plan, state.runs, fileSeeds, notes);
     OutputFolder folder;
     if (error.empty())
         error = claimOutputFolder(plan.outDir, sweepRecord(plan), plan.force, folder);
@@ -332,6 +395,10 @@ int runSweep(const SweepPlan& plan)
         printError(error);
         return EXIT_USAGE;
     }
+    if (plan.continueRun || plan.force)
+        removeLeftTemporaries(plan.outDir);
+    for (const std::string& note : notes)
+        printError(note);
 
     for (std::size_t index = 0; index < state.runs.size(); ++index) {
         if (state.runs[index].kept)

@@ -15,7 +15,7 @@ struct SweepPlan {
     std::vector<SettingChange> changes; // a resume's branch
     std::vector<std::string> changeTexts; // the same, KEY=VALUE as given
     std::int32_t checkpointEvery = 0;   // state files at its multiples and at each run's end
-    bool continueRun = false;           // keep finished runs, go on from the latest states
+    bool continueRun = false;           // keep finished runs, go on from the newest good states
     bool seedsGiven = false;  // false: each file's own seed
     int firstSeed = 0;
     int lastSeed = 0;
@@ -44,7 +44,10 @@ FolderRecord sweepRecord(const SweepPlan& plan);
 
 // Runs the sweep, writes summary.csv and table.csv (and charts with plot) and
 // returns the exit status. Errors are printed as one line on standard error.
-// With continueRun, a run whose CSV is in the folder is kept as it is, a run
-// with state files goes on from the latest, and the rest start afresh, so
-// that the folder ends as the uninterrupted command would have left it.
+// With continueRun, a run that has every one of its files in the folder is
+// kept as it is, any other goes on from its newest good state that no missing
+// file comes before (saying so in a line when that is not the newest it has),
+// and the rest start afresh, so that the folder ends as the uninterrupted
+// command would have left it. With continueRun or force, the temporary files
+// of killed genota-labs are removed from the folder.
 int runSweep(const SweepPlan& plan);

@@ -81,6 +81,113 @@ TEST(Continue, AFolderOfAnotherCommandIsStillRefused)
     EXPECT_NE(exit.errors.find("--turns"), std::string::npos) << exit.errors;
 }
 
+// A finished sweep, copied into a fresh folder for each case to damage.
+struct Finished : testing::Test {
+    fs::path whole;
+    void SetUp() override
+    {
+        whole = freshFolder("whole");
+        ASSERT_EQ(runLab(sweep(whole)).status, 0);
+    }
+    fs::path copyOfWhole(const std::string& name) const
+    {
+        fs::path copy = freshFolder(name);
+        for (const fs::directory_entry& entry : fs::directory_iterator(whole))
+            fs::copy_file(entry.path(), copy / entry.path().filename());
+        return copy;
+    }
+};
+
+// A run lacking any one of its files is not finished: it is made again from
+// its newest state that no missing file comes before, or afresh.
+TEST_F(Finished, ARunMissingAFileIsMadeAgainOnContinue)
+{
+    for (const char* name : {"default-s1-final.png", "garden-s2.svg", "default-s3-g200.png", "garden-s1-g300.state",
+                             "default-s2-g100.state", "garden-s3-g100.png"}) {
+        fs::path out = copyOfWhole(std::string("missing-") + name);
+        fs::remove(out / name);
+        LabExit exit = runLab(sweep(out, {"--continue"}));
+        ASSERT_EQ(exit.status, 0) << name << ": " << exit.errors;
+        expectSameFolder(whole, out);
+    }
+}
+
+// Files a killed genota-lab left under their temporary names go at the next
+// --continue or --force; any other file stays as it was.
+TEST_F(Finished, ContinueAndForceRemoveTheTemporariesALabLeftAndNothingElse)
+{
+    const char* left[] = {".default-s1.csv.12070-51.part", ".big-s3.csv.12070-51.part", ".garden-s2-g200.state.7-0.part",
+                          ".default-s3-g100.png.31-2.part", ".garden-final.png.8-9.part", ".command.txt.5-1.part",
+                          ".summary.csv.44-3.part", ".table.csv.44-4.part", ".summary.svg.44-5.part"};
+    const char* others[] = {".notes.txt.12-3.part", ".default-s1.csv.part", "default-s1.csv.12-3.part",
+                            ".default-s1.csv.12-3.part.keep", ".default-s1.csv.x-3.part", ".default-s1.csv.12-.part",
+                            ".default-s1.csv.-3.part", "..12-3.part", ".default-s1-gx.state.1-2.part"};
+    for (const char* option : {"--continue", "--force"}) {
+        fs::path out = copyOfWhole(std::string("left") + option);
+        for (const char* name : left)
+            writeBytes(out / name, "half a file");
+        for (const char* name : others)
+            writeBytes(out / name, name);
+        fs::create_directory(out / ".default-s2.csv.1-1.part");
+        LabExit exit = runLab(sweep(out, {option}));
+        ASSERT_EQ(exit.status, 0) << option << ": " << exit.errors;
+        for (const char* name : left)
+            EXPECT_FALSE(fs::exists(out / name)) << option << " " << name;
+        for (const char* name : others)
+            EXPECT_EQ(readBytes(out / name), name) << option;
+        EXPECT_TRUE(fs::is_directory(out / ".default-s2.csv.1-1.part")) << option;
+    }
+}
+
+// A damaged newest state: --continue says so in one line, goes on from the
+// run's newest good state or afresh, and ends as the uninterrupted sweep.
+TEST_F(Finished, ADamagedStateFallsBackToTheNewestGoodOne)
+{
+    std::string good = readBytes(whole / "default-s2-g200.state");
+    std::string flipped = good;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
+    struct Case {
+        const char* name;
+        const char* file; // the run's newest state, damaged
+        std::string bytes;
+        const char* says;
+        const char* from; // the state it goes on from, empty for afresh
+    };
+    const Case cases[] = {
+        {"cut", "default-s2-g200.state", good.substr(0, good.size() - 100), "the checksum does not match",
+         "default-s2-g100.state"},
+        {"flipped", "default-s2-g200.state", flipped, "the checksum does not match", "default-s2-g100.state"},
+        {"empty", "default-s2-g200.state", "", "not a GENOTA state file", "default-s2-g100.state"},
+        {"other-run", "default-s2-g200.state", readBytes(whole / "default-s3-g200.state"), "the state of another run",
+         "default-s2-g100.state"},
+        {"other-generation", "default-s2-g200.state", readBytes(whole / "default-s2-g100.state"),
+         "the state of another run", "default-s2-g100.state"},
+        {"only-state", "garden-s3-g100.state", "", "not a GENOTA state file", ""},
+    };
+    for (const Case& c : cases) {
+        fs::path out = freshFolder(std::string("damaged-") + c.name);
+        // the folder of a sweep stopped while default-s2 and garden-s3 ran
+        for (const char* name : {"command.txt", "default-s1.csv", "default-s1-final.png", "default-s1.svg",
+                                 "default-s1-g100.png", "default-s1-g200.png", "default-s1-g300.png",
+                                 "default-s1-g100.state", "default-s1-g200.state", "default-s1-g300.state",
+                                 "default-s2-g100.png", "default-s2-g200.png", "default-s2-g100.state",
+                                 "default-s2-g200.state", "garden-s3-g100.png", "garden-s3-g100.state"})
+            fs::copy_file(whole / name, out / name);
+        writeBytes(out / c.file, c.bytes);
+        LabExit exit = runLab(sweep(out, {"--continue"}));
+        ASSERT_EQ(exit.status, 0) << c.name << ": " << exit.errors;
+        std::string run = std::string(c.file).substr(0, std::string(c.file).find("-g"));
+        std::string then = *c.from == 0 ? "it starts afresh" : "it goes on from " + (out / c.from).string();
+        std::string says = "genota-lab: " + run + ": " + (out / c.file).string() + ": " + c.says;
+        std::string ends = "; " + then + "\n";
+        EXPECT_EQ(exit.errors.rfind(says, 0), 0u) << exit.errors;
+        ASSERT_GE(exit.errors.size(), ends.size());
+        EXPECT_EQ(exit.errors.substr(exit.errors.size() - ends.size()), ends) << exit.errors;
+        EXPECT_EQ(exit.errors.find('\n'), exit.errors.size() - 1) << "one line";
+        expectSameFolder(whole, out);
+    }
+}
+
 struct Resumed : testing::Test {
     fs::path first;
     void SetUp() override
