@@ -1,0 +1,144 @@
+#include "state/run_record.h"
+
+#include "config/settings.h"
+#include "config/settings_file.h"
+#include "platform/printable_text.h"
+#include "platform/text_file.h"
+#include "state/csv_row.h"
+#include "world/run.h"
+
+void copyRun(RunRecord& copy, const RunRecord& original)
+{
+    *copy.world = *original.world;
+    copy.record = original.record;
+    copy.every = original.every;
+    copy.error = original.error;
+}
+
+std::string readSettingsBytes(std::string_view fileName, std::string_view bytes, std::int16_t table[])
+{
+    resetSettingsTable(table);
+    SettingsReadResult read = readSettingsFile(openTextBytes(bytes), table);
+    if (read.allKnown)
+        return "";
+    return shown(fileName) + ": unknown key \"" + shown(read.unknownKey) + "\"";
+}
+
+std::string runNameOf(std::string_view fileName)
+{
+    std::size_t slash = fileName.find_last_of('/');
+    std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    std::size_t dot = base.find_last_of('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot));
+}
+
+void keepRowsFromNow(RunRecord& run, std::int32_t every)
+{
+    run.every = every;
+    std::vector<RunRow>& rows = run.record.rows;
+    rows.clear();
+    if (every > 0)
+        rows.push_back(measureWorld(*run.world));
+}
+
+void startRun(RunRecord& run, const std::string& name, const std::string& file, const std::int16_t settings[],
+              std::int32_t every)
+{
+    WorldState& record = run.record;
+    for (int slot = 0; slot < SETTING_SLOTS; ++slot)
+        record.settings[slot] = settings[slot];
+    record.run = name;
+    record.file = file;
+    record.changes.clear();
+    startWorld(*run.world, record.settings);
+    keepRowsFromNow(run, every);
+    run.error.clear();
+}
+
+bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every)
+{
+    WorldState record;
+    std::string error = decodeState(stateBytes, *run.world, record);
+    if (!error.empty()) {
+        run.error = error;
+        return false;
+    }
+    run.record = std::move(record);
+    run.every = every;
+    std::vector<RunRow>& rows = run.record.rows;
+    if (rows.empty() || rows.back().generation != run.world->generation)
+        rows.push_back(measureWorld(*run.world));
+    run.error.clear();
+    return true;
+}
+
+std::int64_t stepRun(RunRecord& run, std::int64_t turns, const std::atomic<bool>* stop)
+{
+    World& world = *run.world;
+    std::vector<RunRow>& rows = run.record.rows;
+    std::int64_t done = 0;
+    while (done < turns && world.population > 0) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            break;
+        runTurn(world);
+        ++done;
+        if (run.every > 0 && world.generation % run.every == 0)
+            rows.push_back(measureWorld(world));
+    }
+    return done;
+}
+
+std::vector<RunRow> closedRows(const RunRecord& run)
+{
+    std::vector<RunRow> rows = run.record.rows;
+    if (rows.empty() || rows.back().generation != run.world->generation)
+        rows.push_back(measureWorld(*run.world));
+    return rows;
+}
+
+std::string seedOnlyRefusal(int slot)
+{
+    return std::string(settingKeys[slot]) + ": the key is read only when a world is seeded";
+}
+
+bool branchRun(RunRecord& run, std::span<const SettingChange> changes)
+{
+    for (const SettingChange& change : changes)
+        if (isSeedOnlyKey(change.slot)) {
+            run.error = seedOnlyRefusal(change.slot);
+            return false;
+        }
+    WorldState& record = run.record;
+    for (const SettingChange& change : changes) {
+        record.settings[change.slot] = change.value;
+        if (!record.changes.empty())
+            record.changes += ' ';
+        record.changes += settingKeys[change.slot];
+        record.changes += '=';
+        record.changes += std::to_string(change.value);
+    }
+    takeBranchSettings(*run.world, record.settings);
+    run.error.clear();
+    return true;
+}
+
+std::string runStateBytes(const RunRecord& run)
+{
+    WorldState record = run.record;
+    record.rows = closedRows(run);
+    return encodeState(*run.world, record);
+}
+
+std::string csvBytes(const std::vector<RunRow>& rows)
+{
+    std::string bytes = std::string(CSV_HEADER) + "\n";
+    char text[CSV_ROW_BYTES];
+    for (const RunRow& row : rows)
+        bytes.append(text, formatCsvRow(row, text));
+    return bytes;
+}
+
+std::string runCsvBytes(const RunRecord& run)
+{
+    return csvBytes(closedRows(run));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/world_state.h"
+#include "world/measure.h"
+#include "world/world.h"
+
+// A run is a world with what a run keeps beside it: its name and settings
+// file, the settings table it started from, a branch's changes, the CSV rows
+// kept every so many turns, and what its last refused call said. The lab,
+// genota9, the page and Python start, load, step, branch, copy and save runs
+// through these functions alone, so that each rule of a run lives here once
+// and a saved state is the same file whichever edition wrote it.
+struct RunRecord {
+    // on the heap: about 870 KB, and views of its pages must stay where they point
+    std::unique_ptr<World> world = std::make_unique<World>();
+    WorldState record{}; // run, file, settings, changes and the rows so far
+    // 0: no rows are kept; else a row at every multiple of this generation,
+    // as the lab's CSV has them
+    std::int32_t every = 0;
+    std::string error; // why the last call that failed refused, for a person
+};
+
+// A copy of everything a run holds, its world included.
+void copyRun(RunRecord& copy, const RunRecord& original);
+
+// Reads a settings file's bytes over the defaults into a table of
+// SETTING_SLOTS entries. Returns the refusal, empty when the bytes are
+// settings; the file is named in it as `fileName`.
+std::string readSettingsBytes(std::string_view fileName, std::string_view bytes, std::int16_t table[]);
+
+// The run's name a run of a settings file gets: the file name without its
+// folder and extension ("examples/garden.gnt" gives "garden").
+std::string runNameOf(std::string_view fileName);
+
+// Starts a run from a settings table, as genota-lab and genota9 with a
+// settings file start one, and keeps its first row when it keeps rows.
+void startRun(RunRecord& run, const std::string& name, const std::string& file, const std::int16_t settings[],
+              std::int32_t every);
+
+// Goes on from a state file's bytes; false, with the reason in run.error and
+// the run as it was, when they are not a world. The rows the state carries
+// are kept, and the world's own row when the last is not of its generation.
+bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every);
+
+// Keeps rows every `every` turns from now (0: none), starting with the row
+// of now; the rows kept before are dropped.
+void keepRowsFromNow(RunRecord& run, std::int32_t every);
+
+// Up to `turns` turns, fewer when every bug has died or `stop` is set
+// (checked between turns); a row is kept at each multiple of `every`.
+// Returns the turns run.
+std::int64_t stepRun(RunRecord& run, std::int64_t turns, const std::atomic<bool>* stop = nullptr);
+
+// The rows of the run's CSV as they would stand if it ended now: every row
+// kept, and the world's own when the last is not of this generation.
+std::vector<RunRow> closedRows(const RunRecord& run);
+
+// A branch's change of one key.
+struct SettingChange {
+    int slot;
+    std::int16_t value;
+};
+
+// A branch: from the next turn on the run takes the changed values as its
+// working values, as a run's start takes its settings, all at once; a state
+// saved later lists them among the changes, in order. False, with the reason
+// and nothing changed, when one is a key read only when a world is seeded.
+bool branchRun(RunRecord& run, std::span<const SettingChange> changes);
+
+// "KEY: the key is read only when a world is seeded", the refusal of a
+// branch's change of such a key.
+std::string seedOnlyRefusal(int slot);
+
+// The state file of the run as genota-lab writes it when a run ends now.
+std::string runStateBytes(const RunRecord& run);
+
+// The run's CSV as the lab writes it when the run ends now, header included.
+std::string runCsvBytes(const RunRecord& run);
+
+// The whole CSV of a list of rows, header included.
+std::string csvBytes(const std::vector<RunRow>& rows);

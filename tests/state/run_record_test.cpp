@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "config/settings.h"
+#include "state/run_record.h"
+#include "world/world.h"
+
+namespace {
+
+std::string repositoryFile(const std::string& relative)
+{
+    std::string here = __FILE__;
+    std::ifstream in(here.substr(0, here.rfind("/tests/state/")) + "/" + relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A garden run of its own, keeping a row every 50 turns.
+struct RunTest : testing::Test {
+    RunRecord run;
+
+    void SetUp() override
+    {
+        std::int16_t table[SETTING_SLOTS];
+        ASSERT_EQ(readSettingsBytes("examples/garden.gnt", repositoryFile("examples/garden.gnt"), table), "");
+        startRun(run, "garden", "examples/garden.gnt", table, 50);
+    }
+};
+
+// A state saved at a row's generation: one saved between rows carries the row
+// of its own generation, as the lab's CSV of a run ending there does.
+TEST_F(RunTest, ASavedRunGoesOnAsTheOneThatNeverStopped)
+{
+    stepRun(run, 100);
+    RunRecord resumed;
+    ASSERT_TRUE(loadRun(resumed, runStateBytes(run), 50)) << resumed.error;
+    stepRun(run, 200);
+    stepRun(resumed, 200);
+    EXPECT_EQ(runStateBytes(resumed), runStateBytes(run));
+    EXPECT_EQ(runCsvBytes(resumed), runCsvBytes(run));
+}
+
+TEST_F(RunTest, TheCsvHasTheRowsAtMultiplesAndTheRowOfNow)
+{
+    stepRun(run, 120);
+    std::string csv = runCsvBytes(run);
+    std::vector<std::int32_t> generations;
+    for (std::size_t at = csv.find('\n'); at + 1 < csv.size(); at = csv.find('\n', at + 1))
+        generations.push_back(std::stoi(csv.substr(at + 1)));
+    EXPECT_EQ(generations, (std::vector<std::int32_t>{0, 50, 100, 120}));
+    // closing the rows does not keep the row of now
+    EXPECT_EQ(run.record.rows.size(), 3u);
+}
+
+TEST_F(RunTest, AStopTokenEndsAStepBetweenTurns)
+{
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(stepRun(run, 10, &stop), 0);
+    stop = false;
+    EXPECT_EQ(stepRun(run, 10, &stop), 10);
+    EXPECT_EQ(run.world->generation, 10);
+}
+
+TEST_F(RunTest, ABranchTakesAllItsChangesAtOnceAndRefusesASeedOnlyKeyWhole)
+{
+    stepRun(run, 30);
+    RunRecord refused;
+    copyRun(refused, run);
+    const std::array<SettingChange, 2> withSeed{{{SLOT_BACTENERGY, 20}, {SLOT_SEED, 3}}};
+    EXPECT_FALSE(branchRun(refused, withSeed));
+    EXPECT_EQ(refused.error, "seed: the key is read only when a world is seeded");
+    EXPECT_EQ(runStateBytes(refused), runStateBytes(run)) << "nothing of a refused branch is taken";
+
+    // switching the garden on and off again leaves its sizes as the world had
+    // them, as one change of the whole table would
+    RunRecord stepwise;
+    copyRun(stepwise, run);
+    const std::array<SettingChange, 3> changes{{{SLOT_GARDEN, 1}, {SLOT_GARDENXSZ, 300}, {SLOT_GARDEN, 0}}};
+    ASSERT_TRUE(branchRun(stepwise, changes));
+    EXPECT_EQ(stepwise.record.changes, "garden=1 gardenxsz=300 garden=0");
+    EXPECT_EQ(stepwise.world->working.gardenxsz, run.world->working.gardenxsz);
+    EXPECT_EQ(stepwise.world->working.garden, 0);
+}
+
+TEST_F(RunTest, ACopyIsARunOfItsOwn)
+{
+    RunRecord copy;
+    copyRun(copy, run);
+    stepRun(copy, 40);
+    EXPECT_EQ(run.world->generation, 0);
+    EXPECT_EQ(copy.world->generation, 40);
+}
+
+TEST(RunLoad, BytesThatAreNoStateLeaveTheRunAsItWas)
+{
+    RunRecord run;
+    std::int16_t table[SETTING_SLOTS];
+    resetSettingsTable(table);
+    startRun(run, "default", "default.gnt", table, 1);
+    stepRun(run, 5);
+    std::string before = runStateBytes(run);
+    EXPECT_FALSE(loadRun(run, "GENOTA-STATE 1\nrun: x\n", 1));
+    EXPECT_FALSE(run.error.empty());
+    EXPECT_EQ(runStateBytes(run), before);
+}
+
+TEST(RunSettings, AnUnknownKeyIsRefusedWithTheFileNamed)
+{
+    std::int16_t table[SETTING_SLOTS];
+    EXPECT_EQ(readSettingsBytes("my.gnt", "noofbugs: 20\r\nbogus: 1\r\n", table), "my.gnt: unknown key \"bogus\"");
+    EXPECT_EQ(readSettingsBytes("my.gnt", "noofbugs: 20\r\n", table), "");
+    EXPECT_EQ(table[SLOT_NOOFBUGS], 20);
+}
+
+TEST(RunName, IsTheFileNameWithoutFolderOrExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"examples/garden.gnt", "garden"}, {"garden", "garden"}, {"a/b.c/d", "d"},
+        {".hidden", ".hidden"},            {"x.tar.gnt", "x.tar"},
+    };
+    for (const auto& [file, name] : cases)
+        EXPECT_EQ(runNameOf(file), name) << file;
+}
+
+} // namespace
