@@ -33,7 +33,7 @@ async function loadCore() {
       return response.arrayBuffer();
     });
   const module = await WebAssembly.compile(bytes);
-  return loadGenotaCore({
+  const lib = await loadGenotaCore({
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(module, imports).then((instance) => done(instance, module));
       return {};
@@ -43,6 +43,8 @@ async function loadCore() {
     print() {},
     printErr() {},
   });
+  // the module's table of worlds, with the last refusal and the bytes made
+  return { lib, table: lib._gnOpen() };
 }
 
 function theCore() {
@@ -85,8 +87,8 @@ function withString(lib, string, use) {
 }
 
 // What the last call made, as bytes of its own.
-function madeBytes(lib, length) {
-  const start = lib._gnMadeBytes();
+function madeBytes({ lib, table }, length) {
+  const start = lib._gnMadeBytes(table);
   return lib.HEAPU8.slice(start, start + length);
 }
 
@@ -131,72 +133,82 @@ function keyCode(code) {
   return value;
 }
 
+function refusal({ lib, table }) {
+  return text(lib, lib._gnError(table));
+}
+
 const finalizer = typeof FinalizationRegistry === 'function'
-  ? new FinalizationRegistry(({ lib, handle }) => lib._gnFree(handle))
+  ? new FinalizationRegistry(({ core, id }) => core.lib._gnFree(core.table, id))
   : null;
 
+// A world is known to the module by an id with a generation, so that an id
+// kept past free() is caught by the module as well as here.
 class World {
+  #core;
   #lib;
-  #handle;
+  #table;
+  #id;
 
-  constructor(lib, handle) {
-    this.#lib = lib;
-    this.#handle = handle;
-    finalizer?.register(this, { lib, handle }, this);
+  constructor(core, id) {
+    this.#core = core;
+    this.#lib = core.lib;
+    this.#table = core.table;
+    this.#id = id;
+    finalizer?.register(this, { core, id }, this);
   }
 
   get #live() {
-    if (this.#handle === 0)
+    if (this.#id === 0 || this.#lib._gnLive(this.#table, this.#id) !== 1)
       throw new Error('this world has been freed');
-    return this.#handle;
+    return this.#id;
   }
 
   // Runs up to n turns, fewer when every bug has died; returns how many ran.
   step(n = 1) {
     const handle = this.#live;
-    return this.#lib._gnStep(handle, wholeNumber('turns', n, rangeOf(this.#lib, TURNS)));
+    return this.#lib._gnStep(this.#table, handle, wholeNumber('turns', n, rangeOf(this.#lib, TURNS)));
   }
 
   get generation() {
-    return this.#lib._gnGeneration(this.#live);
+    return this.#lib._gnGeneration(this.#table, this.#live);
   }
 
   get population() {
-    return this.#lib._gnPopulation(this.#live);
+    return this.#lib._gnPopulation(this.#table, this.#live);
   }
 
   // The world's CSV row as genota-lab writes it, without the line end.
   csvRow() {
-    return text(this.#lib, this.#lib._gnCsvRow(this.#live));
+    return text(this.#lib, this.#lib._gnCsvRow(this.#table, this.#live));
   }
 
   // The run's whole CSV so far, as genota-lab run writes it with the same
   // --every when its run ends at this generation.
   csv() {
-    return new TextDecoder().decode(madeBytes(this.#lib, this.#lib._gnCsv(this.#live)));
+    return new TextDecoder().decode(madeBytes(this.#core, this.#lib._gnCsv(this.#table, this.#live)));
   }
 
   // The CSV rows the world has made so far, from the first (index 0) on;
   // from the count of rows, none.
   rows(from = 0) {
     const handle = this.#live;
-    const count = this.#lib._gnRowCount(handle);
+    const count = this.#lib._gnRowCount(this.#table, handle);
     const rows = [];
     for (let index = wholeNumber('from', from, { lowest: 0, highest: count }); index < count; ++index)
-      rows.push(text(this.#lib, this.#lib._gnRow(handle, index)));
+      rows.push(text(this.#lib, this.#lib._gnRow(this.#table, handle, index)));
     return rows;
   }
 
   // Page 0: 640 x 350 colour indexes, row by row, status line included.
   page() {
-    const start = this.#lib._gnPage(this.#live);
+    const start = this.#lib._gnPage(this.#table, this.#live);
     return this.#lib.HEAPU8.slice(start, start + PAGE_BYTES);
   }
 
   // The world in the state-file format, as genota-lab writes it when a run
   // of the same file ends here.
   saveState() {
-    return madeBytes(this.#lib, this.#lib._gnSaveState(this.#live));
+    return madeBytes(this.#core, this.#lib._gnSaveState(this.#table, this.#live));
   }
 
   // A branch's change of one working value, with the lab's rules: a key read
@@ -207,25 +219,25 @@ class World {
     const slot = withString(lib, String(key), (pointer) => lib._gnSlotOfKey(pointer));
     if (slot < 0)
       throw new Error(`not a setting: ${key}`);
-    if (lib._gnSet(handle, slot, wholeNumber(String(key), value, rangeOf(lib, SETTING_VALUE))) !== 0)
-      throw new Error(text(lib, lib._gnError()));
+    if (lib._gnSet(this.#table, handle, slot, wholeNumber(String(key), value, rangeOf(lib, SETTING_VALUE))) !== 0)
+      throw new Error(refusal(this.#core));
   }
 
   // A second world, the same as this one bit for bit, that runs on by itself.
   copy() {
-    return new World(this.#lib, this.#lib._gnCopy(this.#live));
+    return new World(this.#core, this.#lib._gnCopy(this.#table, this.#live));
   }
 
   // A run key as genota9 takes it during a run: g, c or t.
   key(code) {
-    this.#lib._gnKey(this.#live, keyCode(code));
+    this.#lib._gnKey(this.#table, this.#live, keyCode(code));
   }
 
   free() {
-    if (this.#handle !== 0) {
+    if (this.#id !== 0) {
       finalizer?.unregister(this);
-      this.#lib._gnFree(this.#handle);
-      this.#handle = 0;
+      this.#lib._gnFree(this.#table, this.#id);
+      this.#id = 0;
     }
   }
 }
@@ -237,33 +249,36 @@ class World {
 // is refused.
 export async function createWorld(settings, { seed, name = 'settings.gnt', every = 1 } = {}) {
   const bytes = fileBytes(settings, 'settings');
-  const lib = await theCore();
+  const core = await theCore();
+  const { lib, table } = core;
   if (seed !== undefined)
     wholeNumber('seed', seed, rangeOf(lib, SEED));
   wholeNumber('every', every, rangeOf(lib, EVERY));
-  const handle = withString(lib, name, (namePointer) => withBytes(lib, bytes,
-    (pointer, length) => lib._gnCreate(namePointer, pointer, length, seed === undefined ? 0 : 1, seed ?? 0, every)));
-  if (handle === 0)
-    throw new Error(`genota-lab: ${text(lib, lib._gnError())}`);
-  return new World(lib, handle);
+  const id = withString(lib, name, (namePointer) => withBytes(lib, bytes,
+    (pointer, length) => lib._gnCreate(table, namePointer, pointer, length, seed === undefined ? 0 : 1, seed ?? 0,
+      every)));
+  if (id === 0)
+    throw new Error(`genota-lab: ${refusal(core)}`);
+  return new World(core, id);
 }
 
 // A world from the bytes of a state file, as genota-lab resume reads them;
 // rejects with the lab's line for a file that is not a world.
 export async function loadState(state, { name = 'world.state', every = 1 } = {}) {
   const bytes = fileBytes(state, 'state');
-  const lib = await theCore();
+  const core = await theCore();
+  const { lib, table } = core;
   wholeNumber('every', every, rangeOf(lib, EVERY));
-  const handle = withString(lib, name, (namePointer) => withBytes(lib, bytes,
-    (pointer, length) => lib._gnLoadState(namePointer, pointer, length, every)));
-  if (handle === 0)
-    throw new Error(`genota-lab: ${text(lib, lib._gnError())}`);
-  return new World(lib, handle);
+  const id = withString(lib, name, (namePointer) => withBytes(lib, bytes,
+    (pointer, length) => lib._gnLoadState(table, namePointer, pointer, length, every)));
+  if (id === 0)
+    throw new Error(`genota-lab: ${refusal(core)}`);
+  return new World(core, id);
 }
 
 // The 16 colours as red, green and blue bytes, as the lab's pictures have them.
 export async function palette() {
-  const lib = await theCore();
+  const { lib } = await theCore();
   const out = lib._malloc(48);
   try {
     lib._gnPalette(out);
@@ -275,7 +290,7 @@ export async function palette() {
 
 // The columns of a run's CSV, as its first line.
 export async function csvHeader() {
-  const lib = await theCore();
+  const { lib } = await theCore();
   return text(lib, lib._gnCsvHeader());
 }
 
@@ -283,7 +298,7 @@ export async function csvHeader() {
 // a setting holds at all: [{ key, slot, defaultValue, seedOnly, lowest,
 // highest }], in file order. The dialogue's narrower ranges are settingRules'.
 export async function settingKeys() {
-  const lib = await theCore();
+  const { lib } = await theCore();
   const { lowest, highest } = rangeOf(lib, SETTING_VALUE);
   const keys = [];
   for (let slot = 0; slot < SETTING_COUNT; ++slot)
@@ -295,14 +310,14 @@ export async function settingKeys() {
 // The range the dialogue accepts for every key, given the values answered
 // (maxenergy bounds several), and whether it asks each key at all.
 export async function settingRules(values) {
-  const lib = await theCore();
+  const { lib } = await theCore();
   const table = settingTable(lib, values, 'settingRules');
   return withBytes(lib, new Uint8Array(table.buffer), (pointer) => {
     const out = lib._malloc(4);
     try {
       const rules = [];
       for (let slot = 0; slot < SETTING_COUNT; ++slot) {
-        lib._gnPromptBounds(slot, table[8], out);
+        lib._gnPromptBounds(slot, pointer, out);
         const bounds = new Int16Array(lib.HEAPU8.buffer, out, 2);
         rules.push({ lowest: bounds[0], highest: bounds[1], asked: lib._gnPromptAsked(slot, pointer) === 1 });
       }
@@ -317,13 +332,14 @@ export async function settingRules(values) {
 // rejects with the lab's line when a key is not known.
 export async function readSettings(settings, { name = 'settings.gnt' } = {}) {
   const bytes = fileBytes(settings, 'settings');
-  const lib = await theCore();
+  const core = await theCore();
+  const { lib, table } = core;
   const out = lib._malloc(2 * SETTING_COUNT);
   try {
     const refused = withString(lib, name, (namePointer) => withBytes(lib, bytes,
-      (pointer, length) => lib._gnReadSettings(namePointer, pointer, length, out)));
+      (pointer, length) => lib._gnReadSettings(table, namePointer, pointer, length, out)));
     if (refused !== 0)
-      throw new Error(`genota-lab: ${text(lib, lib._gnError())}`);
+      throw new Error(`genota-lab: ${refusal(core)}`);
     return Array.from(new Int16Array(lib.HEAPU8.buffer, out, SETTING_COUNT));
   } finally {
     lib._free(out);
@@ -332,10 +348,9 @@ export async function readSettings(settings, { name = 'settings.gnt' } = {}) {
 
 // The settings file of 21 values, byte for byte as write-settings writes it.
 export async function writeSettings(values) {
-  const lib = await theCore();
-  const table = settingTable(lib, values, 'writeSettings');
-  const length = withBytes(lib, new Uint8Array(table.buffer), (pointer) => lib._gnWriteSettings(pointer));
-  if (length < 0)
-    throw new Error('cannot write the settings file');
-  return madeBytes(lib, length);
+  const core = await theCore();
+  const { lib } = core;
+  const settings = settingTable(lib, values, 'writeSettings');
+  const length = withBytes(lib, new Uint8Array(settings.buffer), (pointer) => lib._gnWriteSettings(core.table, pointer));
+  return madeBytes(core, length);
 }

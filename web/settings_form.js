@@ -29,7 +29,7 @@ const LABELS = {
 
 export async function settingsForm(container) {
   const keys = await settingKeys();
-  const fields = keys.map(({ key, slot, defaultValue }) => {
+  const fields = keys.map(({ key, slot, defaultValue, lowest, highest }) => {
     const label = document.createElement('label');
     label.dataset.key = key;
     label.append(LABELS[key] ?? key);
@@ -40,7 +40,7 @@ export async function settingsForm(container) {
     range.className = 'range';
     label.append(input, range);
     container.append(label);
-    return { key, slot, defaultValue, label, input, range };
+    return { key, slot, defaultValue, lowest, highest, label, input, range };
   });
 
   function values() {
@@ -50,10 +50,16 @@ export async function settingsForm(container) {
     });
   }
 
+  // The values brought into what a setting holds at all, for asking the
+  // module about them while a field holds a number past that.
+  function heldValues() {
+    return values().map((value, slot) => Math.max(fields[slot].lowest, Math.min(fields[slot].highest, value)));
+  }
+
   // Ranges and sub-settings follow the values as they stand; true when every
   // field that the dialogue asks holds an accepted value.
   async function check() {
-    const rules = await settingRules(values().map((value) => Math.max(-32768, Math.min(32767, value))));
+    const rules = await settingRules(heldValues());
     let good = true;
     for (const field of fields) {
       const { lowest, highest, asked } = rules[field.slot];

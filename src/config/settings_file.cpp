@@ -147,3 +147,14 @@ bool writeSettingsFile(TextFile* file, const std::int16_t table[])
         written = writeTextString(file, settingsEntry(slot, table[slot])) && written;
     return closeTextFile(file) && written;
 }
+
+std::string settingsFileBytes(const std::int16_t table[])
+{
+    std::string bytes;
+    for (int slot = 0; slot < settingCount; ++slot) {
+        std::string entry = settingsEntry(slot, table[slot]);
+        entry.pop_back();
+        bytes += entry + "\r\n";
+    }
+    return bytes;
+}

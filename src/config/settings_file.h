@@ -23,6 +23,9 @@ bool writeSettingsFile(TextFile* file, const std::int16_t table[]);
 // One entry as the file holds it, "key: value" and a line end.
 std::string settingsEntry(int slot, std::int16_t value);
 
+// The bytes writeSettingsFile writes for a table, line ends CR LF.
+std::string settingsFileBytes(const std::int16_t table[]);
+
 // The number a value text stands for: leading spaces and tabs, an optional
 // '+' or '-', then decimal digits up to the first other character, summed in
 // 32 bits that wrap; the low 16 bits as a signed value, 0 without digits.

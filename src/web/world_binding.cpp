@@ -1,30 +1,29 @@
-// The exports that web/genota.js wraps. A world here is a World with what
-// its state file carries besides (its run's name, settings, changes and CSV
-// rows), so that a page's world saves the state the lab would save, and goes
-// on from one the lab saved. Any number live in one module instance.
+// The exports that web/genota.js wraps: a mapping of the core's runs onto
+// numbers JavaScript can hold, with no rule of its own. A world here is a
+// RunRecord, so that a page's world saves the state the lab would save and
+// goes on from one the lab saved. The runs, the last refusal and the bytes a
+// call made belong to a table that genota.js opens once; a run is known by an
+// id with a generation, so that an id kept past its world's free() is caught
+// instead of reaching another world.
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include <memory>
+#include <span>
+#include <vector>
+
 #include "config/prompts.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "platform/printable_text.h"
 #include "state/csv_row.h"
 #include "state/png_palette.h"
-#include "platform/printable_text.h"
-#include "platform/text_file.h"
-#include "state/world_state.h"
+#include "state/run_record.h"
 #include "world/measure.h"
 #include "world/run.h"
 #include "world/world.h"
-
-struct WebWorld {
-    World world;
-    WorldState state; // its rows are the CSV rows so far
-    std::int32_t every; // a row at every multiple of this generation
-};
 
 namespace {
 
@@ -75,65 +74,99 @@ bool isSlot(int slot)
     return slot >= 0 && slot < settingCount;
 }
 
-// What the last call that can fail said, and the bytes the last call made.
-std::string lastError;
-std::string madeBytes;
-char rowText[CSV_ROW_BYTES];
+// The runs of one page, worker or process, and what the calls on them say
+// and make. A slot freed is taken again with its generation one on.
+struct RunTable {
+    struct Slot {
+        std::unique_ptr<RunRecord> run;
+        int generation = 0;
+    };
+    std::vector<Slot> slots;
+    std::string error; // why the last call that failed refused
+    std::string made;  // the bytes the last call made
+    char row[CSV_ROW_BYTES];
+};
 
-// Reads a settings file over the defaults; false, with the lab's message for
-// the file, at a key the table does not know.
-bool readSettingsBytes(std::string_view name, const char* bytes, int length, std::int16_t table[])
+// An id is a slot's index in its low 16 bits and the slot's generation, 1 to
+// 32767, above them: never 0, and always a positive number in JavaScript.
+constexpr int INDEX_BITS = 16;
+constexpr int MOST_SLOTS = 1 << INDEX_BITS;
+constexpr int MOST_GENERATION = 32767;
+
+RunRecord* runOf(RunTable* table, int id)
 {
-    resetSettingsTable(table);
-    SettingsReadResult read =
-        readSettingsFile(openTextBytes(std::string_view(bytes, static_cast<std::size_t>(length))), table);
-    if (read.allKnown)
-        return true;
-    lastError = shown(name) + ": unknown key \"" + shown(read.unknownKey) + "\"";
-    return false;
+    if (table == nullptr || id <= 0)
+        return nullptr;
+    const auto index = static_cast<std::size_t>(id & (MOST_SLOTS - 1));
+    if (index >= table->slots.size())
+        return nullptr;
+    RunTable::Slot& slot = table->slots[index];
+    return slot.generation == (id >> INDEX_BITS) ? slot.run.get() : nullptr;
 }
 
-// The run's name a lab run of the file gets: the file name without folder
-// and extension.
-std::string runName(std::string_view name)
+// The id of a new run in a free slot, 0 when every slot is taken.
+int keep(RunTable& table, std::unique_ptr<RunRecord> run)
 {
-    std::size_t slash = name.find_last_of('/');
-    std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    std::size_t dot = base.find_last_of('.');
-    return std::string(dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot));
-}
-
-// The rows of the CSV as the lab's would stand if its run ended here: every
-// row so far, and the world's own when the last is not of this generation.
-void closeRows(const WebWorld& web, std::vector<RunRow>& rows)
-{
-    rows = web.state.rows;
-    if (rows.empty() || rows.back().generation != web.world.generation)
-        rows.push_back(measureWorld(web.world));
+    std::size_t index = 0;
+    while (index < table.slots.size() && table.slots[index].run != nullptr)
+        ++index;
+    if (index == table.slots.size()) {
+        if (index == MOST_SLOTS) {
+            table.error = "too many worlds at once: free some";
+            return 0;
+        }
+        table.slots.emplace_back();
+    }
+    RunTable::Slot& slot = table.slots[index];
+    slot.generation = slot.generation % MOST_GENERATION + 1;
+    slot.run = std::move(run);
+    return (slot.generation << INDEX_BITS) | static_cast<int>(index);
 }
 
 // The message of a number refused by the core, as genota.js words its own.
-bool refuseArgument(const char* name, int kind, int value)
+bool refuseArgument(RunTable& table, const char* name, int kind, int value)
 {
     ArgumentRange range = argumentRange(kind);
-    lastError = std::string(name) + ": a whole number from " + std::to_string(range.lowest) + " to "
+    table.error = std::string(name) + ": a whole number from " + std::to_string(range.lowest) + " to "
         + std::to_string(range.highest) + ", not " + std::to_string(value);
     return false;
 }
 
-bool takesLength(int length)
+bool takesLength(RunTable& table, int length)
 {
     if (length >= 0)
         return true;
-    lastError = "the file's length is less than 0";
+    table.error = "the file's length is less than 0";
     return false;
 }
 
 // The arguments every new world shares; false, with the message, for one
 // out of its range.
-bool takesNewWorld(int length, int every)
+bool takesNewWorld(RunTable& table, int length, int every)
 {
-    return takesLength(length) && (inRange(ARGUMENT_EVERY, every) || refuseArgument("every", ARGUMENT_EVERY, every));
+    return takesLength(table, length)
+        && (inRange(ARGUMENT_EVERY, every) || refuseArgument(table, "every", ARGUMENT_EVERY, every));
+}
+
+std::string_view bytesOf(const char* bytes, int length)
+{
+    return std::string_view(bytes, static_cast<std::size_t>(length));
+}
+
+// A row as text in the table's buffer, without its line end.
+const char* rowText(RunTable& table, const RunRow& row)
+{
+    std::size_t length = formatCsvRow(row, table.row);
+    if (length > 0 && table.row[length - 1] == '\n')
+        --length;
+    table.row[length] = '\0';
+    return table.row;
+}
+
+int made(RunTable& table, std::string bytes)
+{
+    table.made = std::move(bytes);
+    return static_cast<int>(table.made.size());
 }
 
 } // namespace
@@ -152,86 +185,94 @@ int gnArgumentHighest(int kind)
     return argumentRange(kind).highest;
 }
 
-// A world from settings-file bytes, seeded as the lab seeds a run; nullptr
-// when the file is refused (gnError says why).
-WebWorld* gnCreate(const char* name, const char* bytes, int length, int replaceSeed, int seed, int every)
+RunTable* gnOpen()
 {
-    if (!takesNewWorld(length, every))
-        return nullptr;
+    return new RunTable{};
+}
+
+void gnClose(RunTable* table)
+{
+    delete table;
+}
+
+// 1 while an id names a world of the table, 0 once it is freed.
+int gnLive(RunTable* table, int id)
+{
+    return runOf(table, id) != nullptr ? 1 : 0;
+}
+
+// A world from settings-file bytes, seeded as the lab seeds a run; 0 when
+// the file is refused (gnError says why).
+int gnCreate(RunTable* table, const char* name, const char* bytes, int length, int replaceSeed, int seed, int every)
+{
+    if (!takesNewWorld(*table, length, every))
+        return 0;
     if (replaceSeed != 0 && !inRange(ARGUMENT_SEED, seed)) {
-        refuseArgument("seed", ARGUMENT_SEED, seed);
-        return nullptr;
+        refuseArgument(*table, "seed", ARGUMENT_SEED, seed);
+        return 0;
     }
-    auto* web = new WebWorld{};
-    if (!readSettingsBytes(name, bytes, length, web->state.settings)) {
-        delete web;
-        return nullptr;
+    std::int16_t settings[SETTING_SLOTS];
+    std::string error = readSettingsBytes(name, bytesOf(bytes, length), settings);
+    if (!error.empty()) {
+        table->error = error;
+        return 0;
     }
     if (replaceSeed != 0)
-        web->state.settings[SLOT_SEED] = static_cast<std::int16_t>(seed);
-    startWorld(web->world, web->state.settings);
-    web->state.run = runName(name);
-    web->state.file = name;
-    web->state.rows.push_back(measureWorld(web->world));
-    web->every = every;
-    return web;
+        settings[SLOT_SEED] = static_cast<std::int16_t>(seed);
+    auto run = std::make_unique<RunRecord>();
+    startRun(*run, runNameOf(name), name, settings, every);
+    return keep(*table, std::move(run));
 }
 
 // A world from the bytes of a state file, as genota-lab resume reads one;
-// nullptr, with the lab's message, when they are not a world.
-WebWorld* gnLoadState(const char* name, const char* bytes, int length, int every)
+// 0, with the lab's message, when they are not a world.
+int gnLoadState(RunTable* table, const char* name, const char* bytes, int length, int every)
 {
-    if (!takesNewWorld(length, every))
-        return nullptr;
-    auto* web = new WebWorld{};
-    std::string error =
-        decodeState(std::string_view(bytes, static_cast<std::size_t>(length)), web->world, web->state);
-    if (!error.empty()) {
-        lastError = shown(name) + ": " + error;
-        delete web;
-        return nullptr;
+    if (!takesNewWorld(*table, length, every))
+        return 0;
+    auto run = std::make_unique<RunRecord>();
+    if (!loadRun(*run, bytesOf(bytes, length), every)) {
+        table->error = shown(name) + ": " + run->error;
+        return 0;
     }
-    if (web->state.rows.empty() || web->state.rows.back().generation != web->world.generation)
-        web->state.rows.push_back(measureWorld(web->world));
-    web->every = every;
-    return web;
+    return keep(*table, std::move(run));
 }
 
-WebWorld* gnCopy(const WebWorld* web)
+int gnCopy(RunTable* table, int id)
 {
-    return new WebWorld(*web);
+    const RunRecord* original = runOf(table, id);
+    if (original == nullptr)
+        return 0;
+    auto copy = std::make_unique<RunRecord>();
+    copyRun(*copy, *original);
+    return keep(*table, std::move(copy));
 }
 
-void gnFree(WebWorld* web)
+void gnFree(RunTable* table, int id)
 {
-    delete web;
+    if (runOf(table, id) != nullptr)
+        table->slots[static_cast<std::size_t>(id & (MOST_SLOTS - 1))].run.reset();
 }
 
 // The state file of the world, as genota-lab writes it when a run ends
 // here; its bytes are then at gnMadeBytes. Returns the length.
-int gnSaveState(const WebWorld* web)
+int gnSaveState(RunTable* table, int id)
 {
-    WorldState state = web->state;
-    closeRows(*web, state.rows);
-    madeBytes = encodeState(web->world, state);
-    return static_cast<int>(madeBytes.size());
+    const RunRecord* run = runOf(table, id);
+    return run == nullptr ? 0 : made(*table, runStateBytes(*run));
 }
 
 // The whole CSV of the run, header and line ends included, as gnSaveState's
 // rows; its bytes are then at gnMadeBytes. Returns the length.
-int gnCsv(const WebWorld* web)
+int gnCsv(RunTable* table, int id)
 {
-    std::vector<RunRow> rows;
-    closeRows(*web, rows);
-    madeBytes = std::string(CSV_HEADER) + "\n";
-    for (const RunRow& row : rows)
-        madeBytes.append(rowText, formatCsvRow(row, rowText));
-    return static_cast<int>(madeBytes.size());
+    const RunRecord* run = runOf(table, id);
+    return run == nullptr ? 0 : made(*table, runCsvBytes(*run));
 }
 
-const char* gnMadeBytes()
+const char* gnMadeBytes(RunTable* table)
 {
-    return madeBytes.data();
+    return table->made.data();
 }
 
 const char* gnCsvHeader()
@@ -264,89 +305,84 @@ int gnIsSeedOnlyKey(int slot)
     return isSlot(slot) && isSeedOnlyKey(slot) ? 1 : 0;
 }
 
-const char* gnError()
+const char* gnError(RunTable* table)
 {
-    return lastError.c_str();
+    return table->error.c_str();
 }
 
 // Up to `turns` turns, fewer when every bug has died; returns how many ran.
-int gnStep(WebWorld* web, int turns)
+int gnStep(RunTable* table, int id, int turns)
 {
-    World& world = web->world;
-    int done = 0;
-    while (done < turns && world.population > 0) {
-        runTurn(world);
-        if (world.generation % web->every == 0)
-            web->state.rows.push_back(measureWorld(world));
-        ++done;
-    }
-    return done;
+    RunRecord* run = runOf(table, id);
+    if (run == nullptr || !inRange(ARGUMENT_TURNS, turns))
+        return 0;
+    return static_cast<int>(stepRun(*run, turns));
 }
 
-int gnGeneration(const WebWorld* web)
+int gnGeneration(RunTable* table, int id)
 {
-    return web->world.generation;
+    const RunRecord* run = runOf(table, id);
+    return run == nullptr ? 0 : run->world->generation;
 }
 
-int gnPopulation(const WebWorld* web)
+int gnPopulation(RunTable* table, int id)
 {
-    return web->world.population;
+    const RunRecord* run = runOf(table, id);
+    return run == nullptr ? 0 : run->world->population;
 }
 
 // The rows the world has made, and one of them, as gnCsvRow gives a row;
 // "" for an index past them.
-int gnRowCount(const WebWorld* web)
+int gnRowCount(RunTable* table, int id)
 {
-    return static_cast<int>(web->state.rows.size());
+    const RunRecord* run = runOf(table, id);
+    return run == nullptr ? 0 : static_cast<int>(run->record.rows.size());
 }
 
-const char* gnRow(const WebWorld* web, int index)
+const char* gnRow(RunTable* table, int id, int index)
 {
-    if (index < 0 || index >= gnRowCount(web))
+    const RunRecord* run = runOf(table, id);
+    if (run == nullptr || index < 0 || index >= static_cast<int>(run->record.rows.size()))
         return "";
-    std::size_t length = formatCsvRow(web->state.rows[static_cast<std::size_t>(index)], rowText);
-    if (length > 0 && rowText[length - 1] == '\n')
-        --length;
-    rowText[length] = '\0';
-    return rowText;
+    return rowText(*table, run->record.rows[static_cast<std::size_t>(index)]);
 }
 
 // The CSV row of the world as it stands, without its line end.
-const char* gnCsvRow(const WebWorld* web)
+const char* gnCsvRow(RunTable* table, int id)
 {
-    std::size_t length = formatCsvRow(measureWorld(web->world), rowText);
-    if (length > 0 && rowText[length - 1] == '\n')
-        --length;
-    rowText[length] = '\0';
-    return rowText;
+    const RunRecord* run = runOf(table, id);
+    return run == nullptr ? "" : rowText(*table, measureWorld(*run->world));
 }
 
-const std::uint8_t* gnPage(const WebWorld* web)
+const std::uint8_t* gnPage(RunTable* table, int id)
 {
-    return &web->world.surface.pixels[0][0][0];
+    const RunRecord* run = runOf(table, id);
+    return run == nullptr ? nullptr : &run->world->surface.pixels[0][0][0];
 }
 
 // A branch's change of one working value, taken as a run's start takes its
 // settings; 1, with the lab's reason, for a key read only at seeding, and
 // with a message for a slot or value out of range.
-int gnSet(WebWorld* web, int slot, int value)
+int gnSet(RunTable* table, int id, int slot, int value)
 {
+    RunRecord* run = runOf(table, id);
+    if (run == nullptr) {
+        table->error = "this world has been freed";
+        return 1;
+    }
     if (!isSlot(slot)) {
-        lastError = "not a setting: slot " + std::to_string(slot);
+        table->error = "not a setting: slot " + std::to_string(slot);
         return 1;
     }
     if (!inRange(ARGUMENT_SETTING_VALUE, value)) {
-        refuseArgument(settingKeys[slot], ARGUMENT_SETTING_VALUE, value);
+        refuseArgument(*table, settingKeys[slot], ARGUMENT_SETTING_VALUE, value);
         return 1;
     }
-    if (isSeedOnlyKey(slot)) {
-        lastError = std::string(settingKeys[slot]) + ": the key is read only when a world is seeded";
+    const SettingChange change{slot, static_cast<std::int16_t>(value)};
+    if (!branchRun(*run, std::span(&change, 1))) {
+        table->error = run->error;
         return 1;
     }
-    WorldState& state = web->state;
-    state.settings[slot] = static_cast<std::int16_t>(value);
-    state.changes += (state.changes.empty() ? "" : " ") + std::string(settingKeys[slot]) + "=" + std::to_string(value);
-    takeBranchSettings(web->world, state.settings);
     return 0;
 }
 
@@ -361,55 +397,49 @@ void gnPalette(std::uint8_t* out)
 }
 
 // The run keys that change what a run shows: g, c and t.
-void gnKey(WebWorld* web, int code)
+void gnKey(RunTable* table, int id, int code)
 {
-    applyRunKey(web->world, code);
+    RunRecord* run = runOf(table, id);
+    if (run != nullptr)
+        applyRunKey(*run->world, code);
 }
 
 // The 21 values of a settings file read over the defaults, into `values`;
 // 0, or 1 when refused.
-int gnReadSettings(const char* name, const char* bytes, int length, std::int16_t* values)
+int gnReadSettings(RunTable* table, const char* name, const char* bytes, int length, std::int16_t* values)
 {
-    std::int16_t table[SETTING_SLOTS];
-    if (!takesLength(length) || !readSettingsBytes(name, bytes, length, table))
+    if (!takesLength(*table, length))
         return 1;
+    std::int16_t settings[SETTING_SLOTS];
+    std::string error = readSettingsBytes(name, bytesOf(bytes, length), settings);
+    if (!error.empty()) {
+        table->error = error;
+        return 1;
+    }
     for (int slot = 0; slot < settingCount; ++slot)
-        values[slot] = table[slot];
+        values[slot] = settings[slot];
     return 0;
 }
 
 // The settings file of 21 values, as write-settings writes it; its bytes are
-// then at gnMadeBytes. Returns the length, -1 when the write failed.
-int gnWriteSettings(const std::int16_t* values)
+// then at gnMadeBytes. Returns the length.
+int gnWriteSettings(RunTable* table, const std::int16_t* values)
 {
-    std::int16_t table[SETTING_SLOTS];
-    resetSettingsTable(table);
+    std::int16_t settings[SETTING_SLOTS];
+    resetSettingsTable(settings);
     for (int slot = 0; slot < settingCount; ++slot)
-        table[slot] = values[slot];
-    const char* path = "/settings.gnt";
-    TextFile* file = createTextFile(path);
-    if (file == nullptr || !writeSettingsFile(file, table))
-        return -1;
-    madeBytes.clear();
-    std::FILE* written = std::fopen(path, "rb");
-    if (written == nullptr)
-        return -1;
-    char chunk[512];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, written)) > 0)
-        madeBytes.append(chunk, got);
-    std::fclose(written);
-    std::remove(path);
-    return static_cast<int>(madeBytes.size());
+        settings[slot] = values[slot];
+    return made(*table, settingsFileBytes(settings));
 }
 
-// The dialogue's accepted range of a key, given the maxenergy answered before
-// it, as out[0]..out[1]; 0, or 1 for a slot or maxenergy out of range.
-int gnPromptBounds(int slot, int maxenergy, std::int16_t* out)
+// The dialogue's accepted range of a key, given the values answered before
+// it (maxenergy bounds several), as out[0]..out[1]; 0, or 1 for a slot out
+// of range.
+int gnPromptBounds(int slot, const std::int16_t* values, std::int16_t* out)
 {
-    if (!isSlot(slot) || !inRange(ARGUMENT_SETTING_VALUE, maxenergy))
+    if (!isSlot(slot))
         return 1;
-    PromptBounds bounds = promptBounds(slot, static_cast<std::int16_t>(maxenergy));
+    PromptBounds bounds = promptBounds(slot, values[SLOT_MAXENERGY]);
     out[0] = bounds.lowest;
     out[1] = bounds.highest;
     return 0;

@@ -192,6 +192,7 @@ TEST_F(SettingsFileOnDisk, WritingAndReadingBackGivesTheSameValues)
     std::copy(std::begin(values), std::end(values), settingValues);
     ASSERT_TRUE(writeSettingsFile(createTextFile(path("round.gnt").c_str()), settingValues));
     EXPECT_NE(bytesOf("round.gnt").find("initialenergy: -40\r\n"), std::string::npos);
+    EXPECT_EQ(settingsFileBytes(settingValues), bytesOf("round.gnt")) << "the bytes a file would hold, in memory";
 
     resetSettingsTable(settingValues);
     SettingsReadResult result = readSettingsFile(openTextFile(path("round.gnt").c_str()), settingValues);

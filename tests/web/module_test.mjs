@@ -285,49 +285,62 @@ test('the core bounds every index and number itself', async () => {
   const name = bytes('garden.gnt');
   const settings = fs.readFileSync(example('examples/garden.gnt'));
   const file = bytes(settings.toString('latin1'));
-  const error = () => lib.UTF8ToString(lib._gnError());
+  const table = lib._gnOpen();
+  const error = () => lib.UTF8ToString(lib._gnError(table));
 
   for (const every of [0, -5]) {
-    assert.equal(lib._gnCreate(name, file, settings.length, 0, 0, every), 0, `every ${every}`);
+    assert.equal(lib._gnCreate(table, name, file, settings.length, 0, 0, every), 0, `every ${every}`);
     assert.match(error(), /^every: a whole number from 1 to 2147483647, not -?\d+$/);
   }
-  assert.equal(lib._gnCreate(name, file, settings.length, 1, 40000, 1), 0);
+  assert.equal(lib._gnCreate(table, name, file, settings.length, 1, 40000, 1), 0);
   assert.match(error(), /^seed: a whole number from 0 to 32767, not 40000$/);
-  assert.equal(lib._gnCreate(name, file, -1, 0, 0, 1), 0);
+  assert.equal(lib._gnCreate(table, name, file, -1, 0, 0, 1), 0);
   const values = lib._malloc(2 * 21);
-  assert.equal(lib._gnReadSettings(name, file, -1, values), 1);
+  assert.equal(lib._gnReadSettings(table, name, file, -1, values), 1);
 
-  const handle = lib._gnCreate(name, file, settings.length, 0, 0, 1);
+  const handle = lib._gnCreate(table, name, file, settings.length, 0, 0, 1);
   assert.notEqual(handle, 0);
-  assert.equal(lib._gnStep(handle, -1), 0);
-  assert.equal(lib._gnStep(handle, 3), 3);
-  const stateLength = lib._gnSaveState(handle);
-  const state = lib.HEAPU8.slice(lib._gnMadeBytes(), lib._gnMadeBytes() + stateLength);
+  assert.equal(lib._gnStep(table, handle, -1), 0);
+  assert.equal(lib._gnStep(table, handle, 3), 3);
+  const stateLength = lib._gnSaveState(table, handle);
+  const state = lib.HEAPU8.slice(lib._gnMadeBytes(table), lib._gnMadeBytes(table) + stateLength);
   const statePointer = lib._malloc(state.length);
   lib.HEAPU8.set(state, statePointer);
-  assert.equal(lib._gnLoadState(name, statePointer, state.length, 0), 0);
-  assert.equal(lib._gnLoadState(name, statePointer, -1, 1), 0);
-  assert.notEqual(lib._gnLoadState(name, statePointer, state.length, 1), 0);
+  assert.equal(lib._gnLoadState(table, name, statePointer, state.length, 0), 0);
+  assert.equal(lib._gnLoadState(table, name, statePointer, -1, 1), 0);
+  assert.notEqual(lib._gnLoadState(table, name, statePointer, state.length, 1), 0);
 
-  assert.equal(lib._gnRowCount(handle), 4);
+  assert.equal(lib._gnRowCount(table, handle), 4);
   for (const index of [-3, -1, 4, 2 ** 31 - 1])
-    assert.equal(lib.UTF8ToString(lib._gnRow(handle, index)), '', `row ${index}`);
-  assert.match(lib.UTF8ToString(lib._gnRow(handle, 3)), /^3,/);
+    assert.equal(lib.UTF8ToString(lib._gnRow(table, handle, index)), '', `row ${index}`);
+  assert.match(lib.UTF8ToString(lib._gnRow(table, handle, 3)), /^3,/);
 
   const garden = 4;
   for (const [slot, value] of [[-1, 0], [21, 0], [1000, 0], [garden, 40000], [garden, -40000]])
-    assert.equal(lib._gnSet(handle, slot, value), 1, `slot ${slot} value ${value}`);
-  assert.equal(lib._gnSet(handle, garden, 0), 0);
+    assert.equal(lib._gnSet(table, handle, slot, value), 1, `slot ${slot} value ${value}`);
+  assert.equal(lib._gnSet(table, handle, garden, 0), 0);
+
+  // an id outlives its world's free() without reaching another world
+  const copy = lib._gnCopy(table, handle);
+  lib._gnFree(table, copy);
+  assert.equal(lib._gnLive(table, copy), 0);
+  const next = lib._gnCopy(table, handle);
+  assert.notEqual(next, copy, 'a slot taken again gets an id of its own');
+  assert.equal(lib._gnStep(table, copy, 5), 0);
+  assert.equal(lib._gnGeneration(table, next), 3);
+  assert.equal(lib._gnSet(table, copy, garden, 1), 1);
+  assert.equal(error(), 'this world has been freed');
+  assert.equal(lib._gnLive(table, 0), 0);
 
   const out = lib._malloc(4);
   for (const slot of [-1, 21, 2 ** 31 - 1]) {
     assert.equal(lib.UTF8ToString(lib._gnSettingKey(slot)), '', `key of ${slot}`);
     assert.equal(lib._gnSettingDefault(slot), 0, `default of ${slot}`);
     assert.equal(lib._gnIsSeedOnlyKey(slot), 0, `seed-only ${slot}`);
-    assert.equal(lib._gnPromptBounds(slot, 1000, out), 1, `bounds of ${slot}`);
+    assert.equal(lib._gnPromptBounds(slot, values, out), 1, `bounds of ${slot}`);
     assert.equal(lib._gnPromptAsked(slot, out), 0, `asked ${slot}`);
   }
-  assert.equal(lib._gnPromptBounds(0, 1000, out), 0);
+  assert.equal(lib._gnPromptBounds(0, values, out), 0);
 });
 
 test('a link takes every row interval and setting value the form takes, and nothing past them', async () => {
