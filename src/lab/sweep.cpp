@@ -222,6 +222,7 @@ static std::vector<SweepRun> planResumes(const SweepPlan& plan, const std::vecto
         request.statePath = plan.states[index];
         request.turnsAfterState = true;
         request.changes = plan.changes;
+        request.chartHistory = plan.history;
         runs.push_back(std::move(run));
     }
     return runs;
