@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "lab/option_values.h"
 #include "platform/printable_text.h"
 
 const char* const CHART_SERIES_NAMES[CHART_SERIES] = {
@@ -403,6 +404,23 @@ static FinalMeans finalMeans(const SummaryEntry& entry)
     return means;
 }
 
+// A group's name: its settings file's stem, and a branch's changes, which
+// the summary's file field holds after the file's name ("garden garden=0").
+static std::string groupName(const std::string& file)
+{
+    std::string name = file;
+    std::string changes;
+    for (std::size_t space = name.rfind(' '); space != std::string::npos; space = name.rfind(' ')) {
+        int slot = 0;
+        std::int16_t value = 0;
+        if (!parseAssignment(name.substr(space + 1), slot, value).empty())
+            break;
+        changes = name.substr(space) + changes;
+        name.erase(space);
+    }
+    return std::filesystem::path(name).stem().string() + changes;
+}
+
 std::string summaryChartSvg(const std::vector<SummaryEntry>& entries)
 {
     std::vector<FinalMeans> means;
@@ -439,9 +457,9 @@ std::string summaryChartSvg(const std::vector<SummaryEntry>& entries)
         if (groupStart > 0)
             svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + coordinate(panel.top) + "\" x2=\""
                 + coordinate(left) + "\" y2=\"" + coordinate(panel.bottom) + "\" stroke=\"#999999\"/>\n";
-        // the file's name, and below it how many of its runs lived, each cut
+        // the group's name, and below it how many of its runs lived, each cut
         // to the group's width: ten files side by side must not smear
-        std::string stem = std::filesystem::path(entries[groupStart].file).stem().string();
+        std::string stem = groupName(entries[groupStart].file);
         std::string centre = "x=\"" + coordinate((left + right) / 2) + "\" text-anchor=\"middle\" y=\"";
         svg += fittedLabel(centre + coordinate(panel.bottom + 16) + "\" data-file=\"" + escapeXml(entries[groupStart].file)
                                + "\"",

@@ -1,5 +1,6 @@
 // The charts of resumed and branched runs, through the program: what they
-// draw of the run before the state and the mark at the state.
+// draw of the run before the state, the mark at the state, and the summary
+// of a sweep of branches.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string DEFAULT_FILE = EXAMPLES_DIR "/default.gnt";
 const std::string GARDEN_FILE = EXAMPLES_DIR "/garden.gnt";
 
 struct Point {
@@ -164,4 +166,21 @@ TEST_F(ResumedChart, HistoryWantsPlot)
     EXPECT_NE(exit.errors.find("--history"), std::string::npos) << exit.errors;
     EXPECT_NE(exit.errors.find("--plot"), std::string::npos) << exit.errors;
     EXPECT_FALSE(fs::exists(out / "garden.csv"));
+}
+
+TEST_F(ResumedChart, TheSummaryOfASweepOfBranchesNamesTheirChanges)
+{
+    ASSERT_EQ(runLab({"run", DEFAULT_FILE, "--turns", "200", "--checkpoint-every", "200", "--out", first.string(), "--force"})
+                  .status,
+              0);
+    fs::path out = freshFolder("out");
+    LabExit exit = runLab({"resume", state(), (first / "default-g200.state").string(), "--turns", "10", "--set",
+                           "garden=0", "--plot", "--out", out.string()});
+    ASSERT_EQ(exit.status, 0) << exit.errors;
+    std::string svg = readBytes(out / "summary.svg");
+    if (haveXmllint()) {
+        EXPECT_EQ(xmllint({"--noout", (out / "summary.svg").string()}), "");
+    }
+    for (const char* name : {"garden garden=0", "default garden=0"})
+        EXPECT_NE(svg.find(std::string(">") + name + "</text>"), std::string::npos) << name;
 }

@@ -316,3 +316,28 @@ TEST(RunChart, AMarkLabelNearAnEdgeStaysOverThePlot)
         EXPECT_LE(std::stod(text[1]) + half, 760) << c.what;
     }
 }
+
+TEST(SummaryChart, ABranchsGroupIsNamedWithItsChanges)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+    } cases[] = {
+        {"examples/garden.gnt garden=0", "garden garden=0"},
+        {"examples/garden.gnt garden=0 bactenergy=60", "garden garden=0 bactenergy=60"},
+        {"examples/garden.gnt", "garden"},
+        // a space in a folder's name is not a change
+        {"my runs/dry.gnt", "dry"},
+        {"my runs/dry spell.gnt", "dry spell"},
+    };
+    std::vector<SummaryEntry> entries;
+    for (const Case& c : cases)
+        entries.push_back(SummaryEntry{c.file, 1, std::string("\"") + c.file + "\",1,50,limit,10,1,2,3,-1,-2,0.5,1.5,900,0.1"});
+    std::string svg = summaryChartSvg(entries);
+    expectValidXml(svg, "branches.svg");
+    // shown whole, or cut to its group with the whole name as a tooltip
+    for (const Case& c : cases)
+        EXPECT_TRUE(svg.find(std::string(">") + c.name + "</text>") != std::string::npos
+                    || svg.find(std::string("<title>") + c.name + "</title>") != std::string::npos)
+            << c.file;
+}
