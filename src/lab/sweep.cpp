@@ -296,6 +296,7 @@ FolderRecord sweepRecord(const SweepPlan& plan)
     record.every = plan.every;
     record.pngEvery = plan.pngEvery;
     record.plot = plan.plot;
+    record.history = plan.history;
     record.shardIndex = plan.shardIndex;
     record.shardCount = plan.shardCount;
     return record;

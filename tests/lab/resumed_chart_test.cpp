@@ -158,14 +158,25 @@ TEST_F(ResumedChart, DrawsTheStatesRowsAndMarkForABranchOrWhenAsked)
     }
 }
 
-TEST_F(ResumedChart, HistoryWantsPlot)
+TEST_F(ResumedChart, HistoryWantsPlotAndIsPartOfTheCommand)
 {
     fs::path out = freshFolder("out");
-    LabExit exit = runLab({"resume", state(), "--turns", "10", "--history", "--out", out.string()});
-    EXPECT_EQ(exit.status, 2);
-    EXPECT_NE(exit.errors.find("--history"), std::string::npos) << exit.errors;
-    EXPECT_NE(exit.errors.find("--plot"), std::string::npos) << exit.errors;
+    LabExit alone = runLab({"resume", state(), "--turns", "10", "--history", "--out", out.string()});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.errors.find("--history"), std::string::npos) << alone.errors;
+    EXPECT_NE(alone.errors.find("--plot"), std::string::npos) << alone.errors;
     EXPECT_FALSE(fs::exists(out / "garden.csv"));
+
+    // charts of another look are results of another command
+    ASSERT_EQ(runLab({"resume", state(), "--turns", "10", "--plot", "--out", out.string()}).status, 0);
+    EXPECT_EQ(readBytes(out / "command.txt").find("history"), std::string::npos);
+    LabExit other = runLab({"resume", state(), "--turns", "10", "--plot", "--history", "--out", out.string()});
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.errors.find("(--history no there, yes now)"), std::string::npos) << other.errors;
+    ASSERT_EQ(runLab({"resume", state(), "--turns", "10", "--plot", "--history", "--force", "--out", out.string()}).status, 0);
+    EXPECT_NE(readBytes(out / "command.txt").find("\nhistory: yes\n"), std::string::npos);
+    LabExit again = runLab({"resume", state(), "--turns", "10", "--plot", "--history", "--out", out.string()});
+    EXPECT_EQ(again.status, 0) << again.errors;
 }
 
 TEST_F(ResumedChart, TheSummaryOfASweepOfBranchesNamesTheirChanges)
