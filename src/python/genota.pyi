@@ -1,7 +1,7 @@
 """GENOTA, an artificial-life world, as a library."""
 
 import os
-from typing import Dict, Iterable, List, Optional, Union
+from typing import Dict, Iterable, List, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -67,6 +67,8 @@ class World:
         """The world in the lab's state format: genota-lab resume goes on from it."""
     def __copy__(self) -> "World": ...
     def __deepcopy__(self, memo: object) -> "World": ...
+    def __getstate__(self) -> Tuple[bytes, Optional[int], bool]: ...
+    def __setstate__(self, state: Tuple[bytes, Optional[int], bool]) -> None: ...
 
 def load_state(state: Union[bytes, str, "os.PathLike[str]"], every: Optional[int] = None) -> World:
     """A world from a state's bytes or a state file, as genota-lab and save_state write them."""

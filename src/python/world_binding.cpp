@@ -10,6 +10,7 @@
 #include "python/settings_argument.h"
 #include "python/state_binding.h"
 #include "python/world_handle.h"
+#include "python/world_pickle.h"
 #include "python/world_rows.h"
 #include "python/world_views.h"
 #include "world/measure.h"
@@ -196,7 +197,10 @@ given, replaces the settings' seed (0..32767). With every, the world keeps the
 CSV rows that genota-lab run --every makes, and its saved states are the lab's
 checkpoints byte for byte; without, it keeps none and steps a little faster.
 Bad settings raise ValueError with the lab's message, a file that cannot be
-read OSError.)");
+read OSError.
+
+A World pickles through its state, so it goes to and from the processes of
+multiprocessing and concurrent.futures pools and goes on there exactly.)");
     world.def(py::init(&makeWorld), py::arg("settings"), py::arg("seed") = py::none(), py::arg("every") = py::none())
         .def("step", &step, py::arg("n") = 1,
              R"(Runs up to n turns, fewer when every bug has died; returns the turns run.
@@ -245,7 +249,8 @@ none, unless it was made with every.)")
         .def("copy", &copyWorld, "An independent copy: a branch in memory.")
         .def("__copy__", &copyWorld)
         .def("__deepcopy__", [](WorldHandle& handle, const py::object&) { return copyWorld(handle); })
-        .def("__repr__", &describe);
+        .def("__repr__", &describe)
+        .def(py::pickle(&pickledWorld, &unpickledWorld));
     bindRows(world);
     module.def("load_state", &loadState, py::arg("state"), py::arg("every") = py::none(),
                R"(A World from the bytes of a state or from a state file's path, as genota-lab
@@ -253,5 +258,8 @@ run --checkpoint-every and World.save_state write them; it goes on exactly as
 the run it was saved from. With every, the state's CSV rows are kept and go on
 at that spacing, as genota-lab resume --every goes on; without, they are left
 out. A state that is no world raises ValueError with the lab's message, a
-file that cannot be read OSError.)");
+file that cannot be read OSError.
+
+A World pickles through its state, so it goes to and from the processes of
+multiprocessing and concurrent.futures pools and goes on there exactly.)");
 }
