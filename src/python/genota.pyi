@@ -74,10 +74,10 @@ def load_state(state: Union[bytes, str, "os.PathLike[str]"], every: Optional[int
     """A world from a state's bytes or a state file, as genota-lab and save_state write them."""
 
 def sweep(
-    files: Union[PathLike, Iterable[PathLike]],
+    files: Union[Settings, Iterable[Settings]],
     seeds: Union[None, int, Iterable[int]],
     turns: int,
     every: int = 1,
     jobs: Optional[int] = None,
 ) -> "pandas.DataFrame":
-    """Every settings file with every seed on the lab's worker pool, as the lab's table.csv."""
+    """Every settings file (or bytes, or dict) with every seed on the lab's worker pool, as the lab's table.csv."""
