@@ -8,7 +8,11 @@ namespace py = pybind11;
 
 py::tuple pickledWorld(WorldHandle& handle)
 {
-    bool rowOfNowAdded = rowsUntilNow(handle).size() != handle.record.rows.size();
+    bool rowOfNowAdded;
+    {
+        BusyGuard guard(handle);
+        rowOfNowAdded = rowsUntilNow(handle).size() != handle.record.rows.size();
+    }
     py::object every = handle.every > 0 ? py::object(py::int_(handle.every)) : py::object(py::none());
     return py::make_tuple(saveState(handle), every, rowOfNowAdded);
 }

@@ -33,25 +33,26 @@ double csvMean(std::int64_t sum, std::int32_t count)
     return text[0] == '\0' ? std::nan("") : std::strtod(text, nullptr);
 }
 
-const char NO_ROWS[] = "this world keeps no rows: make it with every=K, or load its state with every=K";
-
-std::string keptCsv(WorldHandle& handle)
+// The rows until now of a world that keeps rows; raises ValueError for one
+// that keeps none.
+std::vector<RunRow> keptRowsOf(WorldHandle& handle)
 {
     if (handle.every <= 0)
-        raiseValueError(NO_ROWS);
+        raiseValueError("this world keeps no rows: make it with every=K, or load its state with every=K");
     BusyGuard guard(handle);
-    return csvText(rowsUntilNow(handle));
+    return rowsUntilNow(handle);
 }
 
 py::bytes csvBytes(WorldHandle& handle)
 {
-    return py::bytes(keptCsv(handle));
+    return py::bytes(csvText(keptRowsOf(handle)));
 }
 
 // A frame read from the CSV's own bytes, so that its columns and numbers are
 // those pandas reads from the lab's file; a list of dicts without pandas.
 py::object keptRows(WorldHandle& handle)
 {
+    std::vector<RunRow> rows = keptRowsOf(handle);
     py::object pandas;
     try {
         pandas = py::module_::import("pandas");
@@ -59,17 +60,8 @@ py::object keptRows(WorldHandle& handle)
         if (!error.matches(PyExc_ImportError))
             throw;
     }
-    if (pandas) {
-        py::object text = py::module_::import("io").attr("BytesIO")(csvBytes(handle));
-        return pandas.attr("read_csv")(text);
-    }
-    if (handle.every <= 0)
-        raiseValueError(NO_ROWS);
-    std::vector<RunRow> rows;
-    {
-        BusyGuard guard(handle);
-        rows = rowsUntilNow(handle);
-    }
+    if (pandas)
+        return pandas.attr("read_csv")(py::module_::import("io").attr("BytesIO")(py::bytes(csvText(rows))));
     py::list dicts;
     for (const RunRow& row : rows)
         dicts.append(rowDict(row));
