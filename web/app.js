@@ -128,6 +128,7 @@ worker.onmessage = ({ data }) => {
     break;
   case 'branched':
     $('unbranch').disabled = false;
+    charts.markBranch(data.generation, data.label);
     break;
   case 'refused':
     say(['create', 'resume'].includes(data.about) ? `${data.message}\nThe world goes on as it was.` : data.message);

@@ -7,6 +7,34 @@ import uPlot from './uPlot.esm.js';
 const MAX_POINTS = 2000;
 const GENE_COLOURS = ['#e6194b', '#3cb44b', '#4363d8', '#f58231', '#911eb4', '#42d4f4', '#808080'];
 const WORLD_DASH = [[], [6, 4]];
+const MARK_COLOUR = '#555555';
+
+// A dashed line down the plot at the generation the branch left the run,
+// with the branch's change beside it, on the side with room.
+function drawMark(chart, mark, labelled) {
+  const x = Math.round(chart.valToPos(mark.generation, 'x', true)) + 0.5;
+  const { left, top, width, height } = chart.bbox;
+  if (!(x >= left && x <= left + width))
+    return;
+  const ratio = devicePixelRatio;
+  const { ctx } = chart;
+  ctx.save();
+  ctx.strokeStyle = MARK_COLOUR;
+  ctx.lineWidth = Math.max(1, Math.round(ratio));
+  ctx.setLineDash([4 * ratio, 3 * ratio]);
+  ctx.beginPath();
+  ctx.moveTo(x, top);
+  ctx.lineTo(x, top + height);
+  ctx.stroke();
+  if (labelled) {
+    const onLeft = x > left + width / 2;
+    ctx.fillStyle = MARK_COLOUR;
+    ctx.font = `${12 * ratio}px sans-serif`;
+    ctx.textAlign = onLeft ? 'right' : 'left';
+    ctx.fillText(mark.label, x + (onLeft ? -4 : 4) * ratio, top + 14 * ratio);
+  }
+  ctx.restore();
+}
 
 function series(label, colour, dash) {
   return { label, stroke: colour, width: 1.5, dash, spanGaps: false, points: { show: false } };
@@ -21,6 +49,11 @@ export function createCharts(container) {
   let means = []; // means[world][column]: gene0..gene5, size
   let dirty = false;
   let charts = [];
+  let mark = null; // { generation, label } of the branch
+
+  function markPlugin(labelled) {
+    return { hooks: { draw: [(chart) => mark !== null && drawMark(chart, mark, labelled)] } };
+  }
 
   function build() {
     for (const chart of charts)
@@ -30,12 +63,14 @@ export function createCharts(container) {
     const common = { width, height: 220, scales: { x: { time: false } }, legend: { live: false } };
     const population = new uPlot({
       ...common,
+      plugins: [markPlugin(true)],
       title: 'Population',
       series: [{ label: 'generation' },
         ...labels.map((label, world) => series(label, world === 0 ? '#d0d' : '#0a8', WORLD_DASH[world]))],
     }, [[]], container);
     const genes = new uPlot({
       ...common,
+      plugins: [markPlugin(false)],
       height: 300,
       title: 'Gene means and mean size',
       series: [{ label: 'generation' }, ...labels.flatMap((label, world) => GENE_COLOURS.map((colour, column) =>
@@ -46,6 +81,7 @@ export function createCharts(container) {
   }
 
   function reset(worldLabels, rowsEvery) {
+    mark = null;
     labels = worldLabels;
     every = rowsEvery;
     stride = 1;
@@ -57,6 +93,8 @@ export function createCharts(container) {
 
   // A branch joins (or leaves) the charts; the run's curves so far stay.
   function setWorlds(worldLabels) {
+    if (worldLabels.length < 2)
+      mark = null;
     const empty = () => x.map(() => null);
     populations = worldLabels.map((_, world) => populations[world] ?? empty());
     means = worldLabels.map((_, world) => means[world] ?? GENE_COLOURS.map(empty));
@@ -104,6 +142,13 @@ export function createCharts(container) {
       thin();
   }
 
+  // Where the branch left the run; its curves before are the run's own.
+  function markBranch(generation, label) {
+    mark = { generation, label };
+    for (const chart of charts)
+      chart.redraw(false, false);
+  }
+
   function draw() {
     if (!dirty || charts.length === 0)
       return;
@@ -119,5 +164,5 @@ export function createCharts(container) {
         chart.setSize({ width, height: chart.height });
   }).observe(container);
 
-  return { reset, setWorlds, add, draw };
+  return { reset, setWorlds, markBranch, add, draw };
 }

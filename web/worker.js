@@ -142,7 +142,7 @@ const handlers = {
     for (const item of worlds.slice(1))
       item.world.free();
     worlds = [worlds[0], entry(copy, label, worlds[0].sentRows)];
-    postMessage({ type: 'branched' });
+    postMessage({ type: 'branched', generation: copy.generation, label });
     postFrame();
   },
 

@@ -76,10 +76,11 @@ static std::string writeSnapshot(const World& world, PendingFiles& pending, cons
     return writeFailure(request, name, errno);
 }
 
-static bool writeChart(PendingFiles& pending, const RunRequest& request, const RunResult& result)
+static bool writeChart(PendingFiles& pending, const RunRequest& request, const RunResult& result,
+                       const ChartHistory& history)
 {
     std::string title = request.outputStem + ": " + result.file + ", seed " + std::to_string(result.seed);
-    std::string svg = runChartSvg(title, result.rows);
+    std::string svg = runChartSvg(title, result.rows, history);
     errno = 0;
     std::FILE* file = createPending(pending, request.outputStem + ".svg");
     if (file == nullptr)
@@ -112,10 +113,10 @@ static std::int32_t lastGeneration(const RunRequest& request, std::int32_t start
     return static_cast<std::int32_t>(std::min<std::int64_t>(last, INT32_MAX));
 }
 
-// The changes of a branch, as a header and a summary give them.
-static std::string changesText(const WorldState& state, const std::vector<SettingChange>& changes)
+// The text followed by "key=value ..." of a branch's changes: a header and a
+// summary give a state's changes and then this branch's.
+static std::string changeList(std::string text, const std::vector<SettingChange>& changes)
 {
-    std::string text = state.changes;
     for (const SettingChange& change : changes) {
         if (!text.empty())
             text += ' ';
@@ -144,15 +145,32 @@ static std::string beginWorld(World& world, const RunRequest& request, WorldStat
     std::string error = readStateFile(request.statePath, world, state);
     if (!error.empty())
         return error;
-    if (!request.stateHistory)
-        state.rows.clear();
     if (!request.changes.empty()) {
-        state.changes = changesText(state, request.changes);
+        state.changes = changeList(state.changes, request.changes);
         for (const SettingChange& change : request.changes)
             state.settings[change.slot] = change.value;
         takeBranchSettings(world, state.settings);
     }
     return "";
+}
+
+// What a resumed run's chart shows of its past: a branch's always, a plain
+// resume's when asked. The state's rows leave the state either way, since
+// the states this run writes carry its own rows.
+static ChartHistory takeChartHistory(const RunRequest& request, WorldState& state, std::int32_t generation)
+{
+    ChartHistory history;
+    if (request.statePath.empty() || request.stateHistory)
+        return history;
+    bool branch = !request.changes.empty();
+    if (request.plot && (branch || request.chartHistory)) {
+        history.marked = true;
+        history.generation = generation;
+        history.label = changeList("", request.changes);
+        history.rows = std::move(state.rows);
+    }
+    std::vector<RunRow>().swap(state.rows);
+    return history;
 }
 
 // The pictures on the way, committed at each state so that a run that goes
@@ -193,6 +211,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     std::string error = beginWorld(world, request, state);
     if (!error.empty())
         return failRunFiles(files, csv, result, error);
+    const ChartHistory history = takeChartHistory(request, state, world.generation);
     result.seed = world.working.seed;
     result.file = state.file + (state.changes.empty() ? "" : " " + state.changes);
     const std::int32_t last = lastGeneration(request, world.generation);
@@ -269,7 +288,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     std::string failure = writeSnapshot(world, files.last, request, finalPictureName(request.outputStem));
     if (!failure.empty())
         return failRunFiles(files, csv, result, failure);
-    if (request.plot && !writeChart(files.last, request, result))
+    if (request.plot && !writeChart(files.last, request, result, history))
         return failRunFiles(files, csv, result, writeFailure(request, request.outputStem + ".svg", errno));
     if (!request.keepRows)
         std::vector<RunRow>().swap(result.rows);

@@ -33,6 +33,7 @@ struct RunRequest {
     std::string statePath;     // go on from this state instead of starting from the settings file
     bool turnsAfterState = false; // turns counts on from the state's generation (resume), not from 0
     bool stateHistory = false; // the CSV opens with the state's rows so far (continue), not its own row
+    bool chartHistory = false; // a plain resume's chart draws the state's rows too, as a branch's always does
     std::vector<SettingChange> changes; // a branch: these working values from the first turn on
 };
 

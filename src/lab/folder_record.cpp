@@ -69,6 +69,8 @@ std::string formatRecord(const FolderRecord& record)
         text += "checkpoint-every: " + std::to_string(record.checkpointEvery) + "\n";
     for (const std::string& change : record.changes)
         text += "set: " + escapeName(change) + "\n";
+    if (record.history)
+        text += "history: yes\n";
     return text;
 }
 
@@ -146,6 +148,10 @@ static bool parseField(const std::string& key, const std::string& value, FolderR
         record.plot = value == "yes";
         return value == "yes" || value == "no";
     }
+    if (key == "history") {
+        record.history = value == "yes";
+        return value == "yes" || value == "no";
+    }
     if (key == "shard")
         return parseShardText(value, record);
     if (key == "set") {
@@ -209,6 +215,8 @@ RecordDifference recordDifference(const FolderRecord& first, const FolderRecord&
         return numbers("--checkpoint-every", first.checkpointEvery, second.checkpointEvery);
     if (first.changes != second.changes)
         return {"--set", filesText(first.changes), filesText(second.changes)};
+    if (first.history != second.history)
+        return {"--history", first.history ? "yes" : "no", second.history ? "yes" : "no"};
     return {};
 }
 

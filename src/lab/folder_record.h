@@ -22,7 +22,8 @@
 // "seeds: from the files" when each file's own seed runs; a file name keeps
 // its bytes but for a backslash, CR and LF, written \\, \r and \n. A run
 // with state files has "checkpoint-every: C" too, and a resume (command:
-// resume, a "file:" per state) a "set: KEY=VALUE" per change of its branch.
+// resume, a "file:" per state) a "set: KEY=VALUE" per change of its branch
+// and "history: yes" when its charts draw the rows its states carried.
 extern const char RECORD_NAME[];
 
 struct FolderRecord {
@@ -39,6 +40,7 @@ struct FolderRecord {
     int shardCount = 1;
     std::int32_t checkpointEvery = 0;
     std::vector<std::string> changes; // KEY=VALUE
+    bool history = false;             // resume --history
 };
 
 std::string formatRecord(const FolderRecord& record);

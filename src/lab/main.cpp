@@ -174,7 +174,9 @@ int main(int argc, char** argv)
     CLI::Option* resumeCheckpointOption =
         resume->add_option("--checkpoint-every", checkpointEvery, "a state file every C turns and at the end")
             ->type_name("C");
-    resume->add_flag("--plot", plan.plot, "SVG charts of every run and of the summary");
+    CLI::Option* resumePlotOption = resume->add_flag("--plot", plan.plot, "SVG charts of every run and of the summary");
+    resume->add_flag("--history", plan.history, "the charts draw the rows each state carried, as a branch's do")
+        ->needs(resumePlotOption);
     CLI::Option* resumeJobsOption =
         resume->add_option("--jobs,-j", jobs, "worker threads, 1 to 1024 (default: every core)")->type_name("J");
     resume->add_option("--set", changes, "a branch: the working value of a key from the first turn on")

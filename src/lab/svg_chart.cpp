@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "lab/option_values.h"
 #include "platform/printable_text.h"
 
 const char* const CHART_SERIES_NAMES[CHART_SERIES] = {
@@ -197,13 +198,18 @@ static void drawFrame(std::string& svg, const Panel& panel, const std::string& l
         + coordinate(middle) + ")\">" + escapeXml(label) + "</text>\n";
 }
 
+// Ticks at the multiples of the step within the axis, which need not start
+// at one: a resumed run's axis starts at its first row. Generations are
+// written out whole, as the CSV writes them.
 static void drawXAxis(std::string& svg, const Axis& axis, double y, const std::string& label)
 {
     double step = axis.step;
-    for (double tick = axis.low; tick <= axis.high + step * 1e-6; tick += step) {
+    for (double tick = std::ceil(axis.low / step - 1e-6) * step; tick <= axis.high + step * 1e-6; tick += step) {
         double x = mapX(axis, tick);
-        svg += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y + 16) + "\" text-anchor=\"middle\">"
-            + number(tick) + "</text>\n";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", std::fabs(tick) < step * 1e-6 ? 0 : tick);
+        svg += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y + 16) + "\" text-anchor=\"middle\">" + text
+            + "</text>\n";
     }
     svg += "<text x=\"" + coordinate((PLOT_LEFT + PLOT_RIGHT) / 2) + "\" y=\"" + coordinate(y + 36)
         + "\" text-anchor=\"middle\">" + escapeXml(label) + "</text>\n";
@@ -242,7 +248,8 @@ static double seriesValue(const RunRow& row, int series)
     return rowMean(row.sizeSum, row.population);
 }
 
-std::string runChartSvg(const std::string& title, const std::vector<RunRow>& rows)
+// The rows drawn, thinned to about MAX_POINTS, the last always kept.
+static std::vector<std::size_t> pickedRows(const std::vector<RunRow>& rows)
 {
     std::size_t stride = std::max<std::size_t>(1, (rows.size() + MAX_POINTS - 1) / MAX_POINTS);
     std::vector<std::size_t> picked;
@@ -250,52 +257,132 @@ std::string runChartSvg(const std::string& title, const std::vector<RunRow>& row
         picked.push_back(i);
     if (!rows.empty() && picked.back() != rows.size() - 1)
         picked.push_back(rows.size() - 1);
+    return picked;
+}
 
-    double lastGeneration = rows.empty() ? 0 : rows.back().generation;
-    Axis generations = roundedAxis(0, lastGeneration, true);
-    generations.high = std::max(lastGeneration, 1.0); // the line ends at the right edge
-    double peak = 0;
-    double low = 1e300;
+struct ValueRanges {
+    double peak = 0; // of the population
+    double low = 1e300; // of the means
     double high = -1e300;
+};
+
+static void widenRanges(ValueRanges& ranges, const std::vector<RunRow>& rows, const std::vector<std::size_t>& picked)
+{
     for (std::size_t i : picked) {
-        peak = std::max(peak, static_cast<double>(rows[i].population));
+        ranges.peak = std::max(ranges.peak, static_cast<double>(rows[i].population));
         if (rows[i].population == 0)
             continue;
         for (int series = 1; series < CHART_SERIES; ++series) {
-            low = std::min(low, seriesValue(rows[i], series));
-            high = std::max(high, seriesValue(rows[i], series));
+            ranges.low = std::min(ranges.low, seriesValue(rows[i], series));
+            ranges.high = std::max(ranges.high, seriesValue(rows[i], series));
         }
     }
-    Panel panels[2] = {{50, 250, roundedAxis(0, peak, true)}, {280, 560, roundedAxis(low, high, false)}};
+}
+
+// From the first generation drawn to the last, so that the lines reach both
+// edges; a lone generation in the middle of a few.
+static Axis generationAxis(double first, double last)
+{
+    Axis axis = roundedAxis(first, last, true);
+    if (last > first) {
+        axis.low = first;
+        axis.high = last;
+    }
+    return axis;
+}
+
+// One series' line, with a mark when it has one point only; `attribute`
+// tells the run's own lines from its history's.
+static void drawSeries(std::string& svg, const std::vector<RunRow>& rows, const std::vector<std::size_t>& picked,
+                       int series, const Panel& panel, const Axis& generations, const std::string& attribute,
+                       const std::string& tone)
+{
+    std::string points;
+    std::size_t count = 0;
+    std::string lastX;
+    std::string lastY;
+    for (std::size_t i : picked) {
+        if (series > 0 && rows[i].population == 0)
+            continue;
+        if (!points.empty())
+            points += ' ';
+        lastX = coordinate(mapX(generations, rows[i].generation));
+        lastY = coordinate(mapY(panel, seriesValue(rows[i], series)));
+        points += lastX + "," + lastY;
+        ++count;
+    }
+    const std::string colour = SERIES_COLOURS[series];
+    svg += "<polyline " + attribute + "=\"" + CHART_SERIES_NAMES[series] + "\" fill=\"none\" stroke=\"" + colour
+        + "\"" + tone + " stroke-width=\"1.5\"" + (series == CHART_SERIES - 1 ? " stroke-dasharray=\"5 3\"" : "")
+        + " points=\"" + points + "\"/>\n";
+    // a line of one point draws nothing, so the point gets a mark
+    if (count == 1)
+        svg += "<circle " + attribute + "=\"" + CHART_SERIES_NAMES[series] + "\" cx=\"" + lastX + "\" cy=\"" + lastY
+            + "\" r=\"3\" fill=\"" + colour + "\"" + tone + "/>\n";
+}
+
+// The history's lines are the series' own colours, faint.
+static const char HISTORY_TONE[] = " stroke-opacity=\"0.35\" fill-opacity=\"0.35\"";
+constexpr double MARK_LABEL_WIDTH = 300;
+
+// A line down both panels at the generation the run went on from, with a
+// branch's changes above the plot.
+static void drawMark(std::string& svg, const ChartHistory& history, const Axis& generations, const Panel panels[2])
+{
+    double x = mapX(generations, history.generation);
+    svg += "<g data-mark=\"" + std::to_string(history.generation) + "\">\n<line x1=\"" + coordinate(x) + "\" y1=\""
+        + coordinate(panels[0].top) + "\" x2=\"" + coordinate(x) + "\" y2=\"" + coordinate(panels[1].bottom)
+        + "\" stroke=\"#555555\" stroke-dasharray=\"4 3\"/>\n";
+    if (!history.label.empty()) {
+        // centred on the mark, but kept over the plot and clear of the legend's column
+        double half = std::min(MARK_LABEL_WIDTH, static_cast<double>(characterCount(history.label)) * CHARACTER_WIDTH) / 2;
+        double centre = std::clamp(x, PLOT_LEFT + half, PLOT_RIGHT - half);
+        svg += fittedLabel("x=\"" + coordinate(centre) + "\" y=\"" + coordinate(panels[0].top - 6)
+                               + "\" text-anchor=\"middle\" fill=\"#555555\"",
+                           history.label, MARK_LABEL_WIDTH, CHARACTER_WIDTH);
+    }
+    svg += "</g>\n";
+}
+
+std::string runChartSvg(const std::string& title, const std::vector<RunRow>& rows, const ChartHistory& history)
+{
+    std::vector<std::size_t> picked = pickedRows(rows);
+    std::vector<std::size_t> pickedHistory = pickedRows(history.rows);
+
+    double first = rows.empty() ? 0 : rows.front().generation;
+    double last = rows.empty() ? 0 : rows.back().generation;
+    if (!history.rows.empty())
+        first = std::min(first, static_cast<double>(history.rows.front().generation));
+    if (history.marked) {
+        first = std::min(first, static_cast<double>(history.generation));
+        last = std::max(last, static_cast<double>(history.generation));
+    }
+    Axis generations = generationAxis(first, last);
+    ValueRanges ranges;
+    widenRanges(ranges, rows, picked);
+    widenRanges(ranges, history.rows, pickedHistory);
+    Panel panels[2] = {{50, 250, roundedAxis(0, ranges.peak, true)},
+                       {280, 560, roundedAxis(ranges.low, ranges.high, false)}};
 
     std::string svg = openSvg(620, title);
     drawFrame(svg, panels[0], "number of bugs");
     drawFrame(svg, panels[1], "mean gene value and size");
     drawXAxis(svg, generations, panels[1].bottom, "generation");
+    if (!history.rows.empty())
+        for (int series = 0; series < CHART_SERIES; ++series)
+            drawSeries(svg, history.rows, pickedHistory, series, panels[series == 0 ? 0 : 1], generations,
+                       "data-history", HISTORY_TONE);
+    if (history.marked)
+        drawMark(svg, history, generations, panels);
     for (int series = 0; series < CHART_SERIES; ++series) {
-        const Panel& panel = panels[series == 0 ? 0 : 1];
-        std::string points;
-        std::size_t count = 0;
-        std::string lastX;
-        std::string lastY;
-        for (std::size_t i : picked) {
-            if (series > 0 && rows[i].population == 0)
-                continue;
-            if (!points.empty())
-                points += ' ';
-            lastX = coordinate(mapX(generations, rows[i].generation));
-            lastY = coordinate(mapY(panel, seriesValue(rows[i], series)));
-            points += lastX + "," + lastY;
-            ++count;
-        }
-        svg += std::string("<polyline data-series=\"") + CHART_SERIES_NAMES[series] + "\" fill=\"none\" stroke=\""
-            + SERIES_COLOURS[series] + "\" stroke-width=\"1.5\""
-            + (series == CHART_SERIES - 1 ? " stroke-dasharray=\"5 3\"" : "") + " points=\"" + points + "\"/>\n";
-        // a line of one point draws nothing, so the point gets a mark
-        if (count == 1)
-            svg += std::string("<circle data-series=\"") + CHART_SERIES_NAMES[series] + "\" cx=\"" + lastX + "\" cy=\""
-                + lastY + "\" r=\"3\" fill=\"" + SERIES_COLOURS[series] + "\"/>\n";
+        drawSeries(svg, rows, picked, series, panels[series == 0 ? 0 : 1], generations, "data-series", "");
         drawLegendEntry(svg, series, series == 0 ? 70 : 300 + 20.0 * (series - 1), false);
+    }
+    if (!history.rows.empty()) {
+        double y = 300 + 20.0 * CHART_SERIES;
+        svg += "<line x1=\"" + coordinate(LEGEND_X) + "\" y1=\"" + coordinate(y) + "\" x2=\"" + coordinate(LEGEND_X + 20)
+            + "\" y2=\"" + coordinate(y) + "\" stroke=\"#333333\"" + HISTORY_TONE + " stroke-width=\"2\"/>\n<text x=\""
+            + coordinate(LEGEND_X + 26) + "\" y=\"" + coordinate(y + 4) + "\">history</text>\n";
     }
     return svg + "</svg>\n";
 }
@@ -315,6 +402,23 @@ static FinalMeans finalMeans(const SummaryEntry& entry)
     for (int series = 0; series < CHART_SERIES; ++series)
         means.values[series] = std::atof(fields[4 + series].c_str());
     return means;
+}
+
+// A group's name: its settings file's stem, and a branch's changes, which
+// the summary's file field holds after the file's name ("garden garden=0").
+static std::string groupName(const std::string& file)
+{
+    std::string name = file;
+    std::string changes;
+    for (std::size_t space = name.rfind(' '); space != std::string::npos; space = name.rfind(' ')) {
+        int slot = 0;
+        std::int16_t value = 0;
+        if (!parseAssignment(name.substr(space + 1), slot, value).empty())
+            break;
+        changes = name.substr(space) + changes;
+        name.erase(space);
+    }
+    return std::filesystem::path(name).stem().string() + changes;
 }
 
 std::string summaryChartSvg(const std::vector<SummaryEntry>& entries)
@@ -353,9 +457,9 @@ std::string summaryChartSvg(const std::vector<SummaryEntry>& entries)
         if (groupStart > 0)
             svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + coordinate(panel.top) + "\" x2=\""
                 + coordinate(left) + "\" y2=\"" + coordinate(panel.bottom) + "\" stroke=\"#999999\"/>\n";
-        // the file's name, and below it how many of its runs lived, each cut
+        // the group's name, and below it how many of its runs lived, each cut
         // to the group's width: ten files side by side must not smear
-        std::string stem = std::filesystem::path(entries[groupStart].file).stem().string();
+        std::string stem = groupName(entries[groupStart].file);
         std::string centre = "x=\"" + coordinate((left + right) / 2) + "\" text-anchor=\"middle\" y=\"";
         svg += fittedLabel(centre + coordinate(panel.bottom + 16) + "\" data-file=\"" + escapeXml(entries[groupStart].file)
                                + "\"",

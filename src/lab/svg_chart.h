@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,22 @@
 constexpr int CHART_SERIES = 1 + GENE_COUNT + 1;
 extern const char* const CHART_SERIES_NAMES[CHART_SERIES];
 
+// What a run that went on from a state shows of its past: the rows the state
+// carried, drawn faint before the run's own, and a mark at the generation it
+// went on from, labelled with a branch's changes ("garden=0"), unlabelled for
+// a plain resume.
+struct ChartHistory {
+    bool marked = false;
+    std::int32_t generation = 0;
+    std::string label;
+    std::vector<RunRow> rows;
+};
+
 // A line chart of one run over its generations: two panels sharing the
-// generation axis, labelled axes, a legend, one polyline per series.
-std::string runChartSvg(const std::string& title, const std::vector<RunRow>& rows);
+// generation axis, labelled axes, a legend, one polyline per series. The
+// axis spans the run's rows, and with a history its rows and mark as well.
+std::string runChartSvg(const std::string& title, const std::vector<RunRow>& rows,
+                        const ChartHistory& history = {});
 
 // The final gene and size means of every run, grouped by settings file, with
 // each group's mean over its runs.

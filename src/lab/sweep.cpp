@@ -224,6 +224,7 @@ static std::vector<SweepRun> planResumes(const SweepPlan& plan, const std::vecto
         request.statePath = plan.states[index];
         request.turnsAfterState = true;
         request.changes = plan.changes;
+        request.chartHistory = plan.history;
         runs.push_back(std::move(run));
     }
     return runs;
@@ -357,6 +358,7 @@ FolderRecord sweepRecord(const SweepPlan& plan)
     record.every = plan.every;
     record.pngEvery = plan.pngEvery;
     record.plot = plan.plot;
+    record.history = plan.history;
     record.shardIndex = plan.shardIndex;
     record.shardCount = plan.shardCount;
     return record;

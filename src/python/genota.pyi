@@ -1,12 +1,13 @@
 """GENOTA, an artificial-life world, as a library."""
 
 import os
-from typing import Dict, Iterable, Optional, Union
+from typing import Dict, Iterable, List, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
 
 PathLike = Union[str, "os.PathLike[str]"]
+Settings = Union[PathLike, bytes, Dict[str, int]]
 
 PALETTE: npt.NDArray[np.uint8]
 """The 16 colours as 8-bit RGB levels, shape (16, 3): PALETTE[world.page] is a picture."""
@@ -28,7 +29,7 @@ class Bugs:
 class World:
     """One GENOTA world: its bugs, its two pages and its generator."""
 
-    def __init__(self, settings: Union[str, "os.PathLike[str]", bytes, Dict[str, int]], seed: Optional[int] = None,
+    def __init__(self, settings: Settings, seed: Optional[int] = None,
                  every: Optional[int] = None) -> None:
         """A run started as genota-lab run starts one, from a settings file's path, its bytes or a dict over the defaults."""
     def step(self, n: int = 1) -> int:
@@ -43,6 +44,13 @@ class World:
         """The lab's CSV row now: generation, population, gene0..gene5, size, bacteria."""
     def csv_row(self) -> str:
         """The lab's CSV line now, without its line end."""
+    def rows(self) -> Union["pandas.DataFrame", List[Dict[str, float]]]:
+        """The rows kept with every=K as the lab's CSV would hold them now: a DataFrame, or dicts without pandas."""
+    def csv(self) -> bytes:
+        """The rows kept with every=K as the bytes of the lab's CSV file."""
+    @property
+    def settings(self) -> Dict[str, int]:
+        """The 21 settings the world runs by, keyed by the settings file's keys."""
     @property
     def page(self) -> npt.NDArray[np.uint8]:
         """Page 0's colour indexes, a read-only 350 x 640 view."""
@@ -59,15 +67,17 @@ class World:
         """The world in the lab's state format: genota-lab resume goes on from it."""
     def __copy__(self) -> "World": ...
     def __deepcopy__(self, memo: object) -> "World": ...
+    def __getstate__(self) -> Tuple[bytes, Optional[int], bool]: ...
+    def __setstate__(self, state: Tuple[bytes, Optional[int], bool]) -> None: ...
 
 def load_state(state: Union[bytes, str, "os.PathLike[str]"], every: Optional[int] = None) -> World:
     """A world from a state's bytes or a state file, as genota-lab and save_state write them."""
 
 def sweep(
-    files: Union[PathLike, Iterable[PathLike]],
+    files: Union[Settings, Iterable[Settings]],
     seeds: Union[None, int, Iterable[int]],
     turns: int,
     every: int = 1,
     jobs: Optional[int] = None,
 ) -> "pandas.DataFrame":
-    """Every settings file with every seed on the lab's worker pool, as the lab's table.csv."""
+    """Every settings file (or bytes, or dict) with every seed on the lab's worker pool, as the lab's table.csv."""

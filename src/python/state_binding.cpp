@@ -5,6 +5,7 @@
 #include "lab/state_files.h"
 #include "python/errors.h"
 #include "python/settings_argument.h"
+#include "python/world_rows.h"
 #include "state/world_state.h"
 #include "world/measure.h"
 
@@ -15,9 +16,8 @@ py::bytes saveState(WorldHandle& handle)
     BusyGuard guard(handle);
     // the rows as the lab's CSV would hold them if its run ended now
     WorldState state = handle.record;
+    state.rows = rowsUntilNow(handle);
     const World& world = *handle.world;
-    if (handle.every > 0 && (state.rows.empty() || state.rows.back().generation != world.generation))
-        state.rows.push_back(measureWorld(world));
     std::string bytes;
     {
         // a full store compresses for a while

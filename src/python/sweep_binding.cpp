@@ -1,5 +1,7 @@
 #include "python/sweep_binding.h"
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <string>
@@ -8,9 +10,11 @@
 
 #include <pybind11/pybind11.h>
 
+#include "config/settings_file.h"
 #include "lab/experiment.h"
 #include "lab/stop_signal.h"
 #include "lab/sweep.h"
+#include "platform/text_file.h"
 #include "python/errors.h"
 #include "python/settings_argument.h"
 
@@ -18,19 +22,71 @@ namespace py = pybind11;
 
 namespace {
 
-// A single path counts as a list of one, so that a file name is never taken
-// letter by letter.
-std::vector<std::string> settingsPaths(const py::object& files)
+// What a sweep runs: paths as they are, and bytes or dicts as settings files
+// written for the sweep, named "python", or "python-1", "python-2"... when
+// there are several, as a World of them names its run.
+struct SweepSettings {
+    std::vector<std::string> paths;   // each run's settings file, as the lab takes it
+    std::vector<std::string> names;   // the stem of each, a written file's name
+    std::vector<std::size_t> written; // which of them are written here
+    std::vector<std::array<std::int16_t, SETTING_SLOTS>> tables; // what those hold
+};
+
+bool isOneSettings(const py::handle& settings)
 {
-    const char* wanted = "files wants settings file paths";
-    if (py::isinstance<py::str>(files) || py::hasattr(files, "__fspath__"))
-        return {pathArgument(files, wanted)};
-    std::vector<std::string> paths;
-    for (py::handle file : files)
-        paths.push_back(pathArgument(py::reinterpret_borrow<py::object>(file), wanted));
-    if (paths.empty())
+    return py::isinstance<py::str>(settings) || py::isinstance<py::bytes>(settings)
+           || py::isinstance<py::dict>(settings) || py::hasattr(settings, "__fspath__");
+}
+
+// One item alone counts as a list of one, so that a file name is never taken
+// letter by letter, nor a dict key by key. Every item is read here, so that
+// bad settings are refused before anything runs.
+SweepSettings sweepSettings(const py::object& files)
+{
+    std::vector<py::object> items;
+    if (isOneSettings(files))
+        items.push_back(files);
+    else
+        for (py::handle item : files)
+            items.push_back(py::reinterpret_borrow<py::object>(item));
+    if (items.empty())
         raiseValueError("no settings files to run");
-    return paths;
+    SweepSettings settings;
+    std::size_t unnamed = 0;
+    for (const py::object& item : items)
+        unnamed += py::isinstance<py::bytes>(item) || py::isinstance<py::dict>(item) ? 1 : 0;
+    for (const py::object& item : items) {
+        if (!isOneSettings(item))
+            throw py::type_error(
+                "files wants settings file paths, the bytes of settings files or dicts of keys and values");
+        std::array<std::int16_t, SETTING_SLOTS> table{};
+        SettingsOrigin origin = settingsTableFrom(item, table.data());
+        if (!origin.file.empty()) {
+            settings.paths.push_back(origin.file);
+            settings.names.push_back(origin.file);
+            continue;
+        }
+        std::string name = unnamed == 1 ? origin.run : origin.run + "-" + std::to_string(settings.tables.size() + 1);
+        settings.written.push_back(settings.paths.size());
+        settings.paths.push_back(name);
+        settings.names.push_back(name);
+        settings.tables.push_back(table);
+    }
+    return settings;
+}
+
+// Writes the settings of bytes and dicts into the folder and has the sweep
+// run those files.
+void writeSettingsFiles(SweepSettings& settings, const std::string& folder)
+{
+    for (std::size_t i = 0; i < settings.written.size(); ++i) {
+        std::string& path = settings.paths[settings.written[i]];
+        path = folder + "/" + path + ".gnt";
+        errno = 0;
+        TextFile* file = createTextFile(path.c_str());
+        if (file == nullptr || !writeSettingsFile(file, settings.tables[i].data()))
+            raiseOsError(errno, "cannot write " + path, path);
+    }
 }
 
 // None: every file's own seed; a number; or consecutive numbers, as the
@@ -88,7 +144,7 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
     // a missing pandas fails at once, not after a long sweep
     py::module_ pandas = py::module_::import("pandas");
     SweepPlan plan;
-    plan.files = settingsPaths(files);
+    SweepSettings settings = sweepSettings(files);
     takeSeeds(seeds, plan);
     if (turns < 0 || turns > INT32_MAX)
         raiseValueError("turns wants a number from 0 to 2147483647");
@@ -100,27 +156,29 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
     if (!jobs.is_none())
         plan.jobs = static_cast<int>(numberArgument(jobs, 1, 1024, "jobs wants a number from 1 to 1024, or None for every core"));
     std::vector<std::string> stems;
-    std::string error = outputStems(plan.files, stems);
+    std::string error = outputStems(settings.names, stems);
     if (!error.empty())
         raiseValueError(error);
-    for (const std::string& path : plan.files) {
-        std::int16_t settings[SETTING_SLOTS];
-        error = loadSettingsFile(path, settings);
-        if (!error.empty())
-            raiseFileError(error, path);
-    }
 
     // the lab writes its files into a folder of its own, and table.csv is
     // read back from there: the frame is that file, to the digit
     py::module_ tempfile = py::module_::import("tempfile");
     py::module_ shutil = py::module_::import("shutil");
     std::string folder = py::str(tempfile.attr("mkdtemp")(py::arg("prefix") = "genota-sweep-"));
-    plan.outDir = folder;
+    plan.outDir = folder + "/runs";
     try {
+        writeSettingsFiles(settings, folder);
+        plan.files = settings.paths;
         int status = runSweepInterruptibly(plan);
         if (status != EXIT_OK)
-            raiseOsError(0, "the sweep could not write its files in " + folder, folder);
-        py::object table = pandas.attr("read_csv")(folder + "/table.csv");
+            raiseOsError(0, "the sweep could not write its files in " + plan.outDir, plan.outDir);
+        py::object table = pandas.attr("read_csv")(plan.outDir + "/table.csv");
+        // a written file is known by its name, not by where it was written
+        py::dict names;
+        for (std::size_t index : settings.written)
+            names[py::str(settings.paths[index])] = settings.names[index];
+        if (!settings.written.empty())
+            table["file"] = table["file"].attr("replace")(names);
         shutil.attr("rmtree")(folder, py::arg("ignore_errors") = true);
         return table;
     } catch (...) {
@@ -137,7 +195,11 @@ void bindSweep(py::module_& module)
                py::arg("every") = 1, py::arg("jobs") = py::none(),
                R"(Runs every settings file with every seed on the lab's worker pool.
 
-files: settings file paths (a single path is a list of one).
+files: settings as World takes them: file paths, the bytes of settings
+    files or dicts of keys and values over the defaults (a single one is a
+    list of one). Bytes and dicts are named "python" in the frame's file
+    column, or "python-1", "python-2"... in their order when there are
+    several.
 seeds: None for each file's own seed, a number, or consecutive numbers such
     as range(1, 33).
 turns: turns per run at most; a run ends early when every bug has died.
@@ -149,6 +211,7 @@ file, seed, generation, population, gene0..gene5, size, bacteria, one row per
 recorded turn of every run, in file and seed order. Means are NaN where no bug
 lives. The same files and seeds give the same frame whatever jobs is.
 
-Raises ValueError for bad arguments or settings (the lab's message) and
-OSError for a settings file that cannot be read.)");
+Raises ValueError for bad arguments or settings (the lab's message),
+TypeError for settings of another kind and OSError for a settings file that
+cannot be read.)");
 }

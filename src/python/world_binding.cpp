@@ -1,7 +1,5 @@
 #include "python/world_binding.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include <pybind11/numpy.h>
@@ -12,6 +10,8 @@
 #include "python/settings_argument.h"
 #include "python/state_binding.h"
 #include "python/world_handle.h"
+#include "python/world_pickle.h"
+#include "python/world_rows.h"
 #include "python/world_views.h"
 #include "world/measure.h"
 #include "world/run.h"
@@ -116,26 +116,9 @@ std::int64_t step(WorldHandle& handle, std::int64_t turns)
     return done;
 }
 
-// A mean as the CSV holds it: the number its "%.4f" text stands for, NaN
-// where the text is empty, as pandas reads it.
-double csvMean(std::int64_t sum, std::int32_t count)
-{
-    char text[32];
-    formatMean(sum, count, text);
-    return text[0] == '\0' ? std::nan("") : std::strtod(text, nullptr);
-}
-
 py::dict row(const WorldHandle& handle)
 {
-    RunRow measured = measureWorld(*handle.world);
-    py::dict fields;
-    fields["generation"] = measured.generation;
-    fields["population"] = measured.population;
-    for (int gene = 0; gene < GENE_COUNT; ++gene)
-        fields[("gene" + std::to_string(gene)).c_str()] = csvMean(measured.geneSums[gene], measured.population);
-    fields["size"] = csvMean(measured.sizeSum, measured.population);
-    fields["bacteria"] = measured.bacteria;
-    return fields;
+    return rowDict(measureWorld(*handle.world));
 }
 
 std::string csvRow(const WorldHandle& handle)
@@ -205,7 +188,7 @@ std::string describe(const WorldHandle& handle)
 void bindWorld(py::module_& module)
 {
     bindBugs(module);
-    py::class_<WorldHandle>(module, "World", R"(One GENOTA world: its bugs, its two pages and its generator.
+    py::class_<WorldHandle> world(module, "World", R"(One GENOTA world: its bugs, its two pages and its generator.
 
 World(settings, seed=None) starts a run as genota-lab run does: settings is a
 settings file's path, the bytes of a settings file, or a dict of keys and
@@ -214,8 +197,11 @@ given, replaces the settings' seed (0..32767). With every, the world keeps the
 CSV rows that genota-lab run --every makes, and its saved states are the lab's
 checkpoints byte for byte; without, it keeps none and steps a little faster.
 Bad settings raise ValueError with the lab's message, a file that cannot be
-read OSError.)")
-        .def(py::init(&makeWorld), py::arg("settings"), py::arg("seed") = py::none(), py::arg("every") = py::none())
+read OSError.
+
+A World pickles through its state, so it goes to and from the processes of
+multiprocessing and concurrent.futures pools and goes on there exactly.)");
+    world.def(py::init(&makeWorld), py::arg("settings"), py::arg("seed") = py::none(), py::arg("every") = py::none())
         .def("step", &step, py::arg("n") = 1,
              R"(Runs up to n turns, fewer when every bug has died; returns the turns run.
 
@@ -263,12 +249,17 @@ none, unless it was made with every.)")
         .def("copy", &copyWorld, "An independent copy: a branch in memory.")
         .def("__copy__", &copyWorld)
         .def("__deepcopy__", [](WorldHandle& handle, const py::object&) { return copyWorld(handle); })
-        .def("__repr__", &describe);
+        .def("__repr__", &describe)
+        .def(py::pickle(&pickledWorld, &unpickledWorld));
+    bindRows(world);
     module.def("load_state", &loadState, py::arg("state"), py::arg("every") = py::none(),
                R"(A World from the bytes of a state or from a state file's path, as genota-lab
 run --checkpoint-every and World.save_state write them; it goes on exactly as
 the run it was saved from. With every, the state's CSV rows are kept and go on
 at that spacing, as genota-lab resume --every goes on; without, they are left
 out. A state that is no world raises ValueError with the lab's message, a
-file that cannot be read OSError.)");
+file that cannot be read OSError.
+
+A World pickles through its state, so it goes to and from the processes of
+multiprocessing and concurrent.futures pools and goes on there exactly.)");
 }

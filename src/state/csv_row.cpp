@@ -31,3 +31,12 @@ std::size_t formatCsvRow(const RunRow& row, char out[CSV_ROW_BYTES])
                                means[2], means[3], means[4], means[5], means[6], row.bacteria);
     return length < 0 ? 0 : std::min(static_cast<std::size_t>(length), CSV_ROW_BYTES - 1);
 }
+
+std::string csvText(const std::vector<RunRow>& rows)
+{
+    std::string text = std::string(CSV_HEADER) + "\n";
+    char line[CSV_ROW_BYTES];
+    for (const RunRow& row : rows)
+        text.append(line, formatCsvRow(row, line));
+    return text;
+}

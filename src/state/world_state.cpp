@@ -426,6 +426,8 @@ std::string readWorld(Reader& in, World& world)
             return "a pixel of colour " + std::to_string(pixel[n]) + ", outside the palette";
 
     BugStore& bugs = world.bugs;
+    // a seeded world's bugs may stand past the far edges, until the first turn steps them onto the field
+    const int pastEdge = world.generation == 0 ? SEED_OFFSET - 1 : 0;
     for (int slot = 0; slot <= world.population; ++slot) {
         for (int k = 0; k < GENE_COUNT; ++k)
             bugs.genes[slot][k] = in.i16();
@@ -437,7 +439,7 @@ std::string readWorld(Reader& in, World& world)
             continue;
         if (bugs.size[slot] < 1)
             return "bug " + std::to_string(slot) + " has size " + std::to_string(bugs.size[slot]);
-        if (!inRange(bugs.x[slot], 0, WORLD_WIDTH) || !inRange(bugs.y[slot], 0, WORLD_HEIGHT))
+        if (!inRange(bugs.x[slot], 0, WORLD_WIDTH + pastEdge) || !inRange(bugs.y[slot], 0, WORLD_HEIGHT + pastEdge))
             return "bug " + std::to_string(slot) + " stands off the field";
         if (!inRange(bugs.heading[slot], 0, 5))
             return "bug " + std::to_string(slot) + " has heading " + std::to_string(bugs.heading[slot]);

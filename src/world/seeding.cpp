@@ -17,8 +17,8 @@ static void seedBug(World& world, int slot, int range, std::int16_t startSize)
     for (int k = 0; k < GENE_COUNT; ++k)
         bugs.genes[slot][k] = static_cast<std::int16_t>((drawRandom(random) % range) * 2 - range);
     bugs.energy[slot] = world.working.initialenergy;
-    bugs.x[slot] = static_cast<std::int16_t>(drawRandom(random) % WORLD_WIDTH + 4);
-    bugs.y[slot] = static_cast<std::int16_t>(drawRandom(random) % WORLD_HEIGHT + 4);
+    bugs.x[slot] = static_cast<std::int16_t>(drawRandom(random) % WORLD_WIDTH + SEED_OFFSET);
+    bugs.y[slot] = static_cast<std::int16_t>(drawRandom(random) % WORLD_HEIGHT + SEED_OFFSET);
     bugs.heading[slot] = static_cast<std::int16_t>(drawRandom(random) % 6);
     bugs.age[slot] = 0;
     bugs.size[slot] = startSize;

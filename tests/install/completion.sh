@@ -14,6 +14,7 @@ cases=(
   "genota-lab ''|inspect merge resume run write-settings"
   "genota-lab r|resume run"
   "genota-lab resume --s|--set"
+  "genota-lab resume --h|--help --history"
   "genota-lab resume ''|garden-g100.state sweep"
   "genota-lab inspect g|garden-g100.state"
   "genota-lab resume garden-g100.state --set gard|garden= gardenxsz= gardenysz="

@@ -218,6 +218,7 @@ TEST(FolderRecord, ReadsBackWhatItWritesAndRefusesWhatItCannotRead)
         "command: run\nfile: a\nseeds: 40000\n",
         "command: run\nfile: a\nshard: 2/2\n",
         "command: run\nfile: a\nplot: maybe\n",
+        "command: resume\nfile: a\nhistory: maybe\n",
         "command: run\nfile: a\\x\n",
         "command: frob\nfile: a\n",
         "command: run\nfile: a\ncolour: red\n",

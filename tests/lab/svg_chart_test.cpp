@@ -188,3 +188,156 @@ TEST(SummaryChart, LabelsOfManyLongNamesFitTheirGroupsAndKeepTheNameAsATooltip)
     EXPECT_NE(svg.find("<title>\\x1b[31mred</title>"), std::string::npos);
     EXPECT_EQ(svg.find('\x1b'), std::string::npos);
 }
+
+namespace {
+
+// The x of every point of the lines whose attribute names them ("data-series"
+// or "data-history"), in the order drawn.
+std::vector<double> lineXs(const std::string& svg, const std::string& attribute)
+{
+    std::vector<double> xs;
+    std::regex line("<polyline " + attribute + "=\"population\"[^>]* points=\"([^\"]*)\"");
+    for (std::sregex_iterator at(svg.begin(), svg.end(), line), end; at != end; ++at) {
+        std::vector<double> numbers = numbersOf((*at)[1]);
+        for (std::size_t i = 0; i < numbers.size(); i += 2)
+            xs.push_back(numbers[i]);
+    }
+    return xs;
+}
+
+std::vector<RunRow> rowsFrom(std::int32_t first, std::int32_t last, std::int32_t every)
+{
+    std::vector<RunRow> rows;
+    for (std::int32_t generation = first; generation <= last; generation += every)
+        rows.push_back(row(generation, 900 - generation / 40, generation / 10));
+    if (rows.back().generation != last)
+        rows.push_back(row(last, 10, 3));
+    return rows;
+}
+
+std::vector<std::string> generationTicks(const std::string& svg)
+{
+    std::vector<Box> boxes = frames(svg);
+    return tickLabels(svg, "middle", boxes[1].bottom + 1, boxes[1].bottom + 20);
+}
+
+} // namespace
+
+// A run that went on from generation 20,000: its axis starts there unless
+// the rows before are drawn, and the rows before share the run's axis.
+TEST(RunChart, TheGenerationAxisSpansTheRowsDrawn)
+{
+    std::vector<RunRow> resumed = rowsFrom(20000, 22740, 100);
+    ChartHistory branch{true, 20000, "garden=0", rowsFrom(0, 20000, 100)};
+    ChartHistory plain{true, 20000, "", rowsFrom(0, 20000, 100)};
+    struct Case {
+        const char* what;
+        ChartHistory history;
+        const char* firstTick;
+        const char* lastTick;
+    } cases[] = {
+        {"own_rows", {}, "20000", "22500"},
+        {"branch", branch, "0", "20000"},
+        {"plain_resume_with_history", plain, "0", "20000"},
+        // a history the state did not carry: the mark alone, at the axis' start
+        {"branch_without_rows", {true, 20000, "garden=0", {}}, "20000", "22500"},
+    };
+    for (const Case& c : cases) {
+        std::string svg = runChartSvg(c.what, resumed, c.history);
+        expectValidXml(svg, std::string(c.what) + ".svg");
+        std::vector<std::string> ticks = generationTicks(svg);
+        ASSERT_GE(ticks.size(), 3u) << c.what;
+        EXPECT_EQ(ticks.front(), c.firstTick) << c.what;
+        EXPECT_EQ(ticks.back(), c.lastTick) << c.what;
+        for (const std::string& tick : ticks)
+            if (c.history.rows.empty()) {
+                EXPECT_GE(std::stoi(tick), 20000) << c.what << ": tick " << tick;
+            }
+
+        // the lines reach both ends of the plot
+        std::vector<double> own = lineXs(svg, "data-series");
+        std::vector<double> before = lineXs(svg, "data-history");
+        ASSERT_EQ(own.size(), resumed.size()) << c.what;
+        ASSERT_EQ(before.size(), c.history.rows.size()) << c.what;
+        double left = before.empty() ? own.front() : before.front();
+        EXPECT_NEAR(left, 80 + 8, 0.05) << c.what;
+        EXPECT_NEAR(own.back(), 760 - 8, 0.05) << c.what;
+        // one axis for both: the history ends where the run begins, at the mark
+        std::smatch mark;
+        bool marked = std::regex_search(svg, mark, std::regex("<g data-mark=\"20000\">\n<line x1=\"([0-9.]+)\""));
+        ASSERT_EQ(marked, c.history.marked) << c.what;
+        if (marked) {
+            EXPECT_NEAR(std::stod(mark[1]), own.front(), 0.05) << c.what;
+        }
+        if (!before.empty()) {
+            EXPECT_NEAR(before.back(), own.front(), 0.05) << c.what;
+        }
+        bool labelled = svg.find(">garden=0</text>") != std::string::npos;
+        EXPECT_EQ(labelled, !c.history.label.empty()) << c.what;
+    }
+}
+
+TEST(RunChart, AHistoryIsDrawnFaintInTheColoursOfItsSeriesBeforeTheRunsLines)
+{
+    std::string svg = runChartSvg("branch", rowsFrom(200, 300, 10), {true, 200, "garden=0", rowsFrom(0, 200, 10)});
+    for (const char* series : CHART_SERIES_NAMES) {
+        std::smatch own;
+        std::smatch before;
+        ASSERT_TRUE(std::regex_search(svg, own, std::regex(std::string("<polyline data-series=\"") + series
+                                                            + "\" fill=\"none\" stroke=\"(#[0-9a-f]{6})\" stroke-width")))
+            << series;
+        ASSERT_TRUE(std::regex_search(svg, before, std::regex(std::string("<polyline data-history=\"") + series
+                                                               + "\" fill=\"none\" stroke=\"(#[0-9a-f]{6})\" stroke-opacity")))
+            << series;
+        EXPECT_EQ(own[1], before[1]) << series;
+        EXPECT_LT(before.position(0), own.position(0)) << series << " is drawn over the run's line";
+    }
+}
+
+TEST(RunChart, AMarkLabelNearAnEdgeStaysOverThePlot)
+{
+    const std::string label = "garden=0 bactenergy=60 maxenergy=1200";
+    struct Case {
+        const char* what;
+        std::vector<RunRow> rows;
+        ChartHistory history;
+    } cases[] = {
+        {"at_the_left", rowsFrom(0, 10000, 100), {true, 0, label, {}}},
+        // a branch of no turns: its one row at the right end
+        {"at_the_right", rowsFrom(20000, 20000, 100), {true, 20000, label, rowsFrom(0, 20000, 100)}},
+    };
+    for (const Case& c : cases) {
+        std::string svg = runChartSvg(c.what, c.rows, c.history);
+        std::smatch text;
+        ASSERT_TRUE(std::regex_search(svg, text, std::regex("<text x=\"([0-9.]+)\" y=\"44.0\" text-anchor=\"middle\"[^>]*>" + label)))
+            << c.what;
+        double half = static_cast<double>(label.size()) * 7 / 2;
+        EXPECT_GE(std::stod(text[1]) - half, 80) << c.what;
+        EXPECT_LE(std::stod(text[1]) + half, 760) << c.what;
+    }
+}
+
+TEST(SummaryChart, ABranchsGroupIsNamedWithItsChanges)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+    } cases[] = {
+        {"examples/garden.gnt garden=0", "garden garden=0"},
+        {"examples/garden.gnt garden=0 bactenergy=60", "garden garden=0 bactenergy=60"},
+        {"examples/garden.gnt", "garden"},
+        // a space in a folder's name is not a change
+        {"my runs/dry.gnt", "dry"},
+        {"my runs/dry spell.gnt", "dry spell"},
+    };
+    std::vector<SummaryEntry> entries;
+    for (const Case& c : cases)
+        entries.push_back(SummaryEntry{c.file, 1, std::string("\"") + c.file + "\",1,50,limit,10,1,2,3,-1,-2,0.5,1.5,900,0.1"});
+    std::string svg = summaryChartSvg(entries);
+    expectValidXml(svg, "branches.svg");
+    // shown whole, or cut to its group with the whole name as a tooltip
+    for (const Case& c : cases)
+        EXPECT_TRUE(svg.find(std::string(">") + c.name + "</text>") != std::string::npos
+                    || svg.find(std::string("<title>") + c.name + "</title>") != std::string::npos)
+            << c.file;
+}

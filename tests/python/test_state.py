@@ -77,6 +77,23 @@ def test_a_branch_is_the_labs_branch(checkpoints, tmp_path):
     assert b"\nchanges: garden=0 bactenergy=60\n" in genota.load_state(branch.save_state()).save_state()
 
 
+def test_a_branch_saved_here_charts_in_the_lab_with_its_past_and_change(tmp_path):
+    world = genota.World(str(EXAMPLES / "garden.gnt"), every=10)
+    world.step(CHECKPOINT)
+    branch = world.copy()
+    branch.set("garden", 0)
+    saved = tmp_path / "branch.state"
+    saved.write_bytes(branch.save_state())
+    run_lab("resume", saved, "--turns", 50, "--every", 10, "--plot", "--history", "--out", tmp_path / "out")
+    chart = (tmp_path / "out/garden.svg").read_text()
+    # the rows before the branch as the world kept them, and the branch where it was saved
+    assert chart.count("<polyline data-history=") == 8
+    history = chart.split('<polyline data-history="population"', 1)[1].split('points="', 1)[1].split('"', 1)[0]
+    assert len(history.split()) == CHECKPOINT // 10 + 1
+    assert f'<g data-mark="{CHECKPOINT}">' in chart
+    assert "garden.gnt garden=0, seed" in chart  # the title names the change
+
+
 def test_a_world_of_bytes_or_a_dict_saves_as_a_python_run(tmp_path):
     world = genota.World({"garden": 1, "seed": 8})
     world.step(40)

@@ -42,6 +42,30 @@ def test_seeds_as_the_lab_takes_them(tmp_path, seeds, options):
     pandas.testing.assert_frame_equal(frame, expected)
 
 
+def runs_of(frame, name, seed):
+    run = frame[(frame["file"] == name) & (frame["seed"] == seed)]
+    return run.drop(columns=["file", "seed"]).reset_index(drop=True)
+
+
+def test_settings_in_every_form_that_world_takes():
+    garden = EXAMPLES / "garden.gnt"
+    forms = [(garden, str(garden)), (garden.read_bytes(), "python-1"), ({"garden": 1, "noofbugs": 40}, "python-2")]
+    frame = genota.sweep([form for form, _ in forms], range(2, 4), 300, every=100, jobs=2)
+    assert list(frame["file"].unique()) == [name for _, name in forms]
+    for form, name in forms:
+        for seed in (2, 3):
+            world = genota.World(form, seed=seed, every=100)
+            world.step(300)
+            pandas.testing.assert_frame_equal(runs_of(frame, name, seed), world.rows(), obj=f"{name} seed {seed}")
+
+    # one dict alone is one run, named as a World of it names its run
+    alone = genota.sweep({"garden": 1}, None, 200, every=50)
+    world = genota.World({"garden": 1}, every=50)
+    world.step(200)
+    assert set(alone["file"]) == {"python"}
+    pandas.testing.assert_frame_equal(runs_of(alone, "python", world.settings["seed"]), world.rows())
+
+
 def test_an_extinct_run_has_empty_means(tmp_path):
     # two bugs that starve at once: the last row has no bug to average
     settings = tmp_path / "starving.gnt"
@@ -58,6 +82,8 @@ def test_errors(tmp_path):
     twin.mkdir()
     shutil.copy(EXAMPLES / "default.gnt", twin / "default.gnt")
     default = EXAMPLES / "default.gnt"
+    named_python = twin / "python.gnt"
+    shutil.copy(default, named_python)
     cases = [
         ([unknown], None, 10, {}, ValueError, 'unknown key "bugcount"'),
         ([tmp_path / "missing.gnt"], None, 10, {}, FileNotFoundError, "cannot open settings file"),
@@ -69,6 +95,10 @@ def test_errors(tmp_path):
         ([default], None, 10, {"jobs": 0}, ValueError, "jobs"),
         ([], None, 10, {}, ValueError, "no settings files"),
         ([42], None, 10, {}, TypeError, "files wants settings file paths"),
+        ([{"bugcount": 3}], None, 10, {}, ValueError, 'unknown key "bugcount"'),
+        ([b"bugcount: 3\r\n"], None, 10, {}, ValueError, 'unknown key "bugcount"'),
+        ([{"noofbugs": 40000}], None, 10, {}, ValueError, "noofbugs wants a whole number"),
+        ([named_python, {}], None, 10, {}, ValueError, "share the name python"),
     ]
     for files, seeds, turns, options, error, text in cases:
         with pytest.raises(error, match=text):

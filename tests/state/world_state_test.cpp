@@ -220,4 +220,50 @@ TEST_F(StateTest, ABugOffTheFieldAColourOutsideThePaletteOrASizeBelowOneIsRefuse
     }
 }
 
+// Seeding puts bugs up to three pixels past the far edges of the field, where
+// their first step brings them back on it: a state saved before the first
+// turn holds them so, and reads back; past that reach, or after a turn, a bug
+// there is off the field.
+TEST(SeededState, ASeededWorldsBugsPastTheFarEdgesReadBack)
+{
+    WorldState state;
+    resetSettingsTable(state.settings);
+    state.settings[SLOT_NOOFBUGS] = 2000;
+    auto world = std::make_unique<World>();
+    startWorld(*world, state.settings);
+    int pastEdge = 0;
+    for (int slot = 1; slot <= world->population; ++slot)
+        pastEdge += world->bugs.x[slot] > WORLD_WIDTH || world->bugs.y[slot] > WORLD_HEIGHT ? 1 : 0;
+    ASSERT_GT(pastEdge, 0) << "no seeded bug stands past an edge: the case is not tested";
+
+    auto read = std::make_unique<World>();
+    WorldState readState;
+    ASSERT_EQ(decodeState(encodeState(*world, state), *read, readState), "");
+    runTurn(*world);
+    runTurn(*read);
+    EXPECT_EQ(std::memcmp(world->surface.pixels, read->surface.pixels, sizeof world->surface.pixels), 0);
+
+    struct Case {
+        const char* name;
+        std::int32_t generation;
+        std::int16_t x, y;
+    };
+    const Case refused[] = {
+        {"beyond the seeding's reach right", 0, WORLD_WIDTH + SEED_OFFSET, 10},
+        {"beyond the seeding's reach down", 0, 10, WORLD_HEIGHT + SEED_OFFSET},
+        {"left of the field", 0, -1, 10},
+        {"past the edge after a turn", 1, WORLD_WIDTH + 1, 10},
+    };
+    for (const Case& c : refused) {
+        auto spoilt = std::make_unique<World>();
+        startWorld(*spoilt, state.settings);
+        spoilt->generation = c.generation;
+        spoilt->bugs.x[1] = c.x;
+        spoilt->bugs.y[1] = c.y;
+        EXPECT_EQ(decodeState(encodeState(*spoilt, state), *read, readState),
+                  "the binary state holds bug 1 stands off the field")
+            << c.name;
+    }
+}
+
 } // namespace

@@ -384,6 +384,19 @@ test('a branch runs in step beside its parent', async () => {
   assert.deepEqual(await fieldIndexes(page), parent.page());
   assert.deepEqual(await fieldIndexes(page, 'branch-field'), branch.page());
   assert.notDeepEqual(parent.page(), branch.page());
+
+  // the charts mark the branch's generation, halfway along, in both charts
+  const shot = decodePng(await page.locator('#chart').screenshot());
+  const columns = new Map();
+  for (let i = 0; i < shot.width * shot.height; ++i) {
+    const at = i * shot.channels;
+    if (shot.pixels[at] === 0x55 && shot.pixels[at + 1] === 0x55 && shot.pixels[at + 2] === 0x55)
+      columns.set(i % shot.width, (columns.get(i % shot.width) ?? 0) + 1);
+  }
+  const [column, count] = [...columns].reduce((best, entry) => (entry[1] > best[1] ? entry : best), [0, 0]);
+  assert.ok(count > 150, `${count} pixels of the mark's line`);
+  assert.ok(Math.abs(column / shot.width - 0.5) < 0.15, `the mark at ${column} of ${shot.width}`);
+  assert.ok(columns.size > 3, 'the mark has no label');
   await page.close();
   assert.deepEqual(errors, []);
 });
