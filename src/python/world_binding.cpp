@@ -1,5 +1,6 @@
 #include "python/world_binding.h"
 
+#include <span>
 #include <string>
 
 #include <pybind11/numpy.h>
@@ -29,15 +30,6 @@ BusyGuard::~BusyGuard()
     handle.busy.store(false);
 }
 
-void keepRows(WorldHandle& handle, std::int32_t every)
-{
-    handle.every = every;
-    std::vector<RunRow>& rows = handle.record.rows;
-    rows.clear();
-    if (every > 0)
-        rows.push_back(measureWorld(*handle.world));
-}
-
 namespace {
 
 // None: no rows; else a row every that many turns.
@@ -51,17 +43,14 @@ std::int32_t rowsEvery(const py::object& every)
 std::unique_ptr<WorldHandle> makeWorld(const py::object& settings, const py::object& seed, const py::object& every)
 {
     auto handle = std::make_unique<WorldHandle>();
-    std::int16_t* table = handle->record.settings;
+    std::int16_t table[SETTING_SLOTS];
     SettingsOrigin origin = settingsTableFrom(settings, table);
-    handle->record.run = origin.run;
-    handle->record.file = origin.file;
     // the lab's --seed takes the same range
     if (!seed.is_none())
         table[SLOT_SEED] =
             static_cast<std::int16_t>(numberArgument(seed, 0, 32767, "seed wants a number from 0 to 32767"));
     std::int32_t rows = rowsEvery(every);
-    startWorld(*handle->world, table);
-    keepRows(*handle, rows);
+    startRun(handle->run, origin.run, origin.file, table, rows);
     return handle;
 }
 
@@ -69,9 +58,7 @@ std::unique_ptr<WorldHandle> copyWorld(WorldHandle& original)
 {
     BusyGuard guard(original);
     auto copy = std::make_unique<WorldHandle>();
-    *copy->world = *original.world;
-    copy->record = original.record;
-    copy->every = original.every;
+    copyRun(copy->run, original.run);
     return copy;
 }
 
@@ -90,41 +77,32 @@ std::int64_t step(WorldHandle& handle, std::int64_t turns)
     if (turns < 0)
         raiseValueError("step wants a number of turns of at least 0");
     BusyGuard guard(handle);
-    World& world = *handle.world;
-    std::vector<RunRow>& rows = handle.record.rows;
+    RunRecord& run = handle.run;
     const bool interruptible = inMainThread();
-    bool interrupted = false;
+    const std::int64_t batch = interruptible ? TURNS_BETWEEN_SIGNAL_CHECKS : turns;
     std::int64_t done = 0;
-    {
-        py::gil_scoped_release unlocked;
-        while (done < turns && world.population > 0) {
-            runTurn(world);
-            ++done;
-            if (handle.every > 0 && world.generation % handle.every == 0)
-                rows.push_back(measureWorld(world));
-            if (interruptible && done % TURNS_BETWEEN_SIGNAL_CHECKS == 0) {
-                py::gil_scoped_acquire locked;
-                if (PyErr_CheckSignals() != 0) {
-                    interrupted = true;
-                    break;
-                }
-            }
+    while (done < turns && run.world->population > 0) {
+        std::int64_t ran;
+        {
+            py::gil_scoped_release unlocked;
+            ran = stepRun(run, std::min(batch, turns - done));
         }
+        done += ran;
+        if (interruptible && done < turns && PyErr_CheckSignals() != 0)
+            throw py::error_already_set();
     }
-    if (interrupted)
-        throw py::error_already_set();
     return done;
 }
 
 py::dict row(const WorldHandle& handle)
 {
-    return rowDict(measureWorld(*handle.world));
+    return rowDict(measureWorld(*handle.run.world));
 }
 
 std::string csvRow(const WorldHandle& handle)
 {
     char text[CSV_ROW_BYTES];
-    std::size_t length = formatCsvRow(measureWorld(*handle.world), text);
+    std::size_t length = formatCsvRow(measureWorld(*handle.run.world), text);
     while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
         --length;
     return std::string(text, length);
@@ -135,27 +113,22 @@ void pressKey(WorldHandle& handle, const std::string& key)
     if (key != "g" && key != "c" && key != "t")
         raiseValueError("key wants one of the run keys \"g\", \"c\" or \"t\", not \"" + shown(key) + "\"");
     BusyGuard guard(handle);
-    applyRunKey(*handle.world, key[0]);
+    applyRunKey(*handle.run.world, key[0]);
 }
 
 // A branch's change, by the lab's rule for resume --set; a state saved later
 // records it among the branch's changes.
 void setKey(WorldHandle& handle, const std::string& key, const py::object& value)
 {
-    int slot = settingSlot(key);
-    std::int16_t number = settingValue(key, value);
-    if (isSeedOnlyKey(slot))
-        raiseValueError(key + ": the key is read only when a world is seeded");
+    const SettingChange change{settingSlot(key), settingValue(key, value)};
     BusyGuard guard(handle);
-    WorldState& record = handle.record;
-    record.settings[slot] = number;
-    takeBranchSettings(*handle.world, record.settings);
-    record.changes += (record.changes.empty() ? "" : " ") + key + "=" + std::to_string(number);
+    if (!branchRun(handle.run, std::span(&change, 1)))
+        raiseValueError(handle.run.error);
 }
 
 BugViews bugsOf(py::object self)
 {
-    return bugViews(*self.cast<const WorldHandle&>().world, self);
+    return bugViews(*self.cast<const WorldHandle&>().run.world, self);
 }
 
 void bindBugs(py::module_& module)
@@ -179,8 +152,8 @@ made with; take copies to keep them.)")
 
 std::string describe(const WorldHandle& handle)
 {
-    return "<genota.World " + handle.record.run + " generation=" + std::to_string(handle.world->generation)
-           + " population=" + std::to_string(handle.world->population) + ">";
+    return "<genota.World " + handle.run.record.run + " generation=" + std::to_string(handle.run.world->generation)
+           + " population=" + std::to_string(handle.run.world->population) + ">";
 }
 
 } // namespace
@@ -211,10 +184,10 @@ thread gets RuntimeError. Ctrl-C stops a step of the main thread between two
 turns with KeyboardInterrupt; the world goes on from there as if never
 stopped.)")
         .def_property_readonly(
-            "generation", [](const WorldHandle& handle) { return handle.world->generation; },
+            "generation", [](const WorldHandle& handle) { return handle.run.world->generation; },
             "Turns completed since the run started.")
         .def_property_readonly(
-            "population", [](const WorldHandle& handle) { return handle.world->population; },
+            "population", [](const WorldHandle& handle) { return handle.run.world->population; },
             "Bugs alive now.")
         .def("row", &row,
              R"(The lab's CSV row now, as a dict: generation, population, gene0..gene5,
@@ -222,7 +195,7 @@ size, bacteria. The means are the numbers the CSV prints (four decimals), NaN
 when no bug lives.)")
         .def("csv_row", &csvRow, "The lab's CSV line now, without its line end.")
         .def_property_readonly(
-            "page", [](py::object self) { return pageView(*self.cast<const WorldHandle&>().world, self); },
+            "page", [](py::object self) { return pageView(*self.cast<const WorldHandle&>().run.world, self); },
             R"(Page 0 as a read-only view: uint8, 350 x 640, one colour index a pixel.
 
 PALETTE[world.page] is the RGB picture. The view follows the world: after a

@@ -2,7 +2,6 @@
 
 #include "python/errors.h"
 #include "python/state_binding.h"
-#include "python/world_rows.h"
 
 namespace py = pybind11;
 
@@ -11,10 +10,11 @@ py::tuple pickledWorld(WorldHandle& handle)
     bool rowOfNowAdded;
     {
         BusyGuard guard(handle);
-        rowOfNowAdded = rowsUntilNow(handle).size() != handle.record.rows.size();
+        rowOfNowAdded = closedRows(handle.run).size() != handle.run.record.rows.size();
     }
-    py::object every = handle.every > 0 ? py::object(py::int_(handle.every)) : py::object(py::none());
-    return py::make_tuple(saveState(handle), every, rowOfNowAdded);
+    const std::int32_t every = handle.run.every;
+    py::object rowsEvery = every > 0 ? py::object(py::int_(every)) : py::object(py::none());
+    return py::make_tuple(saveState(handle), rowsEvery, rowOfNowAdded);
 }
 
 std::unique_ptr<WorldHandle> unpickledWorld(const py::tuple& pickled)
@@ -22,7 +22,8 @@ std::unique_ptr<WorldHandle> unpickledWorld(const py::tuple& pickled)
     if (pickled.size() != 3 || !py::isinstance<py::bytes>(pickled[0]) || !py::isinstance<py::bool_>(pickled[2]))
         raiseValueError("a pickled genota.World is its state's bytes, its every and a flag");
     std::unique_ptr<WorldHandle> handle = loadState(pickled[0], pickled[1]);
-    if (pickled[2].cast<bool>() && handle->record.rows.size() > 1)
-        handle->record.rows.pop_back();
+    std::vector<RunRow>& rows = handle->run.record.rows;
+    if (pickled[2].cast<bool>() && rows.size() > 1)
+        rows.pop_back();
     return handle;
 }

@@ -5,22 +5,10 @@
 #include <string>
 
 #include "config/settings.h"
-#include "lab/csv_row.h"
+#include "state/csv_row.h"
 #include "python/errors.h"
 
 namespace py = pybind11;
-
-std::vector<RunRow> rowsUntilNow(const WorldHandle& handle)
-{
-    std::vector<RunRow> rows;
-    if (handle.every <= 0)
-        return rows;
-    rows = handle.record.rows;
-    const World& world = *handle.world;
-    if (rows.empty() || rows.back().generation != world.generation)
-        rows.push_back(measureWorld(world));
-    return rows;
-}
 
 namespace {
 
@@ -37,10 +25,10 @@ double csvMean(std::int64_t sum, std::int32_t count)
 // that keeps none.
 std::vector<RunRow> keptRowsOf(WorldHandle& handle)
 {
-    if (handle.every <= 0)
+    if (handle.run.every <= 0)
         raiseValueError("this world keeps no rows: make it with every=K, or load its state with every=K");
     BusyGuard guard(handle);
-    return rowsUntilNow(handle);
+    return closedRows(handle.run);
 }
 
 py::bytes csvBytes(WorldHandle& handle)
@@ -72,7 +60,7 @@ py::dict settingsOf(const WorldHandle& handle)
 {
     py::dict values;
     for (int slot = 0; slot < settingCount; ++slot)
-        values[settingKeys[slot]] = handle.record.settings[slot];
+        values[settingKeys[slot]] = handle.run.record.settings[slot];
     return values;
 }
 

@@ -7,11 +7,6 @@
 #include "python/world_handle.h"
 #include "world/measure.h"
 
-// The rows a world keeps as the lab's CSV would hold them if its run ended
-// now: the kept rows, then the row of now unless it is the last kept one.
-// None for a world that keeps no rows.
-std::vector<RunRow> rowsUntilNow(const WorldHandle& handle);
-
 // One row as a dict keyed by the CSV's column names, the means as numbers of
 // the CSV's text (NaN where it is empty).
 pybind11::dict rowDict(const RunRow& row);

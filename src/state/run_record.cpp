@@ -64,12 +64,19 @@ bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every)
         return false;
     }
     run.record = std::move(record);
-    run.every = every;
-    std::vector<RunRow>& rows = run.record.rows;
-    if (rows.empty() || rows.back().generation != run.world->generation)
-        rows.push_back(measureWorld(*run.world));
+    takeLoadedRows(run, every);
     run.error.clear();
     return true;
+}
+
+void takeLoadedRows(RunRecord& run, std::int32_t every)
+{
+    run.every = every;
+    std::vector<RunRow>& rows = run.record.rows;
+    if (every <= 0)
+        rows.clear();
+    else if (rows.empty() || rows.back().generation != run.world->generation)
+        rows.push_back(measureWorld(*run.world));
 }
 
 std::int64_t stepRun(RunRecord& run, std::int64_t turns, const std::atomic<bool>* stop)
@@ -90,6 +97,8 @@ std::int64_t stepRun(RunRecord& run, std::int64_t turns, const std::atomic<bool>
 
 std::vector<RunRow> closedRows(const RunRecord& run)
 {
+    if (run.every <= 0)
+        return {};
     std::vector<RunRow> rows = run.record.rows;
     if (rows.empty() || rows.back().generation != run.world->generation)
         rows.push_back(measureWorld(*run.world));
@@ -129,16 +138,7 @@ std::string runStateBytes(const RunRecord& run)
     return encodeState(*run.world, record);
 }
 
-std::string csvBytes(const std::vector<RunRow>& rows)
-{
-    std::string bytes = std::string(CSV_HEADER) + "\n";
-    char text[CSV_ROW_BYTES];
-    for (const RunRow& row : rows)
-        bytes.append(text, formatCsvRow(row, text));
-    return bytes;
-}
-
 std::string runCsvBytes(const RunRecord& run)
 {
-    return csvBytes(closedRows(run));
+    return csvText(closedRows(run));
 }

@@ -46,9 +46,13 @@ void startRun(RunRecord& run, const std::string& name, const std::string& file, 
               std::int32_t every);
 
 // Goes on from a state file's bytes; false, with the reason in run.error and
-// the run as it was, when they are not a world. The rows the state carries
-// are kept, and the world's own row when the last is not of its generation.
+// the run as it was, when they are not a world. Rows as takeLoadedRows keeps them.
 bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every);
+
+// The rows of a run just read from a state, kept every `every` turns: the
+// rows the state carries go on, with the world's own when the last is not of
+// its generation; with 0, none are kept.
+void takeLoadedRows(RunRecord& run, std::int32_t every);
 
 // Keeps rows every `every` turns from now (0: none), starting with the row
 // of now; the rows kept before are dropped.
@@ -60,7 +64,8 @@ void keepRowsFromNow(RunRecord& run, std::int32_t every);
 std::int64_t stepRun(RunRecord& run, std::int64_t turns, const std::atomic<bool>* stop = nullptr);
 
 // The rows of the run's CSV as they would stand if it ended now: every row
-// kept, and the world's own when the last is not of this generation.
+// kept, and the world's own when the last is not of this generation; none
+// for a run that keeps no rows.
 std::vector<RunRow> closedRows(const RunRecord& run);
 
 // A branch's change of one key.
@@ -84,6 +89,3 @@ std::string runStateBytes(const RunRecord& run);
 
 // The run's CSV as the lab writes it when the run ends now, header included.
 std::string runCsvBytes(const RunRecord& run);
-
-// The whole CSV of a list of rows, header included.
-std::string csvBytes(const std::vector<RunRow>& rows);
