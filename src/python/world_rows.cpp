@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "lab/csv_row.h"
+#include "state/csv_row.h"
 #include "python/errors.h"
 
 namespace py = pybind11;
