@@ -14,13 +14,10 @@
 #include "lab/png_page.h"
 #include "lab/run_files.h"
 #include "lab/state_files.h"
-#include "lab/stop_signal.h"
 #include "lab/svg_chart.h"
 #include "platform/text_file.h"
 #include "world/run.h"
 #include "world/world.h"
-
-std::atomic<std::int64_t> turnsDone{0};
 
 // Progress is shared by all workers, so it is added in batches.
 constexpr std::int32_t PROGRESS_BATCH = 256;
@@ -200,6 +197,12 @@ static std::string writeCheckpoint(const World& world, RunFiles& files, const Ru
     return error;
 }
 
+static void countTurns(const RunRequest& request, std::int32_t turns)
+{
+    if (request.control != nullptr)
+        request.control->turnsDone.fetch_add(turns, std::memory_order_relaxed);
+}
+
 RunResult runExperiment(World& world, const RunRequest& request)
 {
     auto start = std::chrono::steady_clock::now();
@@ -240,7 +243,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     std::int32_t unreported = 0;
     std::int32_t lastState = -1;
     while (world.population > 0 && world.generation < last) {
-        if (stopRequested())
+        if (request.control != nullptr && stopAsked(*request.control))
             return failRunFiles(files, csv, result, "");
         runTurn(world);
         const std::int32_t generation = world.generation;
@@ -262,11 +265,11 @@ RunResult runExperiment(World& world, const RunRequest& request)
             lastState = generation;
         }
         if (++unreported == PROGRESS_BATCH) {
-            turnsDone.fetch_add(unreported, std::memory_order_relaxed);
+            countTurns(request, unreported);
             unreported = 0;
         }
     }
-    turnsDone.fetch_add(unreported, std::memory_order_relaxed);
+    countTurns(request, unreported);
     if (result.last.generation != world.generation)
         writeRow(csv, measureWorld(world), result, keepRows);
     if (request.checkpointEvery > 0 && lastState != world.generation) {

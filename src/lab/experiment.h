@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "lab/sweep_control.h"
 #include "state/csv_row.h"
 
 struct World;
@@ -35,6 +36,7 @@ struct RunRequest {
     bool stateHistory = false; // the CSV opens with the state's rows so far (continue), not its own row
     bool chartHistory = false; // a plain resume's chart draws the state's rows too, as a branch's always does
     std::vector<SettingChange> changes; // a branch: these working values from the first turn on
+    SweepControl* control = nullptr; // the sweep's stop token and turn count; none for a run alone
 };
 
 enum class RunEnd { finished, stopped, failed };
@@ -48,9 +50,6 @@ struct RunResult {
     double seconds = 0;
     std::vector<RunRow> rows;   // every CSV row, with keepRows
 };
-
-// Turns completed by all runs so far, for the progress display.
-extern std::atomic<std::int64_t> turnsDone;
 
 // The settings of a file read over the defaults into a table of
 // SETTING_SLOTS entries. Returns an error text, empty on success.

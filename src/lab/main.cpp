@@ -18,6 +18,7 @@
 #include "lab/merge.h"
 #include "lab/option_values.h"
 #include "platform/printable_text.h"
+#include "lab/progress.h"
 #include "lab/stop_signal.h"
 #include "lab/sweep.h"
 #include "platform/text_file.h"
@@ -257,7 +258,16 @@ int main(int argc, char** argv)
     if (!error.empty())
         return fail(error);
     plan.jobs = jobCount;
-    plan.progress = isatty(STDERR_FILENO) == 1;
-    installStopHandlers();
-    return runSweep(plan);
+    SweepControl control;
+    control.stopFromOutside = &installStopHandlers();
+    control.report = [](const std::string& line) { fail(line); };
+    if (isatty(STDERR_FILENO) == 1)
+        control.progress = [](const SweepProgress& progress) {
+            if (progress.ended)
+                endProgress();
+            else
+                showProgress(progress.runsDone, progress.runsTotal, progress.turns, progress.turnsAtMost,
+                             progress.seconds);
+        };
+    return runSweep(plan, control);
 }

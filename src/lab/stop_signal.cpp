@@ -1,19 +1,23 @@
 #include "lab/stop_signal.h"
 
-#include <atomic>
 #include <csignal>
 
-// Lock-free atomics are the only shared state a signal handler may touch.
-static std::atomic<bool> stopFlag{false};
-static std::atomic<bool> signalFlag{false};
+namespace {
 
-static void onStopSignal(int)
+// A handler is called with the signal's number alone, so the flag it sets
+// lives here: the one state of the lab outside a sweep, and lock-free, as
+// whatever a signal handler touches must be.
+std::atomic<bool> stopSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void onStopSignal(int)
 {
-    signalFlag.store(true, std::memory_order_relaxed);
-    stopFlag.store(true, std::memory_order_relaxed);
+    stopSignalled.store(true, std::memory_order_relaxed);
 }
 
-void installStopHandlers()
+} // namespace
+
+const std::atomic<bool>& installStopHandlers()
 {
     struct sigaction action = {};
     action.sa_handler = onStopSignal;
@@ -22,25 +26,5 @@ void installStopHandlers()
     sigaction(SIGTERM, &action, nullptr);
     // a sweep left running in a closed terminal stops as cleanly as on Ctrl-C
     sigaction(SIGHUP, &action, nullptr);
-}
-
-bool stopRequested()
-{
-    return stopFlag.load(std::memory_order_relaxed);
-}
-
-bool stoppedBySignal()
-{
-    return signalFlag.load(std::memory_order_relaxed);
-}
-
-void requestStop()
-{
-    stopFlag.store(true, std::memory_order_relaxed);
-}
-
-void clearStop()
-{
-    stopFlag.store(false, std::memory_order_relaxed);
-    signalFlag.store(false, std::memory_order_relaxed);
+    return stopSignalled;
 }

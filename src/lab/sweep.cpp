@@ -13,12 +13,10 @@
 #include "lab/experiment.h"
 #include "lab/output_files.h"
 #include "lab/output_folder.h"
-#include "lab/progress.h"
 #include "lab/run_files.h"
 #include "lab/run_queue.h"
 #include "platform/printable_text.h"
 #include "lab/state_files.h"
-#include "lab/stop_signal.h"
 #include "lab/summary_table.h"
 #include "lab/svg_chart.h"
 #include "world/world.h"
@@ -48,6 +46,8 @@ struct SweepRun {
 
 // What the workers share with the thread that waits for them.
 struct SweepState {
+    explicit SweepState(SweepControl& sweepControl) : control(sweepControl) {}
+    SweepControl& control;
     std::vector<SweepRun> runs;
     RunQueue queue;
     int runsDone = 0;
@@ -88,7 +88,7 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
         std::size_t file;
         {
             std::lock_guard<std::mutex> guard(state.lock);
-            if (stopRequested() || !takeRun(state.queue, index, file))
+            if (stopAsked(state.control) || !takeRun(state.queue, index, file))
                 break;
         }
         SweepRun& run = state.runs[index];
@@ -98,7 +98,7 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
         std::lock_guard<std::mutex> guard(state.lock);
         if (run.result.end == RunEnd::failed && state.firstError.empty()) {
             state.firstError = run.result.error;
-            requestStop();
+            state.control.stop.store(true, std::memory_order_relaxed);
         }
         if (run.result.end == RunEnd::finished)
             noteRunTime(state.queue, file, run.result.seconds);
@@ -146,13 +146,15 @@ static void waitForWorkers(SweepState& state, const SweepPlan& plan, TableOutput
     while (state.workersLeft > 0) {
         state.changed.wait_for(guard, std::chrono::milliseconds(250));
         writeDoneTableBlocks(table, state, guard);
-        if (plan.progress) {
+        if (state.control.progress) {
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            showProgress(state.runsDone, static_cast<int>(state.runs.size()), turnsDone.load(), turnsAtMost, seconds);
+            state.control.progress(SweepProgress{state.runsDone, static_cast<int>(state.runs.size()),
+                                                 state.control.turnsDone.load(), turnsAtMost, seconds, false});
         }
     }
-    if (plan.progress)
-        endProgress();
+    if (state.control.progress)
+        state.control.progress(SweepProgress{state.runsDone, static_cast<int>(state.runs.size()),
+                                             state.control.turnsDone.load(), turnsAtMost, 0, true});
 }
 
 static void openTable(TableOutput& table)
@@ -364,13 +366,12 @@ FolderRecord sweepRecord(const SweepPlan& plan)
     return record;
 }
 
-static void printError(const std::string& text)
+int runSweep(const SweepPlan& plan, SweepControl& control)
 {
-    std::fprintf(stderr, "genota-lab: %s\n", text.c_str());
-}
-
-int runSweep(const SweepPlan& plan)
-{
+    auto printError = [&control](const std::string& text) {
+        if (control.report)
+            control.report(text);
+    };
     std::vector<std::string> stems;
     std::vector<std::int16_t> fileSeeds;
     std::string error;
@@ -384,9 +385,11 @@ int runSweep(const SweepPlan& plan)
     } else {
         error = readStates(plan.states, stems);
     }
-    SweepState state;
+    SweepState state{control};
     if (error.empty())
         state.runs = plan.states.empty() ? planRuns(plan, stems) : planResumes(plan, stems);
+    for (SweepRun& run : state.runs)
+        run.request.control = &control;
     std::vector<std::string> notes;
     if (error.empty() && plan.continueRun)
         planContinue(plan, state.runs, fileSeeds, notes);
@@ -440,7 +443,7 @@ int runSweep(const SweepPlan& plan)
         printError("cannot write the summary in " + shown(plan.outDir));
         return EXIT_USAGE;
     }
-    if (stoppedBySignal()) {
+    if (stoppedFromOutside(control)) {
         printError("stopped: " + std::to_string(entries.size()) + " of " + std::to_string(state.runs.size())
                    + " runs finished");
         return EXIT_STOPPED;

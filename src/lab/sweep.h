@@ -6,6 +6,7 @@
 
 #include "lab/experiment.h"
 #include "lab/folder_record.h"
+#include "lab/sweep_control.h"
 
 // Every settings file x every seed, each run as the program's single run; or
 // every state file, each going on for more turns (a resume).
@@ -29,7 +30,6 @@ struct SweepPlan {
     int shardCount = 1;
     std::string outDir;
     bool force = false;       // write over the results of another command
-    bool progress = false;    // a progress line on standard error
 };
 
 // Exit statuses of the lab.
@@ -44,11 +44,13 @@ std::string outputStems(const std::vector<std::string>& files, std::vector<std::
 FolderRecord sweepRecord(const SweepPlan& plan);
 
 // Runs the sweep, writes summary.csv and table.csv (and charts with plot) and
-// returns the exit status. Errors are printed as one line on standard error.
+// returns the exit status. Errors and notes go to the control's report, one
+// line each, and progress to its progress; its stop token ends the runs at
+// their next turn.
 // With continueRun, a run that has every one of its files in the folder is
 // kept as it is, any other goes on from its newest good state that no missing
 // file comes before (saying so in a line when that is not the newest it has),
 // and the rest start afresh, so that the folder ends as the uninterrupted
 // command would have left it. With continueRun or force, the temporary files
 // of killed genota-labs are removed from the folder.
-int runSweep(const SweepPlan& plan);
+int runSweep(const SweepPlan& plan, SweepControl& control);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,7 +13,6 @@
 
 #include "config/settings_file.h"
 #include "lab/experiment.h"
-#include "lab/stop_signal.h"
 #include "lab/sweep.h"
 #include "platform/text_file.h"
 #include "python/errors.h"
@@ -115,10 +115,18 @@ void takeSeeds(const py::object& seeds, SweepPlan& plan)
 // The sweep runs on a thread of its own while this one waits without the
 // interpreter lock, looking now and then for Ctrl-C: a stopped sweep ends its
 // runs at their next turn, as the lab's does.
-int runSweepInterruptibly(const SweepPlan& plan)
+int runSweepInterruptibly(const SweepPlan& plan, std::string& firstLine)
 {
-    clearStop();
-    std::packaged_task<int()> task([&plan] { return runSweep(plan); });
+    SweepControl control;
+    // the sweep's thread says what went wrong here, not on the interpreter's
+    // standard error; the first line becomes the exception's message
+    std::mutex said;
+    control.report = [&said, &firstLine](const std::string& line) {
+        std::lock_guard<std::mutex> guard(said);
+        if (firstLine.empty())
+            firstLine = line;
+    };
+    std::packaged_task<int()> task([&plan, &control] { return runSweep(plan, control); });
     std::future<int> status = task.get_future();
     std::thread sweeper(std::move(task));
     bool interrupted = false;
@@ -128,7 +136,7 @@ int runSweepInterruptibly(const SweepPlan& plan)
             py::gil_scoped_acquire locked;
             if (!interrupted && PyErr_CheckSignals() != 0) {
                 interrupted = true;
-                requestStop();
+                control.stop.store(true, std::memory_order_relaxed);
             }
         }
         sweeper.join();
@@ -169,9 +177,11 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
     try {
         writeSettingsFiles(settings, folder);
         plan.files = settings.paths;
-        int status = runSweepInterruptibly(plan);
+        std::string firstLine;
+        int status = runSweepInterruptibly(plan, firstLine);
         if (status != EXIT_OK)
-            raiseOsError(0, "the sweep could not write its files in " + plan.outDir, plan.outDir);
+            raiseOsError(0, firstLine.empty() ? "the sweep could not write its files in " + plan.outDir : firstLine,
+                         plan.outDir);
         py::object table = pandas.attr("read_csv")(plan.outDir + "/table.csv");
         // a written file is known by its name, not by where it was written
         py::dict names;
