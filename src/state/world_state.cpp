@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/settings_file.h"
+#include "state/whole_number.h"
 #include "world/world.h"
 
 namespace {
@@ -225,20 +226,11 @@ bool nextLine(std::string_view bytes, std::size_t& at, std::string_view& line)
 // A decimal number of the whole text, in the given range.
 bool wholeNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value)
 {
-    if (text.empty() || text.size() > 19)
+    if (text.size() > 19)
         return false;
-    bool negative = text[0] == '-';
-    std::size_t start = negative ? 1 : 0;
-    if (start == text.size())
-        return false;
-    std::int64_t number = 0;
-    for (std::size_t i = start; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        number = number * 10 + (text[i] - '0');
-    }
-    value = negative ? -number : number;
-    return value >= low && value <= high;
+    WholeNumber read = readWholeNumber(text, true);
+    value = read.value;
+    return read.good && value >= low && value <= high;
 }
 
 struct Header {

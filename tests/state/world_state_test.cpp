@@ -186,6 +186,11 @@ TEST_F(StateTest, ValuesThatCannotBeAWorldAreRefusedSayingWhat)
         {"a header line missing", withChecksum(replaced(bytes, "seed: 33\n", "")), "the header has no \"seed:\" line where it belongs"},
         {"an unknown encoding", withChecksum(replaced(bytes, "data: zlib", "data: lzma")),
          "the header's data is neither zlib nor raw"},
+        // nineteen digits once overflowed the number reader
+        {"a version of nineteen digits", "GENOTA-STATE 9999999999999999999\nrun: x\n", "not a GENOTA state file"},
+        {"a generation of nineteen digits",
+         withChecksum(replaced(bytes, "generation: 300\n", "generation: 9999999999999999999\n")),
+         "the header's generation is not a number from 0 to 2147483647"},
     };
     auto read = std::make_unique<World>();
     WorldState readState;
