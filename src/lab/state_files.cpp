@@ -32,6 +32,15 @@ std::string readStateFile(const std::string& path, World& world, WorldState& sta
     return error.empty() ? "" : shown(path) + ": " + error;
 }
 
+std::string readRunStateFile(const std::string& path, World& world, WorldState& state)
+{
+    std::string error = readStateFile(path, world, state);
+    if (!error.empty())
+        return error;
+    error = stateTextProblem(state);
+    return error.empty() ? "" : shown(path) + ": " + error;
+}
+
 // The generation of "<run>-g<generation>.state", or -1 for another name.
 static long generationOfName(const std::string& name, const std::string& run)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Text taken from a file or the command line, made safe to print in a message:
@@ -16,3 +17,11 @@ struct PrintableText {
 };
 
 PrintableText printableText(std::string_view bytes);
+
+// True when every byte would pass printableText unchanged (whatever the
+// width): text with nothing in it a terminal could take as a command.
+bool printsAsItself(std::string_view bytes);
+
+// The same escapes over the whole text, never cut, for a tool that shows a
+// file's texts in full.
+std::string printableWhole(std::string_view bytes);

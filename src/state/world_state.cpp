@@ -2,10 +2,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "config/settings_file.h"
+#include "platform/printable_text.h"
+#include "state/plain_name.h"
 #include "state/whole_number.h"
 #include "world/world.h"
 
@@ -437,6 +440,32 @@ std::string readWorld(Reader& in, World& world)
     return "";
 }
 
+// A branch's changes stand in summaries and charts: "key=value" words one
+// space apart, each a settings key and a value of its 16-bit slot.
+bool isChangeWord(std::string_view word)
+{
+    std::size_t equals = word.find('=');
+    if (equals == std::string_view::npos)
+        return false;
+    int slot = 0;
+    while (slot < settingCount && word.substr(0, equals) != settingKeys[slot])
+        ++slot;
+    WholeNumber value = readWholeNumber(word.substr(equals + 1), true);
+    return slot < settingCount && value.good && inRange(value.value, INT16_MIN, INT16_MAX);
+}
+
+std::string changesProblem(std::string_view changes)
+{
+    for (std::size_t at = 0; at < changes.size();) {
+        std::size_t end = std::min(changes.find(' ', at), changes.size());
+        // a space at the very end leaves an empty last word
+        if (!isChangeWord(changes.substr(at, end - at)) || end + 1 == changes.size())
+            return "the header's changes are not KEY=VALUE settings one space apart";
+        at = end + 1;
+    }
+    return "";
+}
+
 } // namespace
 
 std::string encodeState(const World& world, const WorldState& state)
@@ -529,6 +558,16 @@ std::string decodeState(std::string_view bytes, World& world, WorldState& state)
     state.changes = header.changes;
     state.rows = std::move(rows);
     return "";
+}
+
+std::string stateTextProblem(const WorldState& state)
+{
+    std::string problem = plainNameProblem(state.run);
+    if (!problem.empty())
+        return std::string("the header's run \"") + printableText(state.run).text + "\" cannot name files: it " + problem;
+    if (!printsAsItself(state.file))
+        return "the header's file holds a control byte or bytes that are not UTF-8 text";
+    return changesProblem(state.changes);
 }
 
 std::string stateHeaderText(std::string_view bytes)

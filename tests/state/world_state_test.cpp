@@ -225,4 +225,40 @@ TEST_F(StateTest, ABugOffTheFieldAColourOutsideThePaletteOrASizeBelowOneIsRefuse
     }
 }
 
+TEST(StateTexts, ARunGoesOnOnlyFromAStateWhoseTextsCanNameItsFiles)
+{
+    struct Case {
+        const char* run;
+        const char* file;
+        const char* changes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"garden", "examples/garden.gnt", "", ""},
+        {"garden", "../elsewhere/garden.gnt", "garden=0 bactenergy=-60", ""},
+        {"/../victim/important", "examples/garden.gnt", "",
+         "the header's run \"/../victim/important\" cannot name files: it holds a / or \\"},
+        {"\x1b]0;title\x07\x1b[2J", "examples/garden.gnt", "",
+         "the header's run \"\\x1b]0;title\\x07\\x1b[2J\" cannot name files: it holds a control byte or bytes that are not "
+         "UTF-8 text"},
+        {"..", "examples/garden.gnt", "", "the header's run \"..\" cannot name files: it starts with a dot"},
+        {"", "examples/garden.gnt", "", "the header's run \"\" cannot name files: it is empty"},
+        {"garden", "examples/\x1b[2Jgarden.gnt", "",
+         "the header's file holds a control byte or bytes that are not UTF-8 text"},
+        {"garden", "examples/garden.gnt", "garden=0\x07", "the header's changes are not KEY=VALUE settings one space apart"},
+        {"garden", "examples/garden.gnt", "colour=3", "the header's changes are not KEY=VALUE settings one space apart"},
+        {"garden", "examples/garden.gnt", "garden=32768", "the header's changes are not KEY=VALUE settings one space apart"},
+        {"garden", "examples/garden.gnt", "garden=0  range=3", "the header's changes are not KEY=VALUE settings one space apart"},
+        {"garden", "examples/garden.gnt", "garden=0 ", "the header's changes are not KEY=VALUE settings one space apart"},
+        {"garden", "examples/garden.gnt", "garden", "the header's changes are not KEY=VALUE settings one space apart"},
+    };
+    for (const Case& c : cases) {
+        WorldState state;
+        state.run = c.run;
+        state.file = c.file;
+        state.changes = c.changes;
+        EXPECT_EQ(stateTextProblem(state), c.problem) << c.run << " " << c.file << " " << c.changes;
+    }
+}
+
 } // namespace
