@@ -1,7 +1,11 @@
 // States made to harm: a run's name that leaves the output folder or holds
-// terminal commands.
+// terminal commands, and a small file that declares millions of rows.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -35,6 +39,65 @@ std::string withLine(const std::string& state, const std::string& from, const st
     if (at != std::string::npos)
         bytes.replace(at + 1, from.size(), to);
     return withChecksum(bytes);
+}
+
+// The header's value of KEY.
+std::string headerValue(const std::string& state, const std::string& key)
+{
+    std::size_t at = state.find("\n" + key + ": ") + key.size() + 3;
+    return state.substr(at, state.find('\n', at) - at);
+}
+
+// The same world at another generation with `rows` rows of zeros behind it,
+// packed as the lab packs a state: a few hundred kilobytes that unpack to
+// 68 bytes a row.
+std::string withZeroRows(const std::string& state, std::int32_t generation, long rows)
+{
+    std::string data = headerValue(state, "data");
+    std::size_t space = data.find(' ', 5);
+    std::size_t wholeLength = std::stoul(data.substr(space + 1));
+    std::size_t dataStart = state.find("\ndata: ") + 1;
+    dataStart = state.find('\n', dataStart) + 1;
+    std::string whole(wholeLength, '\0');
+    uLongf length = static_cast<uLongf>(whole.size());
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(whole.data()), &length,
+                         reinterpret_cast<const Bytef*>(state.data() + dataStart), state.size() - 4 - dataStart),
+              Z_OK);
+    constexpr std::size_t ROW_BYTES = 68;
+    whole.resize(wholeLength - std::stoul(headerValue(state, "rows")) * ROW_BYTES);
+    for (int shift = 0; shift < 32; shift += 8)
+        whole[4 + shift / 8] = static_cast<char>((static_cast<std::uint32_t>(generation) >> shift) & 0xFF);
+
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+    std::string packed;
+    char out[1 << 16];
+    std::string zeros(1 << 20, '\0');
+    auto pack = [&](const char* bytes, std::size_t size, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+        stream.avail_in = static_cast<uInt>(size);
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            packed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    pack(whole.data(), whole.size(), Z_NO_FLUSH);
+    std::size_t rowBytes = static_cast<std::size_t>(rows) * ROW_BYTES;
+    for (std::size_t done = 0; done < rowBytes; done += zeros.size())
+        pack(zeros.data(), std::min(zeros.size(), rowBytes - done), Z_NO_FLUSH);
+    pack(nullptr, 0, Z_FINISH);
+    deflateEnd(&stream);
+
+    std::string header = state.substr(0, dataStart);
+    header.replace(header.find("\ngeneration: ") + 1, ("generation: " + headerValue(state, "generation")).size(),
+                   "generation: " + std::to_string(generation));
+    header.replace(header.find("\nrows: ") + 1, ("rows: " + headerValue(state, "rows")).size(),
+                   "rows: " + std::to_string(rows));
+    header.replace(header.find("\ndata: ") + 1, ("data: " + data).size(),
+                   "data: zlib " + std::to_string(packed.size()) + " " + std::to_string(whole.size() + rowBytes));
+    return withChecksum(header + packed + "0000");
 }
 
 struct HostileState : testing::Test {
@@ -119,6 +182,45 @@ TEST_F(HostileState, InspectShowsTheHeaderTextsEscaped)
     EXPECT_EQ(lines[2], "file: caf\xc3\xa9\\x9b" "2J.gnt") << "UTF-8 text passes, a stray byte shows as \\xNN";
     for (char c : text)
         EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "byte " << int(c);
+}
+
+// inspect in a process of its own, for what it took at its largest.
+struct Measured {
+    int status;
+    long peakKilobytes;
+};
+
+Measured inspectMeasured(const fs::path& state)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        execl(LAB_PROGRAM, LAB_PROGRAM, "inspect", state.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
+}
+
+TEST_F(HostileState, ASmallStateDeclaringMillionsOfRowsIsRefusedWithoutHoldingThem)
+{
+    // 2^22 rows of zeros in a few hundred kilobytes: their generations do not increase
+    constexpr long ROWS = 1L << 22;
+    fs::path state = folder / "rows.state";
+    writeBytes(state, withZeroRows(good, 5'000'000, ROWS));
+    EXPECT_LT(fs::file_size(state), 1'000'000u);
+    LabExit exit = runLab({"inspect", state.string()});
+    EXPECT_EQ(exit.status, 2);
+    EXPECT_EQ(exit.errors, "genota-lab: " + state.string()
+                               + ": the binary state's row 2 is of generation 0, not after the row before it\n");
+    Measured measured = inspectMeasured(state);
+    EXPECT_EQ(measured.status, 2);
+    // the rows alone would be 272 MiB unpacked, and more again as rows
+    EXPECT_LT(measured.peakKilobytes, 150 * 1024) << "kilobytes at the largest";
 }
 
 } // namespace

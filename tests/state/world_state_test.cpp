@@ -191,6 +191,12 @@ TEST_F(StateTest, ValuesThatCannotBeAWorldAreRefusedSayingWhat)
         {"a generation of nineteen digits",
          withChecksum(replaced(bytes, "generation: 300\n", "generation: 9999999999999999999\n")),
          "the header's generation is not a number from 0 to 2147483647"},
+        // the rows a header may declare follow from its generation, and are
+        // refused before any is unpacked
+        {"more rows than generations", withChecksum(replaced(bytes, "rows: 3\n", "rows: 302\n")),
+         "the header gives 302 rows, more than the 301 a run of generation 300 can write"},
+        {"a row for every generation", withChecksum(replaced(bytes, "rows: 3\n", "rows: 301\n")),
+         "the binary state's length does not fit its population and rows"},
     };
     auto read = std::make_unique<World>();
     WorldState readState;
@@ -223,6 +229,49 @@ TEST_F(StateTest, ABugOffTheFieldAColourOutsideThePaletteOrASizeBelowOneIsRefuse
         c.spoil(*spoilt);
         EXPECT_EQ(decodeState(encodeState(*spoilt, state), *read, readState), c.says) << c.name;
     }
+}
+
+// Rows a run of this world could not have written: the check that keeps a
+// small state from making the reader hold millions of made-up rows.
+TEST_F(StateTest, RowsThatNoRunOfTheWorldWroteAreRefusedSayingWhich)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(std::vector<RunRow>&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a repeated generation", [](std::vector<RunRow>& r) { r[1].generation = r[0].generation; },
+         "the binary state's row 2 is of generation 100, not after the row before it"},
+        {"generations going back", [](std::vector<RunRow>& r) { r[2].generation = 150; },
+         "the binary state's row 3 is of generation 150, not after the row before it"},
+        {"a negative generation", [](std::vector<RunRow>& r) { r[0].generation = -1; },
+         "the binary state's row 1 is of a negative generation"},
+        {"a row after the world", [](std::vector<RunRow>& r) { r[2].generation = 301; },
+         "the binary state's row 3 is of generation 301, past the world's 300"},
+        {"a population over the store", [](std::vector<RunRow>& r) { r[0].population = MAX_BUGS + 1; },
+         "the binary state's row 1 holds a count no world has"},
+        {"a negative population", [](std::vector<RunRow>& r) { r[0].population = -1; },
+         "the binary state's row 1 holds a count no world has"},
+        {"more bacteria than pixels", [](std::vector<RunRow>& r) { r[1].bacteria = SCREEN_WIDTH * SCREEN_HEIGHT + 1; },
+         "the binary state's row 2 holds a count no world has"},
+        {"a size sum past the bugs'", [](std::vector<RunRow>& r) { r[1].sizeSum = std::int64_t{r[1].population} * 32767 + 1; },
+         "the binary state's row 2 holds a count no world has"},
+        {"a gene sum past the bugs'", [](std::vector<RunRow>& r) { r[2].geneSums[5] = std::int64_t{r[2].population} * -32768 - 1; },
+         "the binary state's row 3 holds a gene sum no world has"},
+    };
+    auto read = std::make_unique<World>();
+    WorldState readState;
+    for (const Case& c : cases) {
+        WorldState spoilt = state;
+        c.spoil(spoilt.rows);
+        EXPECT_EQ(decodeState(encodeState(*world, spoilt), *read, readState), c.says) << c.name;
+    }
+    // the edges themselves are rows a run writes: generation 0 and the world's own
+    WorldState edges = state;
+    edges.rows.insert(edges.rows.begin(), RunRow{});
+    edges.rows.back().generation = world->generation;
+    EXPECT_EQ(decodeState(encodeState(*world, edges), *read, readState), "");
 }
 
 TEST(StateTexts, ARunGoesOnOnlyFromAStateWhoseTextsCanNameItsFiles)
