@@ -22,6 +22,8 @@ constexpr std::size_t FIXED_BYTES = 4 + 4 + 2 + 3 * 2 + WORKING_KEYS * 2 + 2 + 4
                                     + COLOUR_COUNT * 3 + PIXEL_BYTES + TEXT_BYTES;
 constexpr std::size_t BUG_BYTES = GENE_COUNT * 2 + 5 * 2 + 4;
 constexpr std::size_t ROW_BYTES = 4 + 4 + GENE_COUNT * 8 + 8 + 4;
+// rows unpacked at once: few calls into zlib, and little held before a check
+constexpr std::int64_t ROWS_A_BATCH = 4096;
 // far more rows than any run writes, yet a bound on what a header can ask for
 constexpr std::int64_t MOST_ROWS = std::int64_t{1} << 22;
 // the garden counts two 16-bit sizes can give (-32768 * -32768 / 1500 the
@@ -646,19 +648,23 @@ std::string decodeState(std::string_view bytes, World& world, WorldState& state)
     if (read->generation != header.generation || read->population != header.population
         || read->working.seed != header.seed)
         return "the header's generation, population or seed is not the binary state's";
+    // rows are unpacked some thousands at a time, each checked before it is kept
     std::vector<RunRow> rows;
+    std::string batch(std::min<std::int64_t>(header.rows, ROWS_A_BATCH) * ROW_BYTES, '\0');
     std::int64_t previous = -1;
-    for (std::int64_t index = 0; index < header.rows; ++index) {
-        unsigned char rowBytes[ROW_BYTES];
-        if (!data.take(rowBytes, ROW_BYTES))
+    for (std::int64_t first = 0; first < header.rows; first += ROWS_A_BATCH) {
+        const std::int64_t count = std::min<std::int64_t>(header.rows - first, ROWS_A_BATCH);
+        if (!data.take(reinterpret_cast<unsigned char*>(batch.data()), static_cast<std::size_t>(count) * ROW_BYTES))
             return "the binary state does not unpack to its length";
-        Reader rowIn{std::string_view(reinterpret_cast<const char*>(rowBytes), ROW_BYTES)};
-        RunRow row = readRow(rowIn);
-        std::string problem = rowProblem(row, previous, *read);
-        if (!problem.empty())
-            return "the binary state's row " + std::to_string(index + 1) + " " + problem;
-        previous = row.generation;
-        rows.push_back(row);
+        Reader rowIn{batch};
+        for (std::int64_t index = first; index < first + count; ++index) {
+            RunRow row = readRow(rowIn);
+            std::string problem = rowProblem(row, previous, *read);
+            if (!problem.empty())
+                return "the binary state's row " + std::to_string(index + 1) + " " + problem;
+            previous = row.generation;
+            rows.push_back(row);
+        }
     }
     if (!data.finished())
         return "the binary state does not unpack to its length";
