@@ -34,11 +34,13 @@ std::unique_ptr<WorldHandle> loadState(const py::object& source, const py::objec
     if (py::isinstance<py::bytes>(source)) {
         std::string_view bytes(source.cast<py::bytes>());
         std::string error = decodeState(bytes, *handle->world, state);
+        if (error.empty())
+            error = stateTextProblem(state);
         if (!error.empty())
             raiseValueError(error);
     } else {
         std::string path = pathArgument(source, "load_state wants the bytes of a state or a state file's path");
-        std::string error = readStateFile(path, *handle->world, state);
+        std::string error = readRunStateFile(path, *handle->world, state);
         if (!error.empty())
             raiseFileError(error, path);
     }

@@ -186,6 +186,8 @@ WebWorld* gnLoadState(const char* name, const char* bytes, int length, int every
     auto* web = new WebWorld{};
     std::string error =
         decodeState(std::string_view(bytes, static_cast<std::size_t>(length)), web->world, web->state);
+    if (error.empty())
+        error = stateTextProblem(web->state);
     if (!error.empty()) {
         lastError = shown(name) + ": " + error;
         delete web;

@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
 import { pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
 
 import { decodePng, example, genota, labRun, runLab, site, temporaryFolder } from './support.mjs';
 
@@ -117,6 +118,28 @@ test('a damaged state is refused with the line genota-lab prints', async (t) => 
     assert.equal(status, 2, name);
     await assert.rejects(genota.loadState(bytes, { name }), { message: stderr.trimEnd() }, name);
   }
+});
+
+test('a state whose run cannot name files is refused with the line genota-lab prints', async (t) => {
+  const folder = temporaryFolder(t);
+  labRun(example('examples/default.gnt'), { turns: 50, checkpointEvery: 50, out: folder });
+  const good = fs.readFileSync(path.join(folder, 'default-g50.state'));
+  const withRun = (run) => {
+    const text = good.toString('latin1').replace('\nrun: default\n', `\nrun: ${run}\n`);
+    const bytes = Buffer.from(text, 'latin1');
+    bytes.writeUInt32LE(zlib.crc32(bytes.subarray(0, bytes.length - 4)), bytes.length - 4);
+    return bytes;
+  };
+  const cases = [['up.state', '/../victim/important'], ['dot.state', '..'], ['title.state', '\x1b]0;title\x07\x1b[2J']];
+  for (const [name, run] of cases) {
+    const bytes = withRun(run);
+    fs.writeFileSync(path.join(folder, name), bytes);
+    const { status, stderr } = runLab(['resume', name, '--turns', '1', '--out', 'out'], folder);
+    assert.equal(status, 2, name);
+    assert.match(stderr, /cannot name files/, name);
+    await assert.rejects(genota.loadState(bytes, { name }), { message: stderr.trimEnd() }, name);
+  }
+  assert.ok(!fs.existsSync(path.join(folder, 'out')));
 });
 
 test('refused settings files reject with the line genota-lab prints', async (t) => {

@@ -55,6 +55,60 @@ EM_JS(int, pakoInflate, (const Bytef* source, int sourceLength, Bytef* dest, int
     return inflator.err === 0 && inflator.ended ? length : -1;
 });
 
+// The open inflators, by handle, kept with the module. Each holds the pieces
+// it inflated that were not yet taken.
+EM_JS(int, pakoInflatorOpen, (), {
+    if (!Module['inflators'])
+        Module['inflators'] = { next: 1, open: new Map() };
+    const inflators = Module['inflators'];
+    const entry = { inflator: new Module['pako'].Inflate({ chunkSize: 65536 }), pieces: [], at: 0 };
+    entry.inflator.onData = (piece) => entry.pieces.push(piece.slice());
+    const handle = inflators.next++;
+    inflators.open.set(handle, entry);
+    return handle;
+});
+
+EM_JS(void, pakoInflatorClose, (int handle), {
+    Module['inflators'].open.delete(handle);
+});
+
+// Moves up to `room` inflated bytes to `out`, giving the inflator input in
+// small pieces only while it has no bytes waiting, so that what a small
+// stream inflates to is never held whole. Returns the bytes moved, or -1 for
+// a broken stream; `taken` gets the `input` bytes used, `ended` 1 once the
+// stream ended and every byte of it was moved.
+EM_JS(int, pakoInflatorMove, (int handle, const Bytef* input, int inputLength, int* taken, Bytef* out, int room, int* ended), {
+    const entry = Module['inflators'].open.get(handle);
+    if (entry.inflator.err !== 0)
+        return -1;
+    let moved = 0;
+    let used = 0;
+    while (moved < room) {
+        if (entry.pieces.length > 0) {
+            const piece = entry.pieces[0];
+            const length = Math.min(piece.length - entry.at, room - moved);
+            HEAPU8.set(piece.subarray(entry.at, entry.at + length), out + moved);
+            moved += length;
+            entry.at += length;
+            if (entry.at === piece.length) {
+                entry.pieces.shift();
+                entry.at = 0;
+            }
+            continue;
+        }
+        if (entry.inflator.ended || used === inputLength)
+            break;
+        const length = Math.min(16384, inputLength - used);
+        entry.inflator.push(HEAPU8.subarray(input + used, input + used + length), false);
+        used += length;
+        if (entry.inflator.err !== 0)
+            return -1;
+    }
+    HEAP32[taken >> 2] = used;
+    HEAP32[ended >> 2] = entry.inflator.ended && entry.pieces.length === 0 ? 1 : 0;
+    return moved;
+});
+
 uLong crc32(uLong crc, const Bytef* buffer, uInt length)
 {
     if (buffer == nullptr)
@@ -86,5 +140,36 @@ int uncompress(Bytef* dest, uLongf* destLength, const Bytef* source, uLong sourc
     if (length < 0)
         return Z_DATA_ERROR;
     *destLength = static_cast<uLongf>(length);
+    return Z_OK;
+}
+
+int inflateInit(z_stream* stream)
+{
+    stream->total_out = 0;
+    stream->handle = pakoInflatorOpen();
+    return Z_OK;
+}
+
+int inflate(z_stream* stream, int)
+{
+    int taken = 0;
+    int ended = 0;
+    int moved = pakoInflatorMove(stream->handle, stream->next_in, static_cast<int>(stream->avail_in), &taken,
+                                 stream->next_out, static_cast<int>(stream->avail_out), &ended);
+    if (moved < 0)
+        return Z_DATA_ERROR;
+    stream->next_in += taken;
+    stream->avail_in -= static_cast<uInt>(taken);
+    stream->next_out += moved;
+    stream->avail_out -= static_cast<uInt>(moved);
+    stream->total_out += static_cast<uLong>(moved);
+    if (ended != 0)
+        return Z_STREAM_END;
+    return moved == 0 && taken == 0 ? Z_BUF_ERROR : Z_OK;
+}
+
+int inflateEnd(z_stream* stream)
+{
+    pakoInflatorClose(stream->handle);
     return Z_OK;
 }

@@ -16,6 +16,8 @@ typedef uLong uLongf;
 #define Z_MEM_ERROR (-4)
 #define Z_BUF_ERROR (-5)
 #define Z_DATA_ERROR (-3)
+#define Z_STREAM_END 1
+#define Z_NO_FLUSH 0
 #define Z_BEST_SPEED 1
 #define Z_DEFAULT_COMPRESSION (-1)
 
@@ -23,3 +25,19 @@ uLong crc32(uLong crc, const Bytef* buffer, uInt length);
 uLong compressBound(uLong sourceLength);
 int compress2(Bytef* dest, uLongf* destLength, const Bytef* source, uLong sourceLength, int level);
 int uncompress(Bytef* dest, uLongf* destLength, const Bytef* source, uLong sourceLength);
+
+// Inflating a piece at a time, as the state reader does so that it holds only
+// what it has checked: the fields it uses of zlib's z_stream, and a handle to
+// the inflator on the JavaScript side.
+struct z_stream {
+    Bytef* next_in;
+    uInt avail_in;
+    Bytef* next_out;
+    uInt avail_out;
+    uLong total_out;
+    int handle;
+};
+
+int inflateInit(z_stream* stream);
+int inflate(z_stream* stream, int flush);
+int inflateEnd(z_stream* stream);
