@@ -274,6 +274,9 @@ TEST(SeededState, ASeededWorldsBugsPastTheFarEdgesReadBack)
         EXPECT_EQ(decodeState(encodeState(*spoilt, state), *read, readState),
                   "the binary state holds bug 1 stands off the field")
             << c.name;
+    }
+}
+
 // Rows a run of this world could not have written: the check that keeps a
 // small state from making the reader hold millions of made-up rows.
 TEST_F(StateTest, RowsThatNoRunOfTheWorldWroteAreRefusedSayingWhich)
