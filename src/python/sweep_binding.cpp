@@ -105,9 +105,11 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
         raiseValueError(error);
     for (const std::string& path : plan.files) {
         std::int16_t settings[SETTING_SLOTS];
-        error = loadSettingsFile(path, settings);
+        std::vector<std::string> warnings;
+        error = loadSettingsFile(path, settings, &warnings);
         if (!error.empty())
             raiseFileError(error, path);
+        warnSettings(warnings);
     }
 
     // the lab writes its files into a folder of its own, and table.csv is
