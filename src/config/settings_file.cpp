@@ -139,9 +139,12 @@ void shapeNumber(NumberShape& shape, int c)
 {
     switch (shape.phase) {
     case NumberShape::BEFORE:
-        if (isBlank(c))
-            return;
-        shape.phase = c == '+' || c == '-' ? NumberShape::SIGN : isDigit(c) ? NumberShape::DIGITS : NumberShape::OTHER;
+        if (c == '+' || c == '-')
+            shape.phase = NumberShape::SIGN;
+        else if (isDigit(c))
+            shape.phase = NumberShape::DIGITS;
+        else if (!isBlank(c))
+            shape.phase = NumberShape::OTHER;
         return;
     case NumberShape::SIGN:
         shape.phase = isDigit(c) ? NumberShape::DIGITS : NumberShape::OTHER;

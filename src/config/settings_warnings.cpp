@@ -19,9 +19,11 @@ std::vector<std::string> settingsWarnings(const SettingsReadResult& read, std::s
     std::string prefix = name.empty() ? std::string() : shownName + ": ";
     for (int slot = 0; slot < settingCount; ++slot) {
         const OddValue& odd = read.oddValues[slot];
-        if (odd.found)
-            lines.push_back(prefix + settingKeys[slot] + ": \"" + printableText(odd.text).text + (odd.cut ? "..." : "") +
-                            "\" is not a number, read as " + std::to_string(odd.value));
+        if (!odd.found)
+            continue;
+        std::string text = std::string(printableText(odd.text).text) + (odd.cut ? "..." : "");
+        lines.push_back(prefix + settingKeys[slot] + ": \"" + text + "\" is not a number, read as " +
+                        std::to_string(odd.value));
     }
     return lines;
 }
