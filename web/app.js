@@ -122,6 +122,9 @@ worker.onmessage = ({ data }) => {
     onFrame(data);
     break;
   case 'created':
+    // a file that was taken but may not say what its writer meant
+    if (data.warnings?.length > 0)
+      say(data.warnings.join('\n'));
     worldLabels = ['run'];
     charts.reset(worldLabels, every);
     $('unbranch').disabled = true;

@@ -135,14 +135,28 @@ const finalizer = typeof FinalizationRegistry === 'function'
   ? new FinalizationRegistry(({ lib, handle }) => lib._gnFree(handle))
   : null;
 
+// The lines genota-lab prints, on standard error, for the settings last read.
+function warningLines(lib) {
+  return text(lib, lib._gnWarnings()).split('\n').filter((line) => line !== '').map((line) => `genota-lab: ${line}`);
+}
+
 class World {
   #lib;
   #handle;
+  #warnings;
 
-  constructor(lib, handle) {
+  constructor(lib, handle, warnings = []) {
     this.#lib = lib;
     this.#handle = handle;
+    this.#warnings = warnings;
     finalizer?.register(this, { lib, handle }, this);
+  }
+
+  // The warnings genota-lab prints for the settings file the world was made
+  // from (one that holds no settings, a value that is not a number), a line
+  // each; empty for a world from a state.
+  get warnings() {
+    return [...this.#warnings];
   }
 
   get #live() {
@@ -213,7 +227,7 @@ class World {
 
   // A second world, the same as this one bit for bit, that runs on by itself.
   copy() {
-    return new World(this.#lib, this.#lib._gnCopy(this.#live));
+    return new World(this.#lib, this.#lib._gnCopy(this.#live), this.#warnings);
   }
 
   // A run key as genota9 takes it during a run: g, c or t.
@@ -234,7 +248,7 @@ class World {
 // file's seed as --seed does; `name` is the file name the messages and the
 // state's run give; a CSV row is kept at every `every`-th generation.
 // Rejects, with the line genota-lab prints for the same file, when the file
-// is refused.
+// is refused; the world's warnings are the lines it prints when it takes it.
 export async function createWorld(settings, { seed, name = 'settings.gnt', every = 1 } = {}) {
   const bytes = fileBytes(settings, 'settings');
   const lib = await theCore();
@@ -245,7 +259,7 @@ export async function createWorld(settings, { seed, name = 'settings.gnt', every
     (pointer, length) => lib._gnCreate(namePointer, pointer, length, seed === undefined ? 0 : 1, seed ?? 0, every)));
   if (handle === 0)
     throw new Error(`genota-lab: ${text(lib, lib._gnError())}`);
-  return new World(lib, handle);
+  return new World(lib, handle, warningLines(lib));
 }
 
 // A world from the bytes of a state file, as genota-lab resume reads them;

@@ -115,7 +115,7 @@ const handlers = {
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
-    postMessage({ type: 'created' });
+    postMessage({ type: 'created', warnings: world.warnings });
     postFrame();
   },
 

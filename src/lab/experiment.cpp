@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "config/settings_warnings.h"
 #include "lab/output_files.h"
 #include "platform/printable_text.h"
 #include "lab/png_page.h"
@@ -25,7 +26,7 @@ std::atomic<std::int64_t> turnsDone{0};
 // Progress is shared by all workers, so it is added in batches.
 constexpr std::int32_t PROGRESS_BATCH = 256;
 
-std::string loadSettingsFile(const std::string& path, std::int16_t table[])
+std::string loadSettingsFile(const std::string& path, std::int16_t table[], std::vector<std::string>* warnings)
 {
     resetSettingsTable(table);
     errno = 0;
@@ -35,6 +36,8 @@ std::string loadSettingsFile(const std::string& path, std::int16_t table[])
     SettingsReadResult read = readSettingsFile(file, table);
     if (!read.allKnown)
         return shown(path) + ": unknown key \"" + shown(read.unknownKey) + "\"";
+    if (warnings != nullptr)
+        *warnings = settingsWarnings(read, path);
     return "";
 }
 

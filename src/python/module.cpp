@@ -45,7 +45,9 @@ turns, bit for bit.
     frame = genota.sweep(["examples/default.gnt"], range(1, 9), 20000, every=100)
 
 Errors in settings or arguments raise ValueError with the lab's message;
-files that cannot be read or written raise OSError.)";
+files that cannot be read or written raise OSError. A settings file that is
+taken but holds no settings, or a value that is not a number, gives a
+UserWarning with the lab's message.)";
 
     module.attr("PALETTE") = paletteArray();
     module.attr("SCREEN_HEIGHT") = SCREEN_HEIGHT;

@@ -11,6 +11,7 @@
 #include "config/prompts.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "config/settings_warnings.h"
 #include "state/csv_row.h"
 #include "state/png_palette.h"
 #include "platform/printable_text.h"
@@ -75,18 +76,24 @@ bool isSlot(int slot)
     return slot >= 0 && slot < settingCount;
 }
 
-// What the last call that can fail said, and the bytes the last call made.
+// What the last call that can fail said, the warning lines of the last
+// settings it read, and the bytes the last call made.
 std::string lastError;
+std::string lastWarnings;
 std::string madeBytes;
 char rowText[CSV_ROW_BYTES];
 
 // Reads a settings file over the defaults; false, with the lab's message for
-// the file, at a key the table does not know.
+// the file, at a key the table does not know. The lab's warnings for the file
+// are kept, one a line.
 bool readSettingsBytes(std::string_view name, const char* bytes, int length, std::int16_t table[])
 {
     resetSettingsTable(table);
     SettingsReadResult read =
         readSettingsFile(openTextBytes(std::string_view(bytes, static_cast<std::size_t>(length))), table);
+    lastWarnings.clear();
+    for (const std::string& line : settingsWarnings(read, name))
+        lastWarnings += line + '\n';
     if (read.allKnown)
         return true;
     lastError = shown(name) + ": unknown key \"" + shown(read.unknownKey) + "\"";
@@ -269,6 +276,12 @@ int gnIsSeedOnlyKey(int slot)
 const char* gnError()
 {
     return lastError.c_str();
+}
+
+// The warning lines of the last settings read, each with its line end.
+const char* gnWarnings()
+{
+    return lastWarnings.c_str();
 }
 
 // Up to `turns` turns, fewer when every bug has died; returns how many ran.

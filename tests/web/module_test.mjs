@@ -159,6 +159,33 @@ test('refused settings files reject with the line genota-lab prints', async (t) 
   }
 });
 
+test('settings that are taken read as the lab reads them, and the world holds the lines genota-lab warns with',
+  async (t) => {
+    const folder = temporaryFolder(t);
+    const garden = fs.readFileSync(example('examples/garden.gnt'));
+    const cases = [
+      ['bom.gnt', Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), garden]), garden, []],
+      ['garbage.bin', Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'latin1'), '',
+        ['genota-lab: garbage.bin holds no settings; the defaults run']],
+      ['empty.gnt', Buffer.alloc(0), '', ['genota-lab: empty.gnt holds no settings; the defaults run']],
+      ['many.gnt', Buffer.from('noofbugs: many\r\nseed: 7\r\n'), 'noofbugs: 0\r\nseed: 7\r\n',
+        ['genota-lab: many.gnt: noofbugs: "many" is not a number, read as 0']],
+    ];
+    for (const [name, bytes, readsAs, warnings] of cases) {
+      fs.writeFileSync(path.join(folder, name), bytes);
+      const { status, stderr } = runLab(['run', name, '--turns', '1', '--out', 'out', '--force'], folder);
+      assert.equal(status, 0, name);
+      assert.deepEqual(stderr.split('\n').filter((line) => line !== ''), warnings, name);
+      const world = await genota.createWorld(bytes, { name });
+      assert.deepEqual(world.warnings, warnings, name);
+      assert.deepEqual(world.copy().warnings, warnings, name);
+      assert.deepEqual(await genota.readSettings(bytes), await genota.readSettings(readsAs), name);
+      world.free();
+    }
+    // a file read after a warned one brings no warning of that one
+    assert.deepEqual((await genota.createWorld(garden)).warnings, []);
+  });
+
 test('writeSettings gives write-settings\' bytes, and readSettings reads them back', async (t) => {
   const folder = temporaryFolder(t);
   const keys = await genota.settingKeys();
