@@ -159,14 +159,6 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
     std::string error = outputStems(settings.names, stems);
     if (!error.empty())
         raiseValueError(error);
-    for (const std::string& path : plan.files) {
-        std::int16_t settings[SETTING_SLOTS];
-        std::vector<std::string> warnings;
-        error = loadSettingsFile(path, settings, &warnings);
-        if (!error.empty())
-            raiseFileError(error, path);
-        warnSettings(warnings);
-    }
 
     // the lab writes its files into a folder of its own, and table.csv is
     // read back from there: the frame is that file, to the digit
