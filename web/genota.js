@@ -38,7 +38,7 @@ async function loadCore() {
       WebAssembly.instantiate(module, imports).then((instance) => done(instance, module));
       return {};
     },
-    // the state files' deflate, which gives zlib's bytes
+    // the deflate of the state files and the page's PNG, which gives zlib's bytes
     pako,
     print() {},
     printErr() {},
@@ -205,6 +205,15 @@ class World {
   page() {
     const start = this.#lib._gnPage(this.#live);
     return this.#lib.HEAPU8.slice(start, start + PAGE_BYTES);
+  }
+
+  // Page 0 as the PNG genota-lab writes of it, byte for byte: 8-bit indexed,
+  // the pixel values the colour indexes.
+  pagePng() {
+    const length = this.#lib._gnPagePng(this.#live);
+    if (length < 0)
+      throw new Error('the page could not be deflated');
+    return madeBytes(this.#lib, length);
   }
 
   // The world in the state-file format, as genota-lab writes it when a run

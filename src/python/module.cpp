@@ -4,10 +4,10 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "lab/png_page.h"
 #include "python/sweep_binding.h"
 #include "python/world_binding.h"
 #include "python/world_views.h"
+#include "state/png_palette.h"
 
 namespace py = pybind11;
 

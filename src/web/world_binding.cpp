@@ -13,6 +13,7 @@
 #include "config/settings_file.h"
 #include "config/settings_warnings.h"
 #include "state/csv_row.h"
+#include "state/page_png.h"
 #include "state/png_palette.h"
 #include "platform/printable_text.h"
 #include "platform/text_file.h"
@@ -339,6 +340,14 @@ const char* gnCsvRow(const WebWorld* web)
 const std::uint8_t* gnPage(const WebWorld* web)
 {
     return &web->world.surface.pixels[0][0][0];
+}
+
+// Page 0 as the lab's PNG of it; its bytes are then at gnMadeBytes. Returns
+// the length, -1 when deflate failed.
+int gnPagePng(const WebWorld* web)
+{
+    madeBytes = encodePagePng(web->world.surface.pixels[0]);
+    return madeBytes.empty() ? -1 : static_cast<int>(madeBytes.size());
 }
 
 // A branch's change of one working value, taken as a run's start takes its

@@ -53,13 +53,12 @@ test('runs give genota-lab run\'s CSV bytes and final page', async (t) => {
 
 test('the page\'s own PNG is the lab\'s picture byte for byte', async (t) => {
   const folder = temporaryFolder(t);
-  const { indexedPng } = await import(path.join(process.env.GENOTA_SITE, 'page_png.js'));
   for (const [file, turns] of [['examples/garden.gnt', 200], ['bench/settings/bugs1000-size8.gnt', 50]]) {
     const out = path.join(folder, String(turns));
     labRun(example(file), { turns, out });
     const world = await genota.createWorld(fs.readFileSync(example(file)));
     world.step(turns);
-    const mine = indexedPng(world.page(), 640, 350, await genota.palette());
+    const mine = world.pagePng();
     assert.deepEqual(Buffer.from(mine), fs.readFileSync(path.join(out, `${path.basename(file, '.gnt')}-final.png`)), file);
   }
 });

@@ -1,6 +1,8 @@
 #include "zlib.h"
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <emscripten.h>
 
@@ -26,10 +28,22 @@ constexpr CrcTable CRC_TABLE = makeCrcTable();
 
 } // namespace
 
+struct DeflateState {
+    int level;
+    int windowBits;
+    int memLevel;
+    int strategy;
+    std::vector<Bytef> output;
+    std::size_t handedOut;
+    bool deflated;
+};
+
 // Both return the output's length, or -1 when it did not fit or the input is
 // not a zlib stream.
-EM_JS(int, pakoDeflate, (const Bytef* source, int sourceLength, Bytef* dest, int destCapacity, int level), {
-    const out = Module['pako'].deflate(HEAPU8.subarray(source, source + sourceLength), { level: level });
+EM_JS(int, pakoDeflate, (const Bytef* source, int sourceLength, Bytef* dest, int destCapacity, int level,
+                         int windowBits, int memLevel, int strategy), {
+    const out = Module['pako'].deflate(HEAPU8.subarray(source, source + sourceLength),
+                                       { level, windowBits, memLevel, strategy });
     if (out.length > destCapacity)
         return -1;
     HEAPU8.set(out, dest);
@@ -127,7 +141,8 @@ uLong compressBound(uLong sourceLength)
 
 int compress2(Bytef* dest, uLongf* destLength, const Bytef* source, uLong sourceLength, int level)
 {
-    int length = pakoDeflate(source, static_cast<int>(sourceLength), dest, static_cast<int>(*destLength), level);
+    int length = pakoDeflate(source, static_cast<int>(sourceLength), dest, static_cast<int>(*destLength), level,
+                             15, 8, Z_DEFAULT_STRATEGY);
     if (length < 0)
         return Z_BUF_ERROR;
     *destLength = static_cast<uLongf>(length);
@@ -171,5 +186,54 @@ int inflate(z_stream* stream, int)
 int inflateEnd(z_stream* stream)
 {
     pakoInflatorClose(stream->handle);
+    return Z_OK;
+}
+
+int deflateInit2(z_streamp stream, int level, int method, int windowBits, int memLevel, int strategy)
+{
+    if (stream == nullptr || method != Z_DEFLATED)
+        return Z_STREAM_ERROR;
+    stream->state = new DeflateState{level, windowBits, memLevel, strategy, {}, 0, false};
+    stream->total_in = 0;
+    stream->total_out = 0;
+    return Z_OK;
+}
+
+int deflate(z_streamp stream, int flush)
+{
+    if (stream == nullptr || stream->state == nullptr || flush != Z_FINISH)
+        return Z_STREAM_ERROR;
+    DeflateState& state = *stream->state;
+    if (!state.deflated) {
+        // zlib's conservative bound, for any window and memory settings
+        uLong room = stream->avail_in + ((stream->avail_in + 7) >> 3) + ((stream->avail_in + 63) >> 6) + 11;
+        state.output.resize(room);
+        int length = pakoDeflate(stream->next_in, static_cast<int>(stream->avail_in), state.output.data(),
+                                 static_cast<int>(room), state.level, state.windowBits, state.memLevel,
+                                 state.strategy);
+        if (length < 0)
+            return Z_STREAM_ERROR;
+        state.output.resize(static_cast<std::size_t>(length));
+        stream->next_in += stream->avail_in;
+        stream->total_in += stream->avail_in;
+        stream->avail_in = 0;
+        state.deflated = true;
+    }
+    std::size_t left = state.output.size() - state.handedOut;
+    std::size_t piece = left < stream->avail_out ? left : stream->avail_out;
+    std::memcpy(stream->next_out, state.output.data() + state.handedOut, piece);
+    state.handedOut += piece;
+    stream->next_out += piece;
+    stream->avail_out -= static_cast<uInt>(piece);
+    stream->total_out += piece;
+    return state.handedOut == state.output.size() ? Z_STREAM_END : Z_OK;
+}
+
+int deflateEnd(z_streamp stream)
+{
+    if (stream == nullptr || stream->state == nullptr)
+        return Z_STREAM_ERROR;
+    delete stream->state;
+    stream->state = nullptr;
     return Z_OK;
 }
