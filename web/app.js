@@ -3,7 +3,6 @@
 // pace, and tells the worker when it has drawn, so frames never queue up.
 import { PAGE_HEIGHT, PAGE_WIDTH, palette, readSettings, writeSettings } from './genota.js';
 import { createCharts } from './charts.js';
-import { indexedPng } from './page_png.js';
 import { ROW_EVERY, linkHash, parseLinkHash } from './permalink.js';
 import { settingsForm } from './settings_form.js';
 
@@ -106,14 +105,13 @@ function worldStem(index) {
   return index === 0 ? stem : `${stem}-branch`;
 }
 
-async function onDownload({ what, index, text, bytes, page, generation }) {
+function onDownload({ what, index, text, bytes, generation }) {
   if (what === 'csv')
     download(`${worldStem(index)}.csv`, text, 'text/csv');
   else if (what === 'state')
     download(`${worldStem(index)}-g${generation}.state`, bytes, 'application/octet-stream');
   else if (what === 'page')
-    download(`${worldStem(index)}-g${generation}.png`, indexedPng(page, PAGE_WIDTH, PAGE_HEIGHT, await palette()),
-      'image/png');
+    download(`${worldStem(index)}-g${generation}.png`, bytes, 'image/png');
 }
 
 worker.onmessage = ({ data }) => {
@@ -122,6 +120,9 @@ worker.onmessage = ({ data }) => {
     onFrame(data);
     break;
   case 'created':
+    // a file that was taken but may not say what its writer meant
+    if (data.warnings?.length > 0)
+      say(data.warnings.join('\n'));
     worldLabels = ['run'];
     charts.reset(worldLabels, every);
     $('unbranch').disabled = true;

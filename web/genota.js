@@ -38,7 +38,7 @@ async function loadCore() {
       WebAssembly.instantiate(module, imports).then((instance) => done(instance, module));
       return {};
     },
-    // the state files' deflate, which gives zlib's bytes
+    // the deflate of the state files and the page's PNG, which gives zlib's bytes
     pako,
     print() {},
     printErr() {},
@@ -141,6 +141,12 @@ const finalizer = typeof FinalizationRegistry === 'function'
   ? new FinalizationRegistry(({ core, id }) => core.lib._gnFree(core.table, id))
   : null;
 
+// The lines genota-lab prints, on standard error, for the settings last read.
+function warningLines({ lib, table }) {
+  return text(lib, lib._gnWarnings(table)).split('\n').filter((line) => line !== '')
+    .map((line) => `genota-lab: ${line}`);
+}
+
 // A world is known to the module by an id with a generation, so that an id
 // kept past free() is caught by the module as well as here.
 class World {
@@ -148,13 +154,22 @@ class World {
   #lib;
   #table;
   #id;
+  #warnings;
 
-  constructor(core, id) {
+  constructor(core, id, warnings = []) {
     this.#core = core;
     this.#lib = core.lib;
     this.#table = core.table;
     this.#id = id;
+    this.#warnings = warnings;
     finalizer?.register(this, { core, id }, this);
+  }
+
+  // The warnings genota-lab prints for the settings file the world was made
+  // from (one that holds no settings, a value that is not a number), a line
+  // each; empty for a world from a state.
+  get warnings() {
+    return [...this.#warnings];
   }
 
   get #live() {
@@ -205,6 +220,15 @@ class World {
     return this.#lib.HEAPU8.slice(start, start + PAGE_BYTES);
   }
 
+  // Page 0 as the PNG genota-lab writes of it, byte for byte: 8-bit indexed,
+  // the pixel values the colour indexes.
+  pagePng() {
+    const length = this.#lib._gnPagePng(this.#table, this.#live);
+    if (length < 0)
+      throw new Error('the page could not be deflated');
+    return madeBytes(this.#core, length);
+  }
+
   // The world in the state-file format, as genota-lab writes it when a run
   // of the same file ends here.
   saveState() {
@@ -225,7 +249,7 @@ class World {
 
   // A second world, the same as this one bit for bit, that runs on by itself.
   copy() {
-    return new World(this.#core, this.#lib._gnCopy(this.#table, this.#live));
+    return new World(this.#core, this.#lib._gnCopy(this.#table, this.#live), this.#warnings);
   }
 
   // A run key as genota9 takes it during a run: g, c or t.
@@ -246,7 +270,7 @@ class World {
 // file's seed as --seed does; `name` is the file name the messages and the
 // state's run give; a CSV row is kept at every `every`-th generation.
 // Rejects, with the line genota-lab prints for the same file, when the file
-// is refused.
+// is refused; the world's warnings are the lines it prints when it takes it.
 export async function createWorld(settings, { seed, name = 'settings.gnt', every = 1 } = {}) {
   const bytes = fileBytes(settings, 'settings');
   const core = await theCore();
@@ -259,7 +283,7 @@ export async function createWorld(settings, { seed, name = 'settings.gnt', every
       every)));
   if (id === 0)
     throw new Error(`genota-lab: ${refusal(core)}`);
-  return new World(core, id);
+  return new World(core, id, warningLines(core));
 }
 
 // A world from the bytes of a state file, as genota-lab resume reads them;

@@ -115,7 +115,7 @@ const handlers = {
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
-    postMessage({ type: 'created' });
+    postMessage({ type: 'created', warnings: world.warnings });
     postFrame();
   },
 
@@ -204,9 +204,9 @@ const handlers = {
   },
 
   page({ index }) {
-    const page = worlds[index].world.page();
-    postMessage({ type: 'download', what: 'page', index, page, generation: worlds[index].world.generation },
-      [page.buffer]);
+    const { world } = worlds[index];
+    const bytes = world.pagePng();
+    postMessage({ type: 'download', what: 'page', index, bytes, generation: world.generation }, [bytes.buffer]);
   },
 };
 

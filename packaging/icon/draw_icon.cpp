@@ -3,14 +3,12 @@
 // come from the one drawing below, so the two sizes always show the same
 // picture.
 //   genota-icon SVG-FILE PNG-FILE
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include <png.h>
-
-#include "lab/png_page.h"
+#include "state/indexed_png.h"
+#include "state/png_palette.h"
 
 namespace {
 
@@ -109,48 +107,24 @@ bool writeSvg(const char* path, const std::string& text)
     return std::fclose(file) == 0 && written;
 }
 
-// libpng reports errors by longjmp, so everything it touches lives in one
-// frame without destructors.
-bool writePngRows(std::FILE* file, const Picture& picture, const std::uint8_t palette[COLOUR_COUNT][3])
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, ICON_SIZE, ICON_SIZE, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[COLOUR_COUNT + 1];
-    png_byte opacity[COLOUR_COUNT + 1];
-    for (int colour = 0; colour <= COLOUR_COUNT; ++colour) {
-        const std::uint8_t* rgb = palette[colour == TRANSPARENT ? 0 : colour];
-        colours[colour] = png_color{rgb[0], rgb[1], rgb[2]};
-        opacity[colour] = colour == TRANSPARENT ? 0 : 255;
-    }
-    png_set_PLTE(png, info, colours, COLOUR_COUNT + 1);
-    png_set_tRNS(png, info, opacity, COLOUR_COUNT + 1, nullptr);
-    png_write_info(png, info);
-    for (int y = 0; y < ICON_SIZE; ++y)
-        png_write_row(png, const_cast<png_bytep>(picture.pixels[y]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 bool writePng(const char* path, const Picture& picture, const std::uint8_t palette[COLOUR_COUNT][3])
 {
+    std::uint8_t colours[COLOUR_COUNT + 1][3];
+    std::uint8_t opacity[COLOUR_COUNT + 1];
+    for (int colour = 0; colour <= COLOUR_COUNT; ++colour) {
+        const std::uint8_t* rgb = palette[colour == TRANSPARENT ? 0 : colour];
+        for (int channel = 0; channel < 3; ++channel)
+            colours[colour][channel] = rgb[channel];
+        opacity[colour] = colour == TRANSPARENT ? 0 : 255;
+    }
+    // zlib's own level and search: the icon is drawn once, when building
+    PngDeflate deflate{-1, false};
+    std::string png = encodeIndexedPng(
+        {&picture.pixels[0][0], ICON_SIZE, ICON_SIZE, colours, COLOUR_COUNT + 1, opacity, COLOUR_COUNT + 1}, deflate);
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr)
         return false;
-    bool written = writePngRows(file, picture, palette);
+    bool written = !png.empty() && std::fwrite(png.data(), 1, png.size(), file) == png.size();
     return std::fclose(file) == 0 && written;
 }
 

@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "config/settings_warnings.h"
 #include "lab/output_files.h"
 #include "platform/printable_text.h"
 #include "lab/png_page.h"
@@ -22,7 +23,7 @@
 // Progress is shared by all workers, so it is added in batches.
 constexpr std::int32_t PROGRESS_BATCH = 256;
 
-std::string loadSettingsFile(const std::string& path, std::int16_t table[])
+std::string loadSettingsFile(const std::string& path, std::int16_t table[], std::vector<std::string>* warnings)
 {
     resetSettingsTable(table);
     errno = 0;
@@ -32,6 +33,8 @@ std::string loadSettingsFile(const std::string& path, std::int16_t table[])
     SettingsReadResult read = readSettingsFile(file, table);
     if (!read.allKnown)
         return shown(path) + ": unknown key \"" + shown(read.unknownKey) + "\"";
+    if (warnings != nullptr)
+        *warnings = settingsWarnings(read, path);
     return "";
 }
 

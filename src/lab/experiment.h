@@ -52,8 +52,10 @@ struct RunResult {
 };
 
 // The settings of a file read over the defaults into a table of
-// SETTING_SLOTS entries. Returns an error text, empty on success.
-std::string loadSettingsFile(const std::string& path, std::int16_t table[]);
+// SETTING_SLOTS entries. Returns an error text, empty on success; with
+// `warnings`, the file's warning lines go there when it is taken.
+std::string loadSettingsFile(const std::string& path, std::int16_t table[],
+                             std::vector<std::string>* warnings = nullptr);
 
 // Runs one experiment in the world exactly as the program would with no keys
 // pressed, writing DIR/<stem>.csv, DIR/<stem>-final.png and, with pngEvery,

@@ -1,5 +1,7 @@
 #include "lab/folder_record.h"
 
+#include "state/whole_number.h"
+
 const char RECORD_NAME[] = "command.txt";
 
 static std::string escapeName(const std::string& name)
@@ -77,15 +79,11 @@ std::string formatRecord(const FolderRecord& record)
 // A whole decimal number in 0..limit.
 static bool parseWhole(const std::string& text, long limit, long& value)
 {
-    if (text.empty() || text.size() > 10)
+    if (text.size() > 10)
         return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    return value <= limit;
+    WholeNumber read = readWholeNumber(text, false);
+    value = static_cast<long>(read.value);
+    return read.good && read.value <= limit;
 }
 
 static bool parseSeeds(const std::string& text, FolderRecord& record)

@@ -1,5 +1,6 @@
 #include "lab/inspect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "lab/output_files.h"
 #include "lab/state_files.h"
 #include "lab/sweep.h"
+#include "platform/printable_text.h"
 #include "world/measure.h"
 #include "world/world.h"
 
@@ -22,7 +24,15 @@ int runInspect(const std::string& path)
         std::fprintf(stderr, "genota-lab: %s\n", error.c_str());
         return EXIT_USAGE;
     }
-    std::string text = stateHeaderText(bytes);
+    // the header's texts come from whoever wrote the file: a byte a terminal
+    // would obey shows as \xNN, and each line ends as it did
+    std::string header = stateHeaderText(bytes);
+    std::string text;
+    for (std::size_t at = 0; at < header.size();) {
+        std::size_t end = std::min(header.find('\n', at), header.size());
+        text += printableWhole(std::string_view(header).substr(at, end - at)) + "\n";
+        at = end + 1;
+    }
     RunRow row = measureWorld(*world);
     char mean[32];
     for (int gene = 0; gene < GENE_COUNT; ++gene) {

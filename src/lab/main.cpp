@@ -16,6 +16,7 @@
 #include "config/settings_file.h"
 #include "lab/inspect.h"
 #include "lab/merge.h"
+#include "lab/experiment.h"
 #include "lab/option_values.h"
 #include "platform/printable_text.h"
 #include "lab/progress.h"
@@ -51,6 +52,19 @@ static int writeSettings(const std::string& path, const std::vector<std::string>
     if (file == nullptr || !writeSettingsFile(file, settings))
         return fail("cannot write " + shown(path) + (errno == 0 ? "" : std::string(": ") + std::strerror(errno)));
     return EXIT_OK;
+}
+
+// A file that is taken but may not say what its writer meant is told once,
+// before any run of it; the runs read it as ever.
+static void warnAboutSettings(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files) {
+        std::int16_t settings[SETTING_SLOTS];
+        std::vector<std::string> warnings;
+        if (loadSettingsFile(file, settings, &warnings).empty())
+            for (const std::string& line : warnings)
+                std::fprintf(stderr, "genota-lab: %s\n", line.c_str());
+    }
 }
 
 static const char* const SUBCOMMANDS[] = {"run", "resume", "merge", "inspect", "write-settings"};
@@ -258,6 +272,7 @@ int main(int argc, char** argv)
     if (!error.empty())
         return fail(error);
     plan.jobs = jobCount;
+    warnAboutSettings(plan.files);
     SweepControl control;
     control.stopFromOutside = &installStopHandlers();
     control.report = [](const std::string& line) { fail(line); };

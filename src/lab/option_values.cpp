@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "platform/printable_text.h"
+#include "state/whole_number.h"
 
 constexpr int LAST_SEED = 32767;
 
@@ -10,16 +11,11 @@ constexpr int LAST_SEED = 32767;
 static bool readWhole(const std::string& text, std::int64_t& value)
 {
     std::size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
-    if (at == text.size() || text.size() - at > 18)
+    if (text.size() - at > 18)
         return false;
-    std::int64_t magnitude = 0;
-    for (std::size_t i = at; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        magnitude = magnitude * 10 + (text[i] - '0');
-    }
-    value = at == 1 ? -magnitude : magnitude;
-    return true;
+    WholeNumber read = readWholeNumber(text, true);
+    value = read.value;
+    return read.good;
 }
 
 std::string parseWholeNumber(const std::string& option, const std::string& text, std::int64_t low,

@@ -33,17 +33,12 @@ std::string readStateFile(const std::string& path, World& world, WorldState& sta
     return error.empty() ? "" : shown(path) + ": " + error;
 }
 
-std::string latestStateFile(const std::string& dir, const std::string& run)
+std::string readRunStateFile(const std::string& path, World& world, WorldState& state)
 {
-    std::error_code failure;
-    long latest = -1;
-    std::string path;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, failure)) {
-        long generation = generationInName(entry.path().filename().string(), run, ".state");
-        if (generation > latest) {
-            latest = generation;
-            path = entry.path().string();
-        }
-    }
-    return path;
+    std::string error = readStateFile(path, world, state);
+    if (!error.empty())
+        return error;
+    error = stateTextProblem(state);
+    return error.empty() ? "" : shown(path) + ": " + error;
 }
+

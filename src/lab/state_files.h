@@ -19,6 +19,6 @@ std::string writeStateFile(const std::string& dir, const std::string& name, cons
 // that names the file and what is wrong, empty on success.
 std::string readStateFile(const std::string& path, World& world, WorldState& state);
 
-// The path of the run's state of the highest generation in DIR, empty when
-// there is none.
-std::string latestStateFile(const std::string& dir, const std::string& run);
+// readStateFile for a state that a run goes on from, whose texts then name
+// its files: a state whose run is no plain file name is refused too.
+std::string readRunStateFile(const std::string& path, World& world, WorldState& state);

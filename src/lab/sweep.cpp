@@ -240,7 +240,7 @@ static std::string readStates(const std::vector<std::string>& paths, std::vector
     std::set<std::string> seen;
     for (const std::string& path : paths) {
         WorldState state;
-        std::string error = readStateFile(path, *world, state);
+        std::string error = readRunStateFile(path, *world, state);
         if (!error.empty())
             return error;
         if (!seen.insert(state.run).second)

@@ -114,3 +114,26 @@ PrintableText printableText(std::string_view bytes)
     result.text[out] = '\0';
     return result;
 }
+
+bool printsAsItself(std::string_view bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Piece piece = nextPiece(bytes, at);
+        if (pieceColumns(piece) != 1)
+            return false;
+        at += piece.inputLength;
+    }
+    return true;
+}
+
+std::string printableWhole(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Piece piece = nextPiece(bytes, at);
+        out.append(piece.bytes, piece.length);
+        at += piece.inputLength;
+    }
+    return out;
+}

@@ -23,3 +23,10 @@ inline std::string shown(std::string_view text)
 {
     return printableText(text).text;
 }
+// True when every byte would pass printableText unchanged (whatever the
+// width): text with nothing in it a terminal could take as a command.
+bool printsAsItself(std::string_view bytes);
+
+// The same escapes over the whole text, never cut, for a tool that shows a
+// file's texts in full.
+std::string printableWhole(std::string_view bytes);

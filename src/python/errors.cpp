@@ -31,3 +31,10 @@ void raiseFileError(const std::string& message, const std::string& path)
     std::fclose(file);
     raiseValueError(message);
 }
+
+void warnSettings(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        if (PyErr_WarnEx(PyExc_UserWarning, line.c_str(), 1) != 0)
+            throw py::error_already_set();
+}

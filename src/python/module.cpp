@@ -4,10 +4,10 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "lab/png_page.h"
 #include "python/sweep_binding.h"
 #include "python/world_binding.h"
 #include "python/world_views.h"
+#include "state/png_palette.h"
 
 namespace py = pybind11;
 
@@ -45,7 +45,9 @@ turns, bit for bit.
     frame = genota.sweep(["examples/default.gnt"], range(1, 9), 20000, every=100)
 
 Errors in settings or arguments raise ValueError with the lab's message;
-files that cannot be read or written raise OSError.)";
+files that cannot be read or written raise OSError. A settings file that is
+taken but holds no settings, or a value that is not a number, gives a
+UserWarning with the lab's message.)";
 
     module.attr("PALETTE") = paletteArray();
     module.attr("SCREEN_HEIGHT") = SCREEN_HEIGHT;

@@ -1,9 +1,12 @@
 #include "python/settings_argument.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "config/settings_warnings.h"
 #include "lab/experiment.h"
 #include "platform/printable_text.h"
 #include "platform/text_file.h"
@@ -43,6 +46,7 @@ static void tableFromBytes(const py::bytes& bytes, std::int16_t table[])
     SettingsReadResult read = readSettingsFile(openTextBytes(std::string_view(bytes)), table);
     if (!read.allKnown)
         raiseValueError("unknown key \"" + shown(read.unknownKey) + "\"");
+    warnSettings(settingsWarnings(read, ""));
 }
 
 static void tableFromDict(const py::dict& values, std::int16_t table[])
@@ -75,8 +79,10 @@ SettingsOrigin settingsTableFrom(const py::object& settings, std::int16_t table[
     }
     std::string path =
         pathArgument(settings, "settings wants a path, the bytes of a settings file or a dict of keys and values");
-    std::string error = loadSettingsFile(path, table);
+    std::vector<std::string> warnings;
+    std::string error = loadSettingsFile(path, table, &warnings);
     if (!error.empty())
         raiseFileError(error, path);
+    warnSettings(warnings);
     return {std::filesystem::path(path).stem().string(), path};
 }

@@ -1,5 +1,5 @@
-// The palette apart from the PNG writer, so that builds without libpng (the
-// browser's) give their pictures the same colours.
+// The palette apart from the PNG writer, so that the page's own drawing and
+// the Python module's arrays take the colours the pictures carry.
 #include "state/png_palette.h"
 #include "world/run.h"
 

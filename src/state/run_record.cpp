@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "config/settings_warnings.h"
 #include "platform/printable_text.h"
 #include "platform/text_file.h"
 #include "state/csv_row.h"
@@ -15,10 +16,13 @@ void copyRun(RunRecord& copy, const RunRecord& original)
     copy.error = original.error;
 }
 
-std::string readSettingsBytes(std::string_view fileName, std::string_view bytes, std::int16_t table[])
+std::string readSettingsBytes(std::string_view fileName, std::string_view bytes, std::int16_t table[],
+                              std::vector<std::string>* warnings)
 {
     resetSettingsTable(table);
     SettingsReadResult read = readSettingsFile(openTextBytes(bytes), table);
+    if (warnings != nullptr)
+        *warnings = settingsWarnings(read, fileName);
     if (read.allKnown)
         return "";
     return shown(fileName) + ": unknown key \"" + shown(read.unknownKey) + "\"";
@@ -58,11 +62,16 @@ void startRun(RunRecord& run, const std::string& name, const std::string& file, 
 bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every)
 {
     WorldState record;
-    std::string error = decodeState(stateBytes, *run.world, record);
+    auto world = std::make_unique<World>();
+    std::string error = decodeState(stateBytes, *world, record);
+    // a state whose texts cannot name the run's files is no run to go on with
+    if (error.empty())
+        error = stateTextProblem(record);
     if (!error.empty()) {
         run.error = error;
         return false;
     }
+    run.world = std::move(world);
     run.record = std::move(record);
     takeLoadedRows(run, every);
     run.error.clear();

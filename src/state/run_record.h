@@ -33,8 +33,10 @@ void copyRun(RunRecord& copy, const RunRecord& original);
 
 // Reads a settings file's bytes over the defaults into a table of
 // SETTING_SLOTS entries. Returns the refusal, empty when the bytes are
-// settings; the file is named in it as `fileName`.
-std::string readSettingsBytes(std::string_view fileName, std::string_view bytes, std::int16_t table[]);
+// settings; the file is named in it as `fileName`. The warnings of settings
+// that are taken but may not mean it go to `warnings` when it is given.
+std::string readSettingsBytes(std::string_view fileName, std::string_view bytes, std::int16_t table[],
+                              std::vector<std::string>* warnings = nullptr);
 
 // The run's name a run of a settings file gets: the file name without its
 // folder and extension ("examples/garden.gnt" gives "garden").

@@ -2,10 +2,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "config/settings_file.h"
+#include "platform/printable_text.h"
+#include "state/plain_name.h"
+#include "state/whole_number.h"
 #include "world/world.h"
 
 namespace {
@@ -18,6 +22,8 @@ constexpr std::size_t FIXED_BYTES = 4 + 4 + 2 + 3 * 2 + WORKING_KEYS * 2 + 2 + 4
                                     + COLOUR_COUNT * 3 + PIXEL_BYTES + TEXT_BYTES;
 constexpr std::size_t BUG_BYTES = GENE_COUNT * 2 + 5 * 2 + 4;
 constexpr std::size_t ROW_BYTES = 4 + 4 + GENE_COUNT * 8 + 8 + 4;
+// rows unpacked at once: few calls into zlib, and little held before a check
+constexpr std::int64_t ROWS_A_BATCH = 4096;
 // far more rows than any run writes, yet a bound on what a header can ask for
 constexpr std::int64_t MOST_ROWS = std::int64_t{1} << 22;
 // the garden counts two 16-bit sizes can give (-32768 * -32768 / 1500 the
@@ -225,20 +231,11 @@ bool nextLine(std::string_view bytes, std::size_t& at, std::string_view& line)
 // A decimal number of the whole text, in the given range.
 bool wholeNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value)
 {
-    if (text.empty() || text.size() > 19)
+    if (text.size() > 19)
         return false;
-    bool negative = text[0] == '-';
-    std::size_t start = negative ? 1 : 0;
-    if (start == text.size())
-        return false;
-    std::int64_t number = 0;
-    for (std::size_t i = start; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        number = number * 10 + (text[i] - '0');
-    }
-    value = negative ? -number : number;
-    return value >= low && value <= high;
+    WholeNumber read = readWholeNumber(text, true);
+    value = read.value;
+    return read.good && value >= low && value <= high;
 }
 
 struct Header {
@@ -356,6 +353,11 @@ std::string readHeader(std::string_view bytes, Header& header)
     if (space == std::string_view::npos || !wholeNumber(value.substr(0, space), 0, most, header.storedLength)
         || !wholeNumber(value.substr(space + 1), 0, most, header.wholeLength))
         return "the header's data line does not give two lengths";
+    // a run writes at most one row a generation, from generation 0 on
+    if (header.rows > header.generation + 1)
+        return "the header gives " + std::to_string(header.rows) + " rows, more than the "
+               + std::to_string(header.generation + 1) + " a run of generation " + std::to_string(header.generation)
+               + " can write";
     header.dataStart = at;
     if (bytes.size() - 4 - at != static_cast<std::size_t>(header.storedLength))
         return "the binary state is " + std::to_string(bytes.size() - 4 - at) + " bytes, the header says "
@@ -447,6 +449,138 @@ std::string readWorld(Reader& in, World& world)
     return "";
 }
 
+// The binary state's bytes in order, unpacked on the way when they are
+// compressed, so that the reader holds only the rows it has checked and a
+// header's lengths alone make it allocate nothing.
+struct Unpacker {
+    std::string_view stored;
+    bool compressed = false;
+    std::size_t at = 0;
+    z_stream stream{};
+    bool open = false;
+    bool ended = false;
+
+    Unpacker(std::string_view bytes, bool packed) : stored(bytes), compressed(packed) {}
+    Unpacker(const Unpacker&) = delete;
+    Unpacker& operator=(const Unpacker&) = delete;
+    ~Unpacker()
+    {
+        if (open)
+            inflateEnd(&stream);
+    }
+
+    // The next `length` bytes; false when the state has fewer or they do not unpack.
+    bool take(unsigned char* out, std::size_t length)
+    {
+        if (!compressed) {
+            if (stored.size() - at < length)
+                return false;
+            std::memcpy(out, stored.data() + at, length);
+            at += length;
+            return true;
+        }
+        if (!open) {
+            if (inflateInit(&stream) != Z_OK)
+                return false;
+            open = true;
+            // the header bounds the stored length far below 4 GiB
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
+            stream.avail_in = static_cast<uInt>(stored.size());
+        }
+        stream.next_out = out;
+        stream.avail_out = static_cast<uInt>(length);
+        while (stream.avail_out > 0) {
+            if (ended)
+                return false;
+            int status = inflate(&stream, Z_NO_FLUSH);
+            if (status == Z_STREAM_END)
+                ended = true;
+            else if (status != Z_OK)
+                return false;
+        }
+        return true;
+    }
+
+    // Every byte taken: the stream ends with the last of them.
+    bool finished()
+    {
+        if (!compressed)
+            return at == stored.size();
+        if (!open)
+            return false;
+        unsigned char spare = 0;
+        stream.next_out = &spare;
+        stream.avail_out = 1;
+        while (!ended && stream.avail_out == 1) {
+            int status = inflate(&stream, Z_NO_FLUSH);
+            if (status == Z_STREAM_END)
+                ended = true;
+            else if (status != Z_OK)
+                return false;
+        }
+        return ended && stream.avail_out == 1;
+    }
+};
+
+RunRow readRow(Reader& in)
+{
+    RunRow row{};
+    row.generation = in.i32();
+    row.population = in.i32();
+    for (std::int64_t& sum : row.geneSums)
+        sum = in.i64();
+    row.sizeSum = in.i64();
+    row.bacteria = in.i32();
+    return row;
+}
+
+// What makes a row one that no run of this world wrote, empty when nothing
+// does: rows come a generation or more apart, none after the world's own,
+// and each sums genes and sizes of at most the store's bugs.
+std::string rowProblem(const RunRow& row, std::int64_t previous, const World& world)
+{
+    if (row.generation < 0)
+        return "is of a negative generation";
+    if (row.generation <= previous)
+        return "is of generation " + std::to_string(row.generation) + ", not after the row before it";
+    if (row.generation > world.generation)
+        return "is of generation " + std::to_string(row.generation) + ", past the world's "
+               + std::to_string(world.generation);
+    if (!inRange(row.population, 0, MAX_BUGS) || !inRange(row.bacteria, 0, SCREEN_WIDTH * SCREEN_HEIGHT)
+        || !inRange(row.sizeSum, 0, std::int64_t{row.population} * INT16_MAX))
+        return "holds a count no world has";
+    for (std::int64_t sum : row.geneSums)
+        if (!inRange(sum, std::int64_t{row.population} * INT16_MIN, std::int64_t{row.population} * INT16_MAX))
+            return "holds a gene sum no world has";
+    return "";
+}
+
+// A branch's changes stand in summaries and charts: "key=value" words one
+// space apart, each a settings key and a value of its 16-bit slot.
+bool isChangeWord(std::string_view word)
+{
+    std::size_t equals = word.find('=');
+    if (equals == std::string_view::npos)
+        return false;
+    int slot = 0;
+    while (slot < settingCount && word.substr(0, equals) != settingKeys[slot])
+        ++slot;
+    WholeNumber value = readWholeNumber(word.substr(equals + 1), true);
+    return slot < settingCount && value.good && inRange(value.value, INT16_MIN, INT16_MAX);
+}
+
+std::string changesProblem(std::string_view changes)
+{
+    for (std::size_t at = 0; at < changes.size();) {
+        std::size_t end = std::min(changes.find(' ', at), changes.size());
+        // a space at the very end leaves an empty last word
+        if (!isChangeWord(changes.substr(at, end - at)) || end + 1 == changes.size())
+            return "the header's changes are not KEY=VALUE settings one space apart";
+        at = end + 1;
+    }
+    return "";
+}
+
 } // namespace
 
 std::string encodeState(const World& world, const WorldState& state)
@@ -499,38 +633,43 @@ std::string decodeState(std::string_view bytes, World& world, WorldState& state)
     std::string error = readHeader(bytes, header);
     if (!error.empty())
         return error;
-    std::string_view stored = bytes.substr(header.dataStart, static_cast<std::size_t>(header.storedLength));
-    std::string whole;
-    if (header.compressed) {
-        whole.resize(static_cast<std::size_t>(header.wholeLength));
-        uLongf length = static_cast<uLongf>(whole.size());
-        int status = uncompress(reinterpret_cast<Bytef*>(whole.data()), &length,
-                                reinterpret_cast<const Bytef*>(stored.data()), static_cast<uLong>(stored.size()));
-        if (status != Z_OK || length != whole.size())
-            return "the binary state does not unpack to its length";
-        stored = whole;
-    }
+    Unpacker data(bytes.substr(header.dataStart, static_cast<std::size_t>(header.storedLength)), header.compressed);
+    // the population is at most MAX_BUGS, so the world's own bytes are bounded
+    std::string worldBytes(FIXED_BYTES + static_cast<std::size_t>(header.population + 1) * BUG_BYTES, '\0');
+    if (!data.take(reinterpret_cast<unsigned char*>(worldBytes.data()), worldBytes.size()))
+        return "the binary state does not unpack to its length";
 
     auto read = std::make_unique<World>();
     std::memset(read.get(), 0, sizeof(World));
-    Reader in{stored};
+    Reader in{worldBytes};
     error = readWorld(in, *read);
     if (!error.empty())
         return "the binary state holds " + error;
+    if (in.shortOfBytes || in.at != worldBytes.size())
+        return "the binary state's length does not fit its contents";
     if (read->generation != header.generation || read->population != header.population
         || read->working.seed != header.seed)
         return "the header's generation, population or seed is not the binary state's";
-    std::vector<RunRow> rows(static_cast<std::size_t>(header.rows));
-    for (RunRow& row : rows) {
-        row.generation = in.i32();
-        row.population = in.i32();
-        for (std::int64_t& sum : row.geneSums)
-            sum = in.i64();
-        row.sizeSum = in.i64();
-        row.bacteria = in.i32();
+    // rows are unpacked some thousands at a time, each checked before it is kept
+    std::vector<RunRow> rows;
+    std::string batch(std::min<std::int64_t>(header.rows, ROWS_A_BATCH) * ROW_BYTES, '\0');
+    std::int64_t previous = -1;
+    for (std::int64_t first = 0; first < header.rows; first += ROWS_A_BATCH) {
+        const std::int64_t count = std::min<std::int64_t>(header.rows - first, ROWS_A_BATCH);
+        if (!data.take(reinterpret_cast<unsigned char*>(batch.data()), static_cast<std::size_t>(count) * ROW_BYTES))
+            return "the binary state does not unpack to its length";
+        Reader rowIn{batch};
+        for (std::int64_t index = first; index < first + count; ++index) {
+            RunRow row = readRow(rowIn);
+            std::string problem = rowProblem(row, previous, *read);
+            if (!problem.empty())
+                return "the binary state's row " + std::to_string(index + 1) + " " + problem;
+            previous = row.generation;
+            rows.push_back(row);
+        }
     }
-    if (in.shortOfBytes || in.at != stored.size())
-        return "the binary state's length does not fit its contents";
+    if (!data.finished())
+        return "the binary state does not unpack to its length";
 
     world = *read;
     state.run = header.run;
@@ -539,6 +678,16 @@ std::string decodeState(std::string_view bytes, World& world, WorldState& state)
     state.changes = header.changes;
     state.rows = std::move(rows);
     return "";
+}
+
+std::string stateTextProblem(const WorldState& state)
+{
+    std::string problem = plainNameProblem(state.run);
+    if (!problem.empty())
+        return std::string("the header's run \"") + printableText(state.run).text + "\" cannot name files: it " + problem;
+    if (!printsAsItself(state.file))
+        return "the header's file holds a control byte or bytes that are not UTF-8 text";
+    return changesProblem(state.changes);
 }
 
 std::string stateHeaderText(std::string_view bytes)

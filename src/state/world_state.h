@@ -50,5 +50,12 @@ std::string encodeState(const World& world, const WorldState& state);
 // as it was.
 std::string decodeState(std::string_view bytes, World& world, WorldState& state);
 
+// What keeps the state's texts from serving a run that goes on from it,
+// empty when nothing does: its run's name must be a plain file name (see
+// plain_name.h), its file and changes printable text, the changes KEY=VALUE
+// settings. decodeState leaves this to whoever takes the state as a run, so
+// that a state with such texts can still be inspected.
+std::string stateTextProblem(const WorldState& state);
+
 // The header alone, for a person: every line before the binary state.
 std::string stateHeaderText(std::string_view bytes);

@@ -19,6 +19,7 @@
 #include "config/settings_file.h"
 #include "platform/printable_text.h"
 #include "state/csv_row.h"
+#include "state/page_png.h"
 #include "state/png_palette.h"
 #include "state/run_record.h"
 #include "world/measure.h"
@@ -82,8 +83,10 @@ struct RunTable {
         int generation = 0;
     };
     std::vector<Slot> slots;
-    std::string error; // why the last call that failed refused
-    std::string made;  // the bytes the last call made
+    std::string error;    // why the last call that failed refused
+    std::string warnings; // the warning lines of the last settings read, each with its line end
+    std::string made;     // the bytes the last call made
+    std::vector<std::string> warningLines;
     char row[CSV_ROW_BYTES];
 };
 
@@ -163,6 +166,13 @@ const char* rowText(RunTable& table, const RunRow& row)
     return table.row;
 }
 
+void keepWarnings(RunTable& table)
+{
+    table.warnings.clear();
+    for (const std::string& line : table.warningLines)
+        table.warnings += line + '\n';
+}
+
 int made(RunTable& table, std::string bytes)
 {
     table.made = std::move(bytes);
@@ -212,7 +222,8 @@ int gnCreate(RunTable* table, const char* name, const char* bytes, int length, i
         return 0;
     }
     std::int16_t settings[SETTING_SLOTS];
-    std::string error = readSettingsBytes(name, bytesOf(bytes, length), settings);
+    std::string error = readSettingsBytes(name, bytesOf(bytes, length), settings, &table->warningLines);
+    keepWarnings(*table);
     if (!error.empty()) {
         table->error = error;
         return 0;
@@ -310,6 +321,12 @@ const char* gnError(RunTable* table)
     return table->error.c_str();
 }
 
+// The warning lines of the last settings read, each with its line end.
+const char* gnWarnings(RunTable* table)
+{
+    return table->warnings.c_str();
+}
+
 // Up to `turns` turns, fewer when every bug has died; returns how many ran.
 int gnStep(RunTable* table, int id, int turns)
 {
@@ -358,6 +375,17 @@ const std::uint8_t* gnPage(RunTable* table, int id)
 {
     const RunRecord* run = runOf(table, id);
     return run == nullptr ? nullptr : &run->world->surface.pixels[0][0][0];
+}
+
+// Page 0 as the lab's PNG of it; its bytes are then at gnMadeBytes. Returns
+// the length, -1 when deflate failed.
+int gnPagePng(RunTable* table, int id)
+{
+    const RunRecord* run = runOf(table, id);
+    if (run == nullptr)
+        return -1;
+    int length = made(*table, encodePagePng(run->world->surface.pixels[0]));
+    return length == 0 ? -1 : length;
 }
 
 // A branch's change of one working value, taken as a run's start takes its
@@ -411,7 +439,8 @@ int gnReadSettings(RunTable* table, const char* name, const char* bytes, int len
     if (!takesLength(*table, length))
         return 1;
     std::int16_t settings[SETTING_SLOTS];
-    std::string error = readSettingsBytes(name, bytesOf(bytes, length), settings);
+    std::string error = readSettingsBytes(name, bytesOf(bytes, length), settings, &table->warningLines);
+    keepWarnings(*table);
     if (!error.empty()) {
         table->error = error;
         return 1;

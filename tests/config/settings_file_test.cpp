@@ -82,6 +82,18 @@ const std::vector<ReadCase> READ_CASES = {
      {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 11},
       {11, 12}, {12, 13}, {13, 14}, {14, 15}, {15, 16}, {16, 17}, {17, 18}, {18, 19}, {19, 20}, {20, 21}}},
 
+    // a UTF-8 byte-order mark is skipped at the start alone
+    {"byte-order mark first", "\xEF\xBB\xBFnoofbugs: 20\r\nrange: 6\r\n", {{SLOT_NOOFBUGS, 20}, {SLOT_RANGE, 6}}},
+    {"byte-order mark before a comment", "\xEF\xBB\xBF@ my run @\r\nseed: 7\r\n", {{SLOT_SEED, 7}}},
+    {"byte-order mark alone", "\xEF\xBB\xBF", {}},
+    {"byte-order mark cut short at the end", "\xEF\xBB", {}},
+    {"byte-order mark after a line end", "seed: 5\r\n\xEF\xBB\xBFrange: 6\r\n", {{SLOT_SEED, 5}}, false,
+     "\xEF\xBB\xBFrange"},
+    {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFseed: 5\r\n", {}, false, "\xEF\xBB\xBFseed"},
+    {"half a byte-order mark", "\xEF\xBBseed: 5\r\n", {}, false, "\xEF\xBBseed"},
+    {"first byte of a mark, then a colon", "\xEF: 5\r\n", {}, false, "\xEF"},
+    {"first bytes of a mark, then a comment", "\xEF\xBB@ x @seed: 5\r\n", {}, false, "\xEF\xBBseed"},
+
     // keys that match no name stop the reading; earlier entries stay stored
     {"leading space", "seed: 5\r\n range: 6\r\nprobact: 9\r\n", {{SLOT_SEED, 5}}, false, " range"},
     {"other letter case", "Seed: 5\r\nrange: 6\r\n", {}, false, "Seed"},

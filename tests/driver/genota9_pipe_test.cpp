@@ -101,6 +101,20 @@ const PipeSession PIPE_SESSIONS[] = {
      "nnxn@\n",
      LOAD_QUESTION + "n" + dialogueText(SHORT_FILE) + SAVE_QUESTION + "n" + endOfRun(false, 0) +
          quitNext(SHORT_FILE)},
+    // a byte-order mark is skipped; a value that is not a number reads as
+    // ever, with no word of it
+    {"CommandLineFileWithAByteOrderMark",
+     {"bom.gnt"},
+     {{"bom.gnt", "\xEF\xBB\xBF" + SHORT_SETTINGS}},
+     "nnxn@\n",
+     LOAD_QUESTION + "n" + dialogueText(SHORT_FILE) + SAVE_QUESTION + "n" + endOfRun(false, 0) +
+         quitNext(SHORT_FILE)},
+    {"ValueThatIsNotANumberReadsSilently",
+     {"many.gnt"},
+     {{"many.gnt", "noofbugs: many\r\nseed: 7\r\n"}},
+     "nnxn@\n",
+     LOAD_QUESTION + "n" + dialogueText(SHORT_FILE) + SAVE_QUESTION + "n" + endOfRun(false, 0) +
+         quitNext(SHORT_FILE)},
     {"FileLoadedAtTheQuestion",
      {},
      {{"short.gnt", SHORT_SETTINGS}},

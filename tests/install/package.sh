@@ -37,9 +37,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Maintainer) && -n $(field Description) ]] || fail "Maintainer or Description is empty"
 # the libraries the programs link, as dpkg-shlibdeps names them
 depends=$(field Depends)
-for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
+for library in libc6 libstdc++6 zlib1g libsdl2-2.0-0; do
   [[ $depends == *"$library ("* ]] || fail "Depends lacks $library: $depends"
 done
+# the pictures are written by the programs' own PNG writer
+[[ $depends != *libpng* ]] || fail "Depends names libpng, which no program links: $depends"
 
 dpkg-deb -c "$deb" >"$work/contents"
 for file in ./usr/bin/genota9 ./usr/bin/genota-lab ./usr/share/man/man6/genota9.6.gz \

@@ -84,6 +84,51 @@ TEST(LabRun, NoBugsGivesOneExtinctRow)
     EXPECT_NE(summary[1].find(",33,0,extinct,0,,,,,,,,"), std::string::npos) << summary[1];
 }
 
+// Settings that are taken: a byte-order mark skipped, and files that may not
+// say what their writer meant run as they always did, with a warning each.
+TEST(LabRun, TakesAByteOrderMarkAndWarnsOnceOfSettingsThatAreNone)
+{
+    fs::path work = freshFolder("work");
+    writeBytes(work / "zero.gnt", "noofbugs: 0\r\n");
+    writeBytes(work / "twelve.gnt", "noofbugs: 12\r\nseed: 5\r\n");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string runsAs; // a file whose runs give the same rows
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"bom.gnt", "\xEF\xBB\xBF" + readBytes(GARDEN_FILE), GARDEN_FILE, {}},
+        {"garbage.bin", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), DEFAULT_FILE,
+         {"WORK/garbage.bin holds no settings; the defaults run"}},
+        {"empty.gnt", "", DEFAULT_FILE, {"WORK/empty.gnt holds no settings; the defaults run"}},
+        {"many.gnt", "noofbugs: many\r\n", (work / "zero.gnt").string(),
+         {"WORK/many.gnt: noofbugs: \"many\" is not a number, read as 0"}},
+        {"words.gnt", "\xEF\xBB\xBFnoofbugs: 12 bugs\r\nseed: five\r\nseed: 5\r\n", (work / "twelve.gnt").string(),
+         {"WORK/words.gnt: noofbugs: \"12 bugs\" is not a number, read as 12"}},
+    };
+    auto csvsOf = [&](const std::string& file, const fs::path& out) {
+        LabExit exit = runLab({"run", file, "--seeds", "1-2", "--turns", "30", "--out", out.string()});
+        EXPECT_EQ(exit.status, 0) << exit.errors;
+        std::string stem = fs::path(file).stem().string();
+        return std::vector<std::string>{readBytes(out / (stem + "-s1.csv")), readBytes(out / (stem + "-s2.csv"))};
+    };
+    for (const Case& c : cases) {
+        fs::path file = work / c.name;
+        writeBytes(file, c.bytes);
+        LabExit exit = runLab({"run", file.string(), "--seeds", "1-2", "--turns", "30", "--out", (work / "out").string(),
+                               "--force"});
+        EXPECT_EQ(exit.status, 0) << c.name << ": " << exit.errors;
+        std::vector<std::string> expected;
+        for (const std::string& warning : c.warnings)
+            expected.push_back("genota-lab: " + work.string() + warning.substr(4));
+        EXPECT_EQ(textLines(exit.errors), expected) << c.name;
+        std::string stem = fs::path(c.name).stem().string();
+        std::vector<std::string> reference = csvsOf(c.runsAs, work / ("reference-" + stem));
+        EXPECT_EQ(readBytes(work / "out" / (stem + "-s1.csv")), reference[0]) << c.name;
+        EXPECT_EQ(readBytes(work / "out" / (stem + "-s2.csv")), reference[1]) << c.name;
+    }
+}
+
 struct BadCall {
     const char* what;
     std::vector<std::string> arguments; // OUT stands for the output folder

@@ -1,10 +1,13 @@
 """save_state and load_state: the lab's state files, both ways."""
 
+import subprocess
+import zlib
+
 import numpy
 import pytest
 
 import genota
-from conftest import BENCH_SETTINGS, EXAMPLES, png_indexes, run_lab, stepped_rows
+from conftest import BENCH_SETTINGS, EXAMPLES, LAB, png_indexes, run_lab, stepped_rows
 
 STATE_FILES = [EXAMPLES / "default.gnt", EXAMPLES / "garden.gnt", BENCH_SETTINGS / "bugs1000-size8.gnt",
                BENCH_SETTINGS / "sizechange-on.gnt", BENCH_SETTINGS / "bugs15998-size3.gnt"]
@@ -123,3 +126,29 @@ def test_bad_states_are_refused(checkpoints, tmp_path):
     broken.write_bytes(good[:-1])
     with pytest.raises(ValueError, match=f"^{broken}: "):
         genota.load_state(broken)
+
+
+def with_checksum(state):
+    return state[:-4] + zlib.crc32(state[:-4]).to_bytes(4, "little")
+
+
+@pytest.mark.parametrize("line", [b"run: /../victim/important", b"run: ..", b"run: \x1b]0;title\x07\x1b[2J",
+                                  b"file: \x1b[2J.gnt", b"changes: garden"])
+def test_a_state_whose_texts_cannot_name_a_run_is_refused_as_the_lab_refuses_it(checkpoints, tmp_path, line):
+    good = (checkpoints / f"default-g{CHECKPOINT}.state").read_bytes()
+    key = line.split(b":")[0]
+    start = good.index(b"\n" + key + b":") + 1
+    hostile = with_checksum(good[:start] + line + good[good.index(b"\n", start):])
+    path = tmp_path / "hostile.state"
+    path.write_bytes(hostile)
+    refused = subprocess.run([LAB, "resume", path, "--turns", "1", "--out", tmp_path / "out"], capture_output=True,
+                             text=True)
+    assert refused.returncode == 2
+    message = refused.stderr.removeprefix("genota-lab: ").rstrip("\n")
+    with pytest.raises(ValueError) as from_path:
+        genota.load_state(path)
+    assert str(from_path.value) == message
+    with pytest.raises(ValueError) as from_bytes:
+        genota.load_state(hostile)
+    assert str(from_bytes.value) == message.removeprefix(f"{path}: ")
+    assert not (tmp_path / "out").exists()

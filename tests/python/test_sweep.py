@@ -75,6 +75,16 @@ def test_an_extinct_run_has_empty_means(tmp_path):
     assert frame[["gene0", "size"]].iloc[-1].isna().all()
 
 
+def test_a_file_that_is_taken_warns_once_and_runs_as_ever(tmp_path, capfd):
+    many = tmp_path / "many.gnt"
+    many.write_bytes(b"noofbugs: many\r\n")
+    with pytest.warns(UserWarning) as caught:
+        frame = genota.sweep([many], [1, 2], 10)
+    assert [str(warning.message) for warning in caught] == [f'{many}: noofbugs: "many" is not a number, read as 0']
+    assert capfd.readouterr().err == ""
+    assert (frame["population"] == 0).all()
+
+
 def test_errors(tmp_path):
     unknown = tmp_path / "unknown.gnt"
     unknown.write_bytes(b"noofbugs: 20\r\nbugcount: 3\r\n")

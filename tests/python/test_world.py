@@ -3,6 +3,7 @@
 import os
 import signal
 import threading
+import warnings
 
 import numpy
 import pytest
@@ -81,6 +82,38 @@ def test_errors(tmp_path):
         world.step(-1)
     with pytest.raises(ValueError, match="run keys"):
         world.key("h")
+
+
+def test_settings_that_are_taken_warn_with_the_labs_lines(tmp_path):
+    garbage = tmp_path / "garbage.bin"
+    garbage.write_bytes(b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR")
+    many = tmp_path / "many.gnt"
+    many.write_bytes(b"noofbugs: many\r\nseed: 7\r\n")
+    lab = tmp_path / "lab"
+    cases = [
+        (garbage, [f"{garbage} holds no settings; the defaults run"], {}),
+        (b"", ["the bytes given hold no settings; the defaults run"], {}),
+        (many, [f'{many}: noofbugs: "many" is not a number, read as 0'], {"noofbugs": 0, "seed": 7}),
+        (b"noofbugs: 12 bugs\r\n", ['noofbugs: "12 bugs" is not a number, read as 12'], {"noofbugs": 12}),
+        (b"\xef\xbb\xbfnoofbugs: 20\r\n", [], {"noofbugs": 20}),
+    ]
+    for settings, lines, runs_as in cases:
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            world = genota.World(settings)
+        assert [str(warning.message) for warning in caught] == lines, settings
+        # said of the caller's line, as a warning of Python's own would be
+        assert all(warning.category is UserWarning and warning.filename == __file__ for warning in caught)
+        assert stepped_rows(world, 20) == stepped_rows(genota.World(runs_as), 20), settings
+    # the lab prints the same lines for a file
+    for settings, lines, _ in cases:
+        if not isinstance(settings, bytes):
+            done = run_lab("run", settings, "--turns", "1", "--out", lab, "--force")
+            assert done.stderr.splitlines() == [f"genota-lab: {line}" for line in lines]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(UserWarning, match="holds no settings"):
+            genota.World(garbage)
 
 
 def test_a_world_that_dies_out_stops_early():

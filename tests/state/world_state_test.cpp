@@ -186,6 +186,17 @@ TEST_F(StateTest, ValuesThatCannotBeAWorldAreRefusedSayingWhat)
         {"a header line missing", withChecksum(replaced(bytes, "seed: 33\n", "")), "the header has no \"seed:\" line where it belongs"},
         {"an unknown encoding", withChecksum(replaced(bytes, "data: zlib", "data: lzma")),
          "the header's data is neither zlib nor raw"},
+        // nineteen digits once overflowed the number reader
+        {"a version of nineteen digits", "GENOTA-STATE 9999999999999999999\nrun: x\n", "not a GENOTA state file"},
+        {"a generation of nineteen digits",
+         withChecksum(replaced(bytes, "generation: 300\n", "generation: 9999999999999999999\n")),
+         "the header's generation is not a number from 0 to 2147483647"},
+        // the rows a header may declare follow from its generation, and are
+        // refused before any is unpacked
+        {"more rows than generations", withChecksum(replaced(bytes, "rows: 3\n", "rows: 302\n")),
+         "the header gives 302 rows, more than the 301 a run of generation 300 can write"},
+        {"a row for every generation", withChecksum(replaced(bytes, "rows: 3\n", "rows: 301\n")),
+         "the binary state's length does not fit its population and rows"},
     };
     auto read = std::make_unique<World>();
     WorldState readState;
@@ -263,6 +274,85 @@ TEST(SeededState, ASeededWorldsBugsPastTheFarEdgesReadBack)
         EXPECT_EQ(decodeState(encodeState(*spoilt, state), *read, readState),
                   "the binary state holds bug 1 stands off the field")
             << c.name;
+    }
+}
+
+// Rows a run of this world could not have written: the check that keeps a
+// small state from making the reader hold millions of made-up rows.
+TEST_F(StateTest, RowsThatNoRunOfTheWorldWroteAreRefusedSayingWhich)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(std::vector<RunRow>&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a repeated generation", [](std::vector<RunRow>& r) { r[1].generation = r[0].generation; },
+         "the binary state's row 2 is of generation 100, not after the row before it"},
+        {"generations going back", [](std::vector<RunRow>& r) { r[2].generation = 150; },
+         "the binary state's row 3 is of generation 150, not after the row before it"},
+        {"a negative generation", [](std::vector<RunRow>& r) { r[0].generation = -1; },
+         "the binary state's row 1 is of a negative generation"},
+        {"a row after the world", [](std::vector<RunRow>& r) { r[2].generation = 301; },
+         "the binary state's row 3 is of generation 301, past the world's 300"},
+        {"a population over the store", [](std::vector<RunRow>& r) { r[0].population = MAX_BUGS + 1; },
+         "the binary state's row 1 holds a count no world has"},
+        {"a negative population", [](std::vector<RunRow>& r) { r[0].population = -1; },
+         "the binary state's row 1 holds a count no world has"},
+        {"more bacteria than pixels", [](std::vector<RunRow>& r) { r[1].bacteria = SCREEN_WIDTH * SCREEN_HEIGHT + 1; },
+         "the binary state's row 2 holds a count no world has"},
+        {"a size sum past the bugs'", [](std::vector<RunRow>& r) { r[1].sizeSum = std::int64_t{r[1].population} * 32767 + 1; },
+         "the binary state's row 2 holds a count no world has"},
+        {"a gene sum past the bugs'", [](std::vector<RunRow>& r) { r[2].geneSums[5] = std::int64_t{r[2].population} * -32768 - 1; },
+         "the binary state's row 3 holds a gene sum no world has"},
+    };
+    auto read = std::make_unique<World>();
+    WorldState readState;
+    for (const Case& c : cases) {
+        WorldState spoilt = state;
+        c.spoil(spoilt.rows);
+        EXPECT_EQ(decodeState(encodeState(*world, spoilt), *read, readState), c.says) << c.name;
+    }
+    // the edges themselves are rows a run writes: generation 0 and the world's own
+    WorldState edges = state;
+    edges.rows.insert(edges.rows.begin(), RunRow{});
+    edges.rows.back().generation = world->generation;
+    EXPECT_EQ(decodeState(encodeState(*world, edges), *read, readState), "");
+}
+
+TEST(StateTexts, ARunGoesOnOnlyFromAStateWhoseTextsCanNameItsFiles)
+{
+    struct Case {
+        const char* run;
+        const char* file;
+        const char* changes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"garden", "examples/garden.gnt", "", ""},
+        {"garden", "../elsewhere/garden.gnt", "garden=0 bactenergy=-60", ""},
+        {"/../victim/important", "examples/garden.gnt", "",
+         "the header's run \"/../victim/important\" cannot name files: it holds a / or \\"},
+        {"\x1b]0;title\x07\x1b[2J", "examples/garden.gnt", "",
+         "the header's run \"\\x1b]0;title\\x07\\x1b[2J\" cannot name files: it holds a control byte or bytes that are not "
+         "UTF-8 text"},
+        {"..", "examples/garden.gnt", "", "the header's run \"..\" cannot name files: it starts with a dot"},
+        {"", "examples/garden.gnt", "", "the header's run \"\" cannot name files: it is empty"},
+        {"garden", "examples/\x1b[2Jgarden.gnt", "",
+         "the header's file holds a control byte or bytes that are not UTF-8 text"},
+        {"garden", "examples/garden.gnt", "garden=0\x07", "the header's changes are not KEY=VALUE settings one space apart"},
+        {"garden", "examples/garden.gnt", "colour=3", "the header's changes are not KEY=VALUE settings one space apart"},
+        {"garden", "examples/garden.gnt", "garden=32768", "the header's changes are not KEY=VALUE settings one space apart"},
+        {"garden", "examples/garden.gnt", "garden=0  range=3", "the header's changes are not KEY=VALUE settings one space apart"},
+        {"garden", "examples/garden.gnt", "garden=0 ", "the header's changes are not KEY=VALUE settings one space apart"},
+        {"garden", "examples/garden.gnt", "garden", "the header's changes are not KEY=VALUE settings one space apart"},
+    };
+    for (const Case& c : cases) {
+        WorldState state;
+        state.run = c.run;
+        state.file = c.file;
+        state.changes = c.changes;
+        EXPECT_EQ(stateTextProblem(state), c.problem) << c.run << " " << c.file << " " << c.changes;
     }
 }
 

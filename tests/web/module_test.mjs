@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
 import { pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
 
 import { decodePng, example, genota, labRun, runLab, site, temporaryFolder } from './support.mjs';
 
@@ -52,13 +53,12 @@ test('runs give genota-lab run\'s CSV bytes and final page', async (t) => {
 
 test('the page\'s own PNG is the lab\'s picture byte for byte', async (t) => {
   const folder = temporaryFolder(t);
-  const { indexedPng } = await import(path.join(process.env.GENOTA_SITE, 'page_png.js'));
   for (const [file, turns] of [['examples/garden.gnt', 200], ['bench/settings/bugs1000-size8.gnt', 50]]) {
     const out = path.join(folder, String(turns));
     labRun(example(file), { turns, out });
     const world = await genota.createWorld(fs.readFileSync(example(file)));
     world.step(turns);
-    const mine = indexedPng(world.page(), 640, 350, await genota.palette());
+    const mine = world.pagePng();
     assert.deepEqual(Buffer.from(mine), fs.readFileSync(path.join(out, `${path.basename(file, '.gnt')}-final.png`)), file);
   }
 });
@@ -119,6 +119,28 @@ test('a damaged state is refused with the line genota-lab prints', async (t) => 
   }
 });
 
+test('a state whose run cannot name files is refused with the line genota-lab prints', async (t) => {
+  const folder = temporaryFolder(t);
+  labRun(example('examples/default.gnt'), { turns: 50, checkpointEvery: 50, out: folder });
+  const good = fs.readFileSync(path.join(folder, 'default-g50.state'));
+  const withRun = (run) => {
+    const text = good.toString('latin1').replace('\nrun: default\n', `\nrun: ${run}\n`);
+    const bytes = Buffer.from(text, 'latin1');
+    bytes.writeUInt32LE(zlib.crc32(bytes.subarray(0, bytes.length - 4)), bytes.length - 4);
+    return bytes;
+  };
+  const cases = [['up.state', '/../victim/important'], ['dot.state', '..'], ['title.state', '\x1b]0;title\x07\x1b[2J']];
+  for (const [name, run] of cases) {
+    const bytes = withRun(run);
+    fs.writeFileSync(path.join(folder, name), bytes);
+    const { status, stderr } = runLab(['resume', name, '--turns', '1', '--out', 'out'], folder);
+    assert.equal(status, 2, name);
+    assert.match(stderr, /cannot name files/, name);
+    await assert.rejects(genota.loadState(bytes, { name }), { message: stderr.trimEnd() }, name);
+  }
+  assert.ok(!fs.existsSync(path.join(folder, 'out')));
+});
+
 test('refused settings files reject with the line genota-lab prints', async (t) => {
   const folder = temporaryFolder(t);
   const cases = [
@@ -135,6 +157,33 @@ test('refused settings files reject with the line genota-lab prints', async (t) 
     await assert.rejects(genota.readSettings(text, { name }), { message: stderr.trimEnd() });
   }
 });
+
+test('settings that are taken read as the lab reads them, and the world holds the lines genota-lab warns with',
+  async (t) => {
+    const folder = temporaryFolder(t);
+    const garden = fs.readFileSync(example('examples/garden.gnt'));
+    const cases = [
+      ['bom.gnt', Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), garden]), garden, []],
+      ['garbage.bin', Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'latin1'), '',
+        ['genota-lab: garbage.bin holds no settings; the defaults run']],
+      ['empty.gnt', Buffer.alloc(0), '', ['genota-lab: empty.gnt holds no settings; the defaults run']],
+      ['many.gnt', Buffer.from('noofbugs: many\r\nseed: 7\r\n'), 'noofbugs: 0\r\nseed: 7\r\n',
+        ['genota-lab: many.gnt: noofbugs: "many" is not a number, read as 0']],
+    ];
+    for (const [name, bytes, readsAs, warnings] of cases) {
+      fs.writeFileSync(path.join(folder, name), bytes);
+      const { status, stderr } = runLab(['run', name, '--turns', '1', '--out', 'out', '--force'], folder);
+      assert.equal(status, 0, name);
+      assert.deepEqual(stderr.split('\n').filter((line) => line !== ''), warnings, name);
+      const world = await genota.createWorld(bytes, { name });
+      assert.deepEqual(world.warnings, warnings, name);
+      assert.deepEqual(world.copy().warnings, warnings, name);
+      assert.deepEqual(await genota.readSettings(bytes), await genota.readSettings(readsAs), name);
+      world.free();
+    }
+    // a file read after a warned one brings no warning of that one
+    assert.deepEqual((await genota.createWorld(garden)).warnings, []);
+  });
 
 test('writeSettings gives write-settings\' bytes, and readSettings reads them back', async (t) => {
   const folder = temporaryFolder(t);

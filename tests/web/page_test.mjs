@@ -235,6 +235,28 @@ test('a settings file through the file input changes the form and the world', as
   assert.deepEqual(errors, []);
 });
 
+test('a settings file that is taken but may not mean it runs, and the page says what genota-lab warns', async (t) => {
+  const folder = temporaryFolder(t);
+  const text = 'noofbugs: many\r\nseed: 7\r\n';
+  fs.writeFileSync(path.join(folder, 'many.gnt'), text);
+  const labLine = runLab(['run', 'many.gnt', '--turns', '1', '--out', 'out'], folder).stderr.trim();
+  assert.equal(labLine, 'genota-lab: many.gnt: noofbugs: "many" is not a number, read as 0');
+  const page = await openPage();
+  await page.setInputFiles('#load', { name: 'many.gnt', mimeType: 'text/plain', buffer: Buffer.from(text) });
+  await page.waitForSelector('#message:not([hidden])');
+  assert.equal(await page.textContent('#message'), labLine);
+  await page.waitForFunction(() => document.querySelector('input[name=seed]').value === '7');
+  assert.equal(await page.inputValue('input[name=noofbugs]'), '0');
+  await waitForGeneration(page, 0);
+  assert.deepEqual(await fieldIndexes(page), await modulePage(text, 0));
+
+  // a world the form starts clears it
+  await page.click('#settings button[type=submit]');
+  await page.waitForSelector('#message', { state: 'hidden' });
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
 test('a bad settings file or value shows why and keeps the world', async (t) => {
   const folder = temporaryFolder(t);
   fs.writeFileSync(path.join(folder, 'bad.gnt'), 'noofbugs: 40\r\ncolour: 3\r\n');
