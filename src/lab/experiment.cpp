@@ -113,20 +113,6 @@ static std::int32_t lastGeneration(const RunRequest& request, std::int32_t start
     return static_cast<std::int32_t>(std::min<std::int64_t>(last, INT32_MAX));
 }
 
-// The text followed by "key=value ..." of a branch's changes: a header and a
-// summary give a state's changes and then this branch's.
-static std::string changeList(std::string text, const std::vector<SettingChange>& changes)
-{
-    for (const SettingChange& change : changes) {
-        if (!text.empty())
-            text += ' ';
-        text += settingKeys[change.slot];
-        text += '=';
-        text += std::to_string(change.value);
-    }
-    return text;
-}
-
 // The world a run starts with: seeded from its settings file, or a state's,
 // with a branch's changes taken as working values. Returns an error text.
 static std::string beginWorld(World& world, const RunRequest& request, WorldState& state)
@@ -145,12 +131,8 @@ static std::string beginWorld(World& world, const RunRequest& request, WorldStat
     std::string error = readStateFile(request.statePath, world, state);
     if (!error.empty())
         return error;
-    if (!request.changes.empty()) {
-        state.changes = changeList(state.changes, request.changes);
-        for (const SettingChange& change : request.changes)
-            state.settings[change.slot] = change.value;
-        takeBranchSettings(world, state.settings);
-    }
+    if (!request.changes.empty())
+        takeBranch(world, state, request.changes);
     return "";
 }
 
@@ -166,7 +148,7 @@ static ChartHistory takeChartHistory(const RunRequest& request, WorldState& stat
     if (request.plot && (branch || request.chartHistory)) {
         history.marked = true;
         history.generation = generation;
-        history.label = changeList("", request.changes);
+        history.label = changesText("", request.changes);
         history.rows = std::move(state.rows);
     }
     std::vector<RunRow>().swap(state.rows);
@@ -253,7 +235,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
         // the last turn's row comes before its state, so that a state at the
         // run's end holds every row, whichever way the run got there
         bool lastTurn = world.population == 0 || generation >= last;
-        if (generation % request.every == 0 || lastTurn)
+        if (isRowGeneration(generation, request.every) || lastTurn)
             writeRow(csv, measureWorld(world), result, keepRows);
         if (request.pngEvery > 0 && generation % request.pngEvery == 0) {
             std::string failure = writeSnapshot(world, files.pictures, request,

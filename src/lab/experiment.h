@@ -8,14 +8,9 @@
 #include "config/settings.h"
 #include "lab/sweep_control.h"
 #include "state/csv_row.h"
+#include "state/run_record.h"
 
 struct World;
-
-// A branch's change of one key.
-struct SettingChange {
-    int slot;
-    std::int16_t value;
-};
 
 // One run: one settings file, one seed, in a world the caller owns; or the
 // world of a state file going on.

@@ -23,6 +23,7 @@
 #include "lab/stop_signal.h"
 #include "lab/sweep.h"
 #include "platform/text_file.h"
+#include "state/run_record.h"
 #include "world/run.h"
 
 static int fail(const std::string& text)
@@ -123,7 +124,7 @@ static std::string takeChange(const std::string& text, SweepPlan& plan)
     if (!error.empty())
         return "--set: " + error;
     if (isSeedOnlyKey(slot))
-        return "--set " + std::string(settingKeys[slot]) + ": the key is read only when a world is seeded";
+        return "--set " + seedOnlyRefusal(slot);
     plan.changes.push_back(SettingChange{slot, value});
     plan.changeTexts.push_back(std::string(settingKeys[slot]) + "=" + std::to_string(value));
     return "";

@@ -98,7 +98,7 @@ std::int64_t stepRun(RunRecord& run, std::int64_t turns, const std::atomic<bool>
             break;
         runTurn(world);
         ++done;
-        if (run.every > 0 && world.generation % run.every == 0)
+        if (isRowGeneration(world.generation, run.every))
             rows.push_back(measureWorld(world));
     }
     return done;
@@ -126,18 +126,30 @@ bool branchRun(RunRecord& run, std::span<const SettingChange> changes)
             run.error = seedOnlyRefusal(change.slot);
             return false;
         }
-    WorldState& record = run.record;
-    for (const SettingChange& change : changes) {
-        record.settings[change.slot] = change.value;
-        if (!record.changes.empty())
-            record.changes += ' ';
-        record.changes += settingKeys[change.slot];
-        record.changes += '=';
-        record.changes += std::to_string(change.value);
-    }
-    takeBranchSettings(*run.world, record.settings);
+    takeBranch(*run.world, run.record, changes);
     run.error.clear();
     return true;
+}
+
+std::string changesText(std::string_view before, std::span<const SettingChange> changes)
+{
+    std::string text(before);
+    for (const SettingChange& change : changes) {
+        if (!text.empty())
+            text += ' ';
+        text += settingKeys[change.slot];
+        text += '=';
+        text += std::to_string(change.value);
+    }
+    return text;
+}
+
+void takeBranch(World& world, WorldState& record, std::span<const SettingChange> changes)
+{
+    record.changes = changesText(record.changes, changes);
+    for (const SettingChange& change : changes)
+        record.settings[change.slot] = change.value;
+    takeBranchSettings(world, record.settings);
 }
 
 std::string runStateBytes(const RunRecord& run)

@@ -86,6 +86,22 @@ bool branchRun(RunRecord& run, std::span<const SettingChange> changes);
 // branch's change of such a key.
 std::string seedOnlyRefusal(int slot);
 
+// The changes after `before` as a state's header and a summary list them,
+// "key=value" one space apart.
+std::string changesText(std::string_view before, std::span<const SettingChange> changes);
+
+// What a branch does to a world and its record, with no check: the values
+// into the settings table, the changes onto the list, and the table taken as
+// the working values from the next turn on.
+void takeBranch(World& world, WorldState& record, std::span<const SettingChange> changes);
+
+// Whether a run keeping rows every `every` turns keeps the row of this
+// generation (the CSV's rows at the multiples; 0 keeps none).
+inline bool isRowGeneration(std::int32_t generation, std::int32_t every)
+{
+    return every > 0 && generation % every == 0;
+}
+
 // The state file of the run as genota-lab writes it when a run ends now.
 std::string runStateBytes(const RunRecord& run);
 
