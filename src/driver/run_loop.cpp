@@ -39,8 +39,10 @@ RunOutcome runUntilEnd(World& world, Console& console, TurnPace& pace)
         runTurn(world);
         countTurn(pace);
         KeyTaken taken = KeyTaken::NONE;
+        // polled once a turn at any pace; a wait tells of the key that comes during it
+        bool keyReady = console.keyReady();
         for (;;) {
-            if (taken == KeyTaken::NONE && console.keyReady())
+            if (taken == KeyTaken::NONE && keyReady)
                 taken = takeTurnKey(world, console, pace);
             if (taken == KeyTaken::ABORT)
                 return RunOutcome::ABORT;
@@ -50,7 +52,7 @@ RunOutcome runUntilEnd(World& world, Console& console, TurnPace& pace)
                 break;
             // whole milliseconds, rounded up: a wait cut short would only come round again
             long long slice = std::min(wait, WAIT_SLICE_NS);
-            console.idle(static_cast<int>((slice + NS_PER_MS - 1) / NS_PER_MS), taken == KeyTaken::NONE);
+            keyReady = console.idle(static_cast<int>((slice + NS_PER_MS - 1) / NS_PER_MS), taken == KeyTaken::NONE);
         }
     }
     return RunOutcome::EXTINCTION;

@@ -35,9 +35,10 @@ long long Console::clockNanoseconds()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceStart).count();
 }
 
-void Console::idle(int milliseconds, bool)
+bool Console::idle(int milliseconds, bool untilKey)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return untilKey && keyReady();
 }
 
 void endProgram(int status)

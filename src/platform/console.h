@@ -46,9 +46,10 @@ struct Console {
 
     // Lets about this many milliseconds pass, keeping the screen shown (and a
     // window answering its desktop) meanwhile; with untilKey it ends as soon
-    // as a key can be read. A slowed run waits here between its turns. A
-    // console that cannot watch its keys sleeps the whole time.
-    virtual void idle(int milliseconds, bool untilKey);
+    // as a key can be read, and says whether one can. A slowed run waits here
+    // between its turns, so that keyReady stays polled once a turn. A console
+    // that cannot watch its keys sleeps the whole time.
+    virtual bool idle(int milliseconds, bool untilKey);
 };
 
 // Formatted print to a console.

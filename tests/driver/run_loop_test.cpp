@@ -29,6 +29,7 @@ struct ClockedConsole : ScriptedConsole {
     long long stallAtNs = -1;                      // the program stops here for stallNs
     long long stallNs = 0;
 
+    long polls = 0;
     int longestIdleMs = 0;
     int idles = 0;
     int idlesForAKeyAlreadyThere = 0; // a real console returns from these at once
@@ -41,6 +42,7 @@ struct ClockedConsole : ScriptedConsole {
 
     bool keyReady() override
     {
+        ++polls;
         chargeTurns();
         arrive();
         return ScriptedConsole::keyReady();
@@ -58,7 +60,7 @@ struct ClockedConsole : ScriptedConsole {
         return ScriptedConsole::readKey(echo);
     }
 
-    void idle(int milliseconds, bool untilKey) override
+    bool idle(int milliseconds, bool untilKey) override
     {
         chargeTurns();
         ++idles;
@@ -74,6 +76,7 @@ struct ClockedConsole : ScriptedConsole {
             stallAtNs = -1;
         }
         arrive();
+        return untilKey && !keys.empty();
     }
 
 private:
@@ -153,6 +156,9 @@ TEST_P(PacedRunTest, TakesItsTurnsOnTime)
     // for the next turn without making the console spin
     EXPECT_LE(console.longestIdleMs, 10);
     EXPECT_EQ(console.idlesForAKeyAlreadyThere, 0);
+    // the key poll is once a turn, slowed or not: a window presents its page
+    // from there, and must not do so at every wait
+    EXPECT_EQ(console.polls, run.generations);
     if (run.turnsPerSecond == 0) {
         EXPECT_EQ(console.idles, 0);
     }

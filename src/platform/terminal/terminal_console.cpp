@@ -77,7 +77,7 @@ struct TerminalConsole final : LineConsole {
     bool keyReady() override;
     void displayModeChanged() override;
     long long clockNanoseconds() override;
-    void idle(int milliseconds, bool untilKey) override;
+    bool idle(int milliseconds, bool untilKey) override;
 
 protected:
     bool fetchLine(std::string& line) override;
@@ -254,24 +254,26 @@ long long TerminalConsole::clockNanoseconds()
     return monotonicNanoseconds();
 }
 
-void TerminalConsole::idle(int milliseconds, bool untilKey)
+bool TerminalConsole::idle(int milliseconds, bool untilKey)
 {
     if (graphicsShown_)
         refreshPictureIfDue();
-    if (untilKey && (queuedAt_ < queuedCount_ || bytesWaiting(input_) > 0))
-        return;
     if (untilKey && !input_.ended) {
-        // the key arrives while we wait; it stays in the input for keyReady
         useInputMode(InputMode::KEYS);
+        if (queuedAt_ < queuedCount_ || decodeWaitingKey(false))
+            return true;
         long long until = monotonicNanoseconds() + milliseconds * 1'000'000LL;
-        if (fillByteInput(input_, milliseconds) || !input_.ended)
-            return;
+        if (fillByteInput(input_, milliseconds))
+            return decodeWaitingKey(false);
+        if (!input_.ended)
+            return false;
         // the input ended during the wait: the rest of the time passes all the same
         milliseconds = static_cast<int>(std::max(0LL, (until - monotonicNanoseconds()) / 1'000'000));
     }
     // an ended input would be ready at once, and a key past the turn's one
     // must wait its turn: only the time passes
     ::poll(nullptr, 0, milliseconds);
+    return untilKey && queuedAt_ < queuedCount_;
 }
 
 void TerminalConsole::displayModeChanged()

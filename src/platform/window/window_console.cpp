@@ -42,7 +42,7 @@ struct WindowConsole final : LineConsole {
     int readKey(bool echo) override;
     bool keyReady() override;
     void displayModeChanged() override;
-    void idle(int milliseconds, bool untilKey) override;
+    bool idle(int milliseconds, bool untilKey) override;
 
 protected:
     bool fetchLine(std::string& line) override;
@@ -156,7 +156,7 @@ int WindowConsole::readKey(bool echoKey)
 // The surface changes only between two waits, so one present after the
 // program's last turn or key shows it; after that only the window's own
 // events call for another.
-void WindowConsole::idle(int milliseconds, bool untilKey)
+bool WindowConsole::idle(int milliseconds, bool untilKey)
 {
     Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
@@ -167,8 +167,10 @@ void WindowConsole::idle(int milliseconds, bool untilKey)
         } else {
             pump(now);
         }
-        if ((untilKey && !keyQueueEmpty(keys_)) || now >= until)
-            return;
+        if (untilKey && !keyQueueEmpty(keys_))
+            return true;
+        if (now >= until)
+            return false;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         SDL_Delay(static_cast<Uint32>(std::clamp<long long>(left, 1, EVENT_LOOK_MS)));
     }

@@ -185,11 +185,12 @@ TEST_F(PipeConsoleTest, KeyPollDoesNotAllocate)
     EXPECT_EQ(made, 0);
 }
 
-// How long an idle takes, in milliseconds of the steady clock.
-long idleMs(Console& console, int milliseconds, bool untilKey)
+// How long an idle takes, in milliseconds of the steady clock, and what it
+// said of the keys.
+long idleMs(Console& console, int milliseconds, bool untilKey, bool& keyReady)
 {
     auto start = std::chrono::steady_clock::now();
-    console.idle(milliseconds, untilKey);
+    keyReady = console.idle(milliseconds, untilKey);
     auto took = std::chrono::steady_clock::now() - start;
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
 }
@@ -221,14 +222,17 @@ TEST_P(PipeIdleTest, WaitsForItsKeyOrTheTime)
     put(input[1], c.waiting);
     if (c.ended)
         endInput();
-    long took = idleMs(*terminal, 200, c.untilKey);
+    bool told = false;
+    long took = idleMs(*terminal, 200, c.untilKey, told);
     if (c.whole) {
         EXPECT_GE(took, 190);
     } else {
         EXPECT_LT(took, 150);
     }
+    bool waiting = *c.waiting != '\0';
+    EXPECT_EQ(told, c.untilKey && waiting);
     // the key, if any, is still there to be read
-    EXPECT_EQ(terminal->keyReady(), *c.waiting != '\0');
+    EXPECT_EQ(terminal->keyReady(), waiting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Idle, PipeIdleTest, ::testing::ValuesIn(IDLE_CASES),
@@ -243,9 +247,11 @@ TEST_F(PipeConsoleTest, IdleEndsWhenTheKeyComesAndAllocatesNothing)
         put(input[1], "A");
     });
     long allocationsBefore = allocationsSoFar();
-    long took = idleMs(*terminal, 5000, true);
+    bool told = false;
+    long took = idleMs(*terminal, 5000, true, told);
     long made = allocationsSoFar() - allocationsBefore;
     typist.join();
+    EXPECT_TRUE(told);
     EXPECT_GE(took, 40);
     EXPECT_LT(took, 2500);
     EXPECT_EQ(made, 0);

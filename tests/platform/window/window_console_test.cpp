@@ -144,10 +144,10 @@ TEST_F(WindowConsoleTest, ClosingDuringARunEndsItAtThePoll)
 }
 
 // A slowed run waits here for its turn, with the window answering all along.
-long idleMs(Console& console, int milliseconds, bool untilKey)
+long idleMs(Console& console, int milliseconds, bool untilKey, bool& keyReady)
 {
     auto start = std::chrono::steady_clock::now();
-    console.idle(milliseconds, untilKey);
+    keyReady = console.idle(milliseconds, untilKey);
     auto took = std::chrono::steady_clock::now() - start;
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
 }
@@ -156,10 +156,14 @@ TEST_F(WindowConsoleTest, IdleEndsForTheKeyItMayTakeAndOnlyForThat)
 {
     enterGraphics(surface);
     window->displayModeChanged();
-    EXPECT_GE(idleMs(*window, 100, true), 95);
+    bool told = true;
+    EXPECT_GE(idleMs(*window, 100, true, told), 95);
+    EXPECT_FALSE(told);
     pushText("g");
-    EXPECT_LT(idleMs(*window, 5000, true), 2500);
-    EXPECT_GE(idleMs(*window, 100, false), 95);
+    EXPECT_LT(idleMs(*window, 5000, true, told), 2500);
+    EXPECT_TRUE(told);
+    EXPECT_GE(idleMs(*window, 100, false, told), 95);
+    EXPECT_FALSE(told);
     ASSERT_TRUE(window->keyReady());
     EXPECT_EQ(window->readKey(false), 'g');
 }
