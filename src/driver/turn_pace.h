@@ -2,9 +2,9 @@
 
 #include <string>
 
-// The most turns a second a slowed run can be asked for. The default world
-// runs slower than this on a fast machine, so a higher figure would slow
-// nothing.
+// The most turns a second a slowed run can be asked for: about what the
+// default world runs at full speed on a fast machine, far past what an eye
+// can follow, so a higher figure would hardly slow anything.
 constexpr long MOST_TURNS_PER_SECOND = 1'000'000;
 
 // A run slowed to at most turnsPerSecond turns a second. The turns are
