@@ -61,6 +61,8 @@ if compgen -G "$build/python/genota*.so" >/dev/null; then
   found=$(/usr/bin/python3 -c "import site, sys; sys.path[:0] = site.getsitepackages(['$work/root/usr']); import genota; print(genota.__file__)" 2>&1)
   [[ $found == "$work/root/usr/lib/python3/dist-packages/"* ]] || fail "the package's Python module is not found: $found"
   [[ $depends == *python3-numpy* ]] || fail "Depends lacks the Python the module needs: $depends"
+  # genota.sweep's DataFrame
+  [[ $(field Recommends) == *python3-pandas* ]] || fail "Recommends lacks python3-pandas: $(field Recommends)"
 fi
 
 # installed and removed again by dpkg in a scratch root (whose database knows
