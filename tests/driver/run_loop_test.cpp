@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "config/scripted_console.h"
+#include "driver/scripted_console.h"
 #include "config/settings.h"
 #include "driver/run_loop.h"
 #include "driver/turn_pace.h"
