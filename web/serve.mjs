@@ -45,8 +45,29 @@ export function serveFolder(folder, port = 0) {
   });
 }
 
+// Why the server could not listen, in one line that says what to do; the
+// port is chosen by scripts/web's GENOTA_WEB_PORT.
+function listenFailure(error, port) {
+  if (error.code === 'EADDRINUSE')
+    return `Port ${port} of 127.0.0.1 is in use: choose another with GENOTA_WEB_PORT, `
+      + `as in GENOTA_WEB_PORT=${port === 8000 ? 8001 : 8000} bash scripts/web`;
+  if (error.code === 'EACCES')
+    return `Port ${port} of 127.0.0.1 is not open to this user: choose one from 1024 to 65535 with GENOTA_WEB_PORT`;
+  return `Cannot serve on port ${port} of 127.0.0.1: ${error.message}`;
+}
+
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const [folder, port] = process.argv.slice(2);
-  const server = await serveFolder(folder, Number(port ?? 8000));
-  console.log(`GENOTA is served on http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)`);
+  const [folder, text = '8000'] = process.argv.slice(2);
+  const port = /^[0-9]{1,5}$/.test(text) ? Number(text) : -1;
+  if (port < 0 || port > 65535) {
+    console.error(`The port must be a whole number from 0 to 65535 (GENOTA_WEB_PORT), not ${JSON.stringify(text)}`);
+    process.exit(2);
+  }
+  try {
+    const server = await serveFolder(folder, port);
+    console.log(`GENOTA is served on http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)`);
+  } catch (error) {
+    console.error(listenFailure(error, port));
+    process.exit(2);
+  }
 }

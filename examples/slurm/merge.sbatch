@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Joins the shards of a sweep that sweep.sbatch ran as a job array:
 #
-#   sbatch --dependency=afterok:ARRAY_JOB merge.sbatch DIR [--plot]
+#   array=$(sbatch --parsable --array=0-(N-1) sweep.sbatch --out DIR FILE...)
+#   sbatch --dependency=afterok:${array%%;*} merge.sbatch DIR [--plot]
 #
 # writes DIR/summary.csv and DIR/table.csv (and with --plot DIR/summary.svg)
 # from DIR/shard0, DIR/shard1 ..., as one sweep of every run would have.
+# sbatch --parsable prints "jobid;cluster" on a site of several clusters;
+# the dependency takes the job id alone, which ${array%%;*} is either way.
 #
 # genota-lab is found through $GENOTA_LAB or on PATH. Edit the lines below
 # for your site.

@@ -20,7 +20,7 @@ static void waitForKey(Console& console, int wanted)
     }
 }
 
-void handleKey(World& world, Console& console, int key)
+bool handleKey(World& world, Console& console, int key)
 {
     applyRunKey(world, key);
     auto code = static_cast<std::int16_t>(key);
@@ -28,12 +28,15 @@ void handleKey(World& world, Console& console, int key)
         openHidePage(world.surface);
         waitForKey(console, HIDE_PAGE_KEY);
         closeHidePage(world.surface);
+        return true;
     }
     if (keyMatches(code, 'h')) {
         openHelpPage(world.surface);
         waitForKey(console, HELP_PAGE_KEY);
         closeHelpPage(world.surface);
+        return true;
     }
+    return false;
 }
 
 bool isAbortKey(int key)

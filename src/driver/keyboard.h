@@ -4,8 +4,9 @@ struct Console;
 struct World;
 
 // The commands g, c, t, b and h for one key read during a run. The help and
-// hide pages hold the run until their own key comes from the console.
-void handleKey(World& world, Console& console, int key);
+// hide pages hold the run until their own key comes from the console; true
+// when one of them did.
+bool handleKey(World& world, Console& console, int key);
 
 // The abort keys, matched exactly: capital A and ESC.
 bool isAbortKey(int key);

@@ -6,7 +6,8 @@
 #include "driver/session.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
-#include "driver/keyboard.h"
+#include "driver/run_loop.h"
+#include "driver/turn_pace.h"
 #include "platform/console.h"
 #include "platform/printable_text.h"
 #include "platform/text_file.h"
@@ -18,8 +19,6 @@ namespace {
 
 // The program's error exits; "@" and the end of the input end it with 0.
 constexpr int ERROR_STATUS = 1;
-
-enum class Outcome { ABORT, EXTINCTION };
 
 // A key that the file names and the table does not know ends the program;
 // the message goes to the text console, since graphics are not on yet.
@@ -103,28 +102,12 @@ void writeBackupFile(const Session& session)
         writeSettingsFile(file, session.settingValues);
 }
 
-Outcome runUntilEnd(World& world, Console& console)
-{
-    while (world.population != 0) {
-        runTurn(world);
-        if (!console.keyReady())
-            continue;
-        int key = console.readKey(false);
-        if (key == END_OF_INPUT)
-            continue;
-        if (isAbortKey(key))
-            return Outcome::ABORT;
-        handleKey(world, console, key);
-    }
-    return Outcome::EXTINCTION;
-}
-
-void endOfRun(Session& session, World& world, Outcome outcome, const std::string& failedSave)
+void endOfRun(Session& session, World& world, RunOutcome outcome, const std::string& failedSave)
 {
     Console& console = *session.console;
     session.skipPrompts = 0;
     showTextMode(world, console);
-    print(console, outcome == Outcome::ABORT ? "You aborted after " : "All your bugs died after ");
+    print(console, outcome == RunOutcome::ABORT ? "You aborted after " : "All your bugs died after ");
     print(console, "%ld generations. \n", static_cast<long>(world.generation));
     // the graphics screen wiped the message as soon as it was shown, so the
     // user would believe the settings saved
@@ -137,7 +120,7 @@ void endOfRun(Session& session, World& world, Outcome outcome, const std::string
 
 // The world is the same one experiment after experiment: a key the dialogue
 // does not ask keeps the working value the last experiment gave it.
-void runExperiment(Session& session, World& world)
+void runExperiment(Session& session, World& world, TurnPace& pace)
 {
     Console& console = *session.console;
     world.generation = 0;
@@ -151,20 +134,23 @@ void runExperiment(Session& session, World& world)
     writeBackupFile(session);
     beginRun(world);
     console.displayModeChanged();
-    endOfRun(session, world, runUntilEnd(world, console), failedSave);
+    endOfRun(session, world, runUntilEnd(world, console, pace), failedSave);
 }
 
 } // namespace
 
-int runProgram(World& world, Console& console, int argumentCount, const char* const* arguments)
+int runProgram(World& world, Console& console, int argumentCount, const char* const* arguments,
+               long turnsPerSecond)
 {
+    TurnPace pace;
+    pace.turnsPerSecond = turnsPerSecond;
     Session session;
     resetSession(session, &console);
     resetWorld(world);
     try {
         startProgram(session, argumentCount, arguments);
         for (;;)
-            runExperiment(session, world);
+            runExperiment(session, world, pace);
     } catch (const ProgramEnd& end) {
         console.flush();
         return end.status;

@@ -155,6 +155,9 @@ int runMerge(const std::vector<std::string>& dirs, const std::string& outDir, bo
         merged.command = "merge";
         merged.shardIndex = 0;
         merged.shardCount = 1;
+        // the merged folder holds summary.svg when the merge was asked for
+        // it, whether or not the shards drew their runs' charts
+        merged.plot = plot;
         error = claimOutputFolder(outDir, merged, force, folder);
     }
     if (!error.empty()) {

@@ -1,7 +1,9 @@
 #include "platform/console.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 
 void print(Console& console, const char* format, ...)
 {
@@ -25,6 +27,18 @@ void print(Console& console, const char* format, ...)
         console.write(large);
     }
     va_end(again);
+}
+
+long long Console::clockNanoseconds()
+{
+    auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceStart).count();
+}
+
+bool Console::idle(int milliseconds, bool untilKey)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return untilKey && keyReady();
 }
 
 void endProgram(int status)

@@ -39,6 +39,17 @@ struct Console {
 
     // The display surface switched between text mode and graphics.
     virtual void displayModeChanged() {}
+
+    // Nanoseconds on a clock that only runs forward: what a slowed run keeps
+    // its pace by. The machine's steady clock unless a console keeps its own.
+    virtual long long clockNanoseconds();
+
+    // Lets about this many milliseconds pass, keeping the screen shown (and a
+    // window answering its desktop) meanwhile; with untilKey it ends as soon
+    // as a key can be read, and says whether one can. A slowed run waits here
+    // between its turns, so that keyReady stays polled once a turn. A console
+    // that cannot watch its keys sleeps the whole time.
+    virtual bool idle(int milliseconds, bool untilKey);
 };
 
 // Formatted print to a console.

@@ -1,3 +1,9 @@
+// The move loops read and write the page a word at a time through memcpy,
+// into objects whose size the compiler cannot see, so _FORTIFY_SOURCE checks
+// nothing here; its wrappers only made the square's move too large to inline
+// into the loop of each size, a call per bug and a slower turn.
+#undef _FORTIFY_SOURCE
+
 #include "world/movement.h"
 
 #include <cstdint>

@@ -2,10 +2,12 @@
 // a console text, and the input is one stream of keys and lines.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "driver/turn_pace.h"
 #include "genota_process.h"
 #include "session_text.h"
 
@@ -290,6 +292,67 @@ TEST(PipeCommandLine, HelpAndVersionPrintAndEndWithoutADialogue)
     EXPECT_FALSE(std::filesystem::exists(folder / "backup.gnt"));
 }
 
+TEST(PipeCommandLine, HelpGivesTheSpeedAndItsRange)
+{
+    GenotaExit help = runWithPipes(freshFolder(), {"--help"}, "");
+    EXPECT_NE(help.output.find("\n       genota9 --speed N [SETTINGS-FILE]\n"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("  --speed N  at most N turns a second, 1 to " + std::to_string(MOST_TURNS_PER_SECOND)),
+              std::string::npos)
+        << help.output;
+}
+
+// A refused --speed is told in one line on standard error, before anything
+// is shown or written.
+struct RefusedSpeed {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string error;
+};
+
+const std::string SPEED_WANTS = "genota9: --speed wants a whole number of turns a second from 1 to 1000000";
+
+const RefusedSpeed REFUSED_SPEEDS[] = {
+    {"Zero", {"--speed", "0"}, SPEED_WANTS + ", not 0\n"},
+    {"Negative", {"--speed", "-5"}, SPEED_WANTS + ", not -5\n"},
+    {"NotWhole", {"--speed=2.5"}, SPEED_WANTS + ", not 2.5\n"},
+    {"TooLarge", {"--speed", "1000001", "short.gnt"}, SPEED_WANTS + ", not 1000001\n"},
+    {"AfterTheFile", {"short.gnt", "--speed", "fast"}, SPEED_WANTS + ", not fast\n"},
+    {"Missing", {"short.gnt", "--speed"}, SPEED_WANTS + " after it\n"},
+    {"EmptyAfterTheEqualsSign", {"--speed="}, SPEED_WANTS + " after it\n"},
+    {"BeforeHelp", {"--speed", "0", "--help"}, SPEED_WANTS + ", not 0\n"},
+    {"ControlBytesEscaped", {"--speed", "\x1b[2J"}, SPEED_WANTS + ", not \\x1b[2J\n"},
+};
+
+struct RefusedSpeedTest : ::testing::TestWithParam<RefusedSpeed> {};
+
+TEST_P(RefusedSpeedTest, EndsWithStatusTwoAndOneLine)
+{
+    const RefusedSpeed& refused = GetParam();
+    std::filesystem::path folder = freshFolder();
+    writeBytes(folder / "short.gnt", SHORT_SETTINGS);
+    GenotaExit result = runWithPipes(folder, refused.arguments, "n" + ZERO_ANSWERS + "nxn@\n");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, refused.error);
+    EXPECT_EQ(result.output, "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "backup.gnt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, RefusedSpeedTest, ::testing::ValuesIn(REFUSED_SPEEDS),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(PipeCommandLine, TheSpeedGoesWithTheOtherOptionsAndArguments)
+{
+    std::filesystem::path folder = freshFolder();
+    GenotaExit version = runWithPipes(folder, {"--speed", "5", "--version"}, "");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "genota9 " GENOTA_VERSION "\n");
+    // the option is no file name: two files are still one too many
+    GenotaExit twoFiles = runWithPipes(folder, {"--speed", "1", "a.gnt", "--speed=9", "b.gnt"}, "n");
+    EXPECT_EQ(twoFiles.status, 1);
+    EXPECT_EQ(twoFiles.output, "Syntax : genota9 ( filename )");
+    EXPECT_EQ(twoFiles.errors, "");
+}
+
 TEST(PipeCommandLine, ASettingsFileNamedLikeAnOptionLoadsThroughItsFolder)
 {
     std::filesystem::path folder = freshFolder();
@@ -384,5 +447,59 @@ TEST(PipeRuns, ExtinctionTakesOneKeyPerTurnAndTheNextExperimentAsksAgain)
     EXPECT_EQ(result.output,
               LOAD_QUESTION + "n" + experiment + LOAD_QUESTION + "n" + experiment + quitNext(DYING));
 }
+
+// The speed changes when the turns run, never what they do: the same input
+// gives the same bytes, on screen and in backup.gnt, with keys typed ahead
+// still taken one a turn; and a slowed run is never ahead of its pace.
+struct SlowedRun {
+    const char* name;
+    std::vector<std::string> speed;
+    bool fileFirst;
+    std::string input; // after the command-line file's load question
+    long leastTurns;   // turns that must be paced, over all runs
+};
+
+// A byte that is no command for each of the 40 turns the dying settings
+// live, so that the keys after them reach the summary and the next dialogue.
+const std::string DYING_TURNS(40, 'z');
+
+const SlowedRun SLOWED_RUNS[] = {
+    {"ToExtinction", {"--speed", "100"}, false, "n", 39},
+    {"ToExtinctionTwice", {"--speed=100"}, true,
+     "n" + DYING_TURNS + "xn" + emptyAnswers(DYING) + "n" + DYING_TURNS + "xn@\n", 78},
+    {"KeysTypedAhead", {"--speed", "50"}, false, "ntcgTCG4#'A" "xn@\n", 9},
+    // help drops keys until Space, hide until b; the count starts again after
+    // each, so the turn after a page runs at once
+    {"HelpAndHidePages", {"--speed", "50"}, true, "nhAb\x1b bxBAbA" "xn@\n", 0},
+};
+
+struct SlowedRunTest : ::testing::TestWithParam<SlowedRun> {};
+
+TEST_P(SlowedRunTest, GivesTheBytesOfTheFullSpeedRun)
+{
+    const SlowedRun& run = GetParam();
+    std::filesystem::path fast = freshFolder();
+    std::filesystem::path slow = freshFolder();
+    writeBytes(fast / "dying.gnt", DYING_SETTINGS);
+    writeBytes(slow / "dying.gnt", DYING_SETTINGS);
+    std::vector<std::string> slowArguments = run.speed;
+    slowArguments.insert(run.fileFirst ? slowArguments.begin() : slowArguments.end(), "dying.gnt");
+
+    GenotaExit full = runWithPipes(fast, {"dying.gnt"}, "n" + run.input);
+    auto started = std::chrono::steady_clock::now();
+    GenotaExit slowed = runWithPipes(slow, slowArguments, "n" + run.input);
+    auto took = std::chrono::steady_clock::now() - started;
+
+    EXPECT_EQ(full.status, 0);
+    EXPECT_EQ(slowed.status, 0);
+    EXPECT_EQ(slowed.output, full.output);
+    EXPECT_EQ(slowed.errors, "");
+    EXPECT_EQ(readBytes(slow / "backup.gnt"), readBytes(fast / "backup.gnt"));
+    long turnsPerSecond = std::stol(run.speed.back().substr(run.speed.back().find_first_of("0123456789")));
+    EXPECT_GE(took, std::chrono::milliseconds(run.leastTurns * 1000 / turnsPerSecond));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SlowedRunTest, ::testing::ValuesIn(SLOWED_RUNS),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

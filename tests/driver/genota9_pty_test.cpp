@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,7 @@ struct SignalSession {
     int signalNumber;
     bool typed;    // Ctrl-C typed at the terminal rather than sent
     bool inRun;    // during the run (graphics) rather than at a question
+    std::vector<std::string> arguments = {};
 };
 
 const SignalSession SIGNAL_SESSIONS[] = {
@@ -173,6 +175,9 @@ const SignalSession SIGNAL_SESSIONS[] = {
     {"TermInTheRun", SIGTERM, false, true},
     {"HangUpInTheRun", SIGHUP, false, true},
     {"TermAtTheDialogue", SIGTERM, false, false},
+    // a slowed run spends its time waiting for its next turn
+    {"CtrlCInASlowedRun", SIGINT, true, true, {"--speed", "2"}},
+    {"TermInASlowedRun", SIGTERM, false, true, {"--speed=2"}},
 };
 
 struct PtySignalTest : ::testing::TestWithParam<SignalSession> {};
@@ -181,7 +186,7 @@ TEST_P(PtySignalTest, LeavesTheTerminalAsItWas)
 {
     const SignalSession& session = GetParam();
     PtySession pty;
-    ASSERT_TRUE(startPty(pty, freshFolder(), {}));
+    ASSERT_TRUE(startPty(pty, freshFolder(), session.arguments));
     if (session.inRun) {
         startDefaultRun(pty);
     } else {
@@ -198,6 +203,66 @@ TEST_P(PtySignalTest, LeavesTheTerminalAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Signals, PtySignalTest, ::testing::ValuesIn(SIGNAL_SESSIONS),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+long abortedAfter(const std::string& output)
+{
+    const std::string before = "You aborted after ";
+    std::size_t at = output.rfind(before);
+    return at == std::string::npos ? -1 : std::stol(output.substr(at + before.size()));
+}
+
+// Five turns a second: the generation creeps on, never ahead of the clock,
+// and the keys work while the run waits for its next turn.
+TEST(PtySession, ASlowedRunKeepsItsPaceAndItsKeys)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr long TURNS_PER_SECOND = 5;
+    PtySession pty;
+    ASSERT_TRUE(startPty(pty, freshFolder(), {"--speed", std::to_string(TURNS_PER_SECOND)}));
+    ASSERT_TRUE(expectText(pty, LOAD_QUESTION));
+    typeBytes(pty, "n");
+    ASSERT_TRUE(expectText(pty, "Number of microbes  (<15998) [16] :"));
+    std::string answers;
+    for (char c : emptyAnswers())
+        answers += c == '\n' ? '\r' : c;
+    typeBytes(pty, answers);
+    ASSERT_TRUE(expectText(pty, "Save settings to file ? (y/n) "));
+    // the run starts after this, so the time since is at least the run's
+    Clock::time_point started = Clock::now();
+    typeBytes(pty, "n");
+    // at most this many turns can have run by now: the count starts with
+    // one turn at once, and again after each page that held the run
+    int counts = 1;
+    auto mostTurns = [&] {
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        return took.count() * TURNS_PER_SECOND / 1000 + counts;
+    };
+    ASSERT_TRUE(expectOutput(pty, [](const std::string& out) { return lastStatusLine(out).find("-Energy") != std::string::npos; }));
+
+    typeBytes(pty, "t");
+    ASSERT_TRUE(expectOutput(pty, [](const std::string& out) {
+        return isDigits(generationField(out)) && std::stol(generationField(out)) >= 3;
+    }));
+    EXPECT_LE(std::stol(generationField(pty.output)), mostTurns());
+
+    typeBytes(pty, "h");
+    ASSERT_TRUE(expectText(pty, "HELP SCREEN"));
+    typeBytes(pty, " ");
+    ++counts;
+    ASSERT_TRUE(statusLineHas(pty, 16, "-Energy"));
+    typeBytes(pty, "c");
+    EXPECT_TRUE(statusLineHas(pty, 16, "-Age   "));
+
+    typeBytes(pty, "\x1b");
+    ASSERT_TRUE(expectOutput(pty, [&](const std::string& out) {
+        return out.find(" generations. ", pty.mark) != std::string::npos;
+    }));
+    long generations = abortedAfter(pty.output);
+    EXPECT_GE(generations, 3);
+    EXPECT_LE(generations, mostTurns());
+    quitAfterSummary(pty, true);
+    expectSaneEnd(pty, 0);
+}
 
 TEST(PtySession, TypedLinesAreEditedAndEchoedByTheTerminal)
 {

@@ -98,37 +98,50 @@ GenotaExit runWithPipes(const std::filesystem::path& folder, const std::vector<s
     std::vector<char*> argv = argumentVector(words);
     int toChild[2];
     int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+    int errorsFromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(errorsFromChild) != 0)
         return {-1, ""};
     pid_t pid = fork();
     if (pid == 0) {
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
-        close(toChild[0]);
-        close(toChild[1]);
-        close(fromChild[0]);
-        close(fromChild[1]);
+        dup2(errorsFromChild[1], 2);
+        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1], errorsFromChild[0], errorsFromChild[1]})
+            close(fd);
         execGenota(folder, argv);
     }
     close(toChild[0]);
     close(fromChild[1]);
+    close(errorsFromChild[1]);
     // the program may stop reading at any point, so its input is fed only as
     // far as it takes it, while its output is read
     signal(SIGPIPE, SIG_IGN);
     fcntl(toChild[1], F_SETFL, O_NONBLOCK);
     std::string output;
+    std::string errors;
     std::size_t sent = 0;
     int writeEnd = toChild[1];
+    int errorsEnd = errorsFromChild[0];
     if (input.empty()) {
         close(writeEnd);
         writeEnd = -1;
     }
     auto deadline = std::chrono::steady_clock::now() + PATIENCE;
     for (;;) {
-        pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {writeEnd, POLLOUT, 0}};
-        int count = writeEnd >= 0 ? 2 : 1;
-        if (poll(fds, static_cast<nfds_t>(count), 100) < 0 && errno != EINTR)
+        // a descriptor of -1 is left out of the poll
+        pollfd fds[3] = {{fromChild[0], POLLIN, 0}, {writeEnd, POLLOUT, 0}, {errorsEnd, POLLIN, 0}};
+        if (poll(fds, 3, 100) < 0 && errno != EINTR)
             break;
+        if (fds[2].revents != 0) {
+            char chunk[4096];
+            ssize_t got = read(errorsEnd, chunk, sizeof chunk);
+            if (got > 0) {
+                errors.append(chunk, static_cast<std::size_t>(got));
+            } else {
+                close(errorsEnd);
+                errorsEnd = -1;
+            }
+        }
         if (fds[0].revents != 0) {
             char chunk[4096];
             ssize_t got = read(fromChild[0], chunk, sizeof chunk);
@@ -159,7 +172,14 @@ GenotaExit runWithPipes(const std::filesystem::path& folder, const std::vector<s
     close(fromChild[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return {exitStatus(status), output};
+    // what the program wrote last to standard error may still wait to be read
+    if (errorsEnd >= 0) {
+        char chunk[4096];
+        for (ssize_t got; (got = read(errorsEnd, chunk, sizeof chunk)) > 0;)
+            errors.append(chunk, static_cast<std::size_t>(got));
+        close(errorsEnd);
+    }
+    return {exitStatus(status), output, errors};
 }
 
 PtySession::~PtySession()

@@ -15,6 +15,7 @@
 struct GenotaExit {
     int status;         // exit status, or 128 + signal
     std::string output; // every byte written to standard output
+    std::string errors = {}; // every byte written to standard error
 };
 
 // A fresh empty folder for the running test.

@@ -112,7 +112,8 @@ TEST_P(HandleKeyTest, DoesWhatItsLetterSays)
     std::memset(&surface.text[0][0][34], ' ', TEXT_COLUMNS - 34);
     std::uint8_t worldBefore = surface.pixels[0][200][300];
 
-    handleKey(world, script, effect.key);
+    // a page held the run, and its pace starts again after it
+    EXPECT_EQ(handleKey(world, script, effect.key), effect.hides || effect.helps);
 
     EXPECT_EQ(colourMode != colourBefore, effect.colourFlips == 1);
     EXPECT_EQ(autoAverages != averagesBefore, effect.averagesFlips == 1);

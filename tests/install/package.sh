@@ -2,10 +2,13 @@
 # Builds the Debian package from the build and inspects it: its name, its
 # control fields, the dependencies dpkg-shlibdeps found, its files, and
 # lintian's verdict. Skipped (77) where the Debian tools are missing.
-#   package.sh BUILD-DIR VERSION
+#   package.sh BUILD-DIR VERSION [HARDENED]
+# HARDENED is 1 when the build has the hardening flags, whose absence
+# lintian then must not report.
 set -uo pipefail
 build=$1
 version=$2
+hardened=${3:-0}
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is missing; the package cannot be built or checked here"
@@ -63,6 +66,8 @@ if compgen -G "$build/python/genota*.so" >/dev/null; then
   found=$(/usr/bin/python3 -c "import site, sys; sys.path[:0] = site.getsitepackages(['$work/root/usr']); import genota; print(genota.__file__)" 2>&1)
   [[ $found == "$work/root/usr/lib/python3/dist-packages/"* ]] || fail "the package's Python module is not found: $found"
   [[ $depends == *python3-numpy* ]] || fail "Depends lacks the Python the module needs: $depends"
+  # genota.sweep's DataFrame
+  [[ $(field Recommends) == *python3-pandas* ]] || fail "Recommends lacks python3-pandas: $(field Recommends)"
 fi
 
 # installed and removed again by dpkg in a scratch root (whose database knows
@@ -81,10 +86,15 @@ else
   fail "dpkg -i failed: $(tail -3 "$work/dpkg.log")"
 fi
 
-# lintian's errors fail the test; its warnings are shown
-if ! lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1; then
+# lintian's errors fail the test, and in a hardened build so does any
+# hardening tag, pedantic and informational ones included; its warnings are
+# shown
+if ! lintian --fail-on error --display-info --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
   fail "lintian reports errors"
 fi
 grep -E '^[EW]: ' "$work/lintian.log" >&2
+if [[ $hardened == 1 ]] && grep -E '^[EWIP]: [^ ]+ hardening-' "$work/lintian.log" >&2; then
+  fail "lintian finds the programs not hardened"
+fi
 
 exit $((failures > 0))

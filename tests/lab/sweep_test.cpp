@@ -258,3 +258,45 @@ TEST(Merge, TakesOnlyEveryShardOfOneSweepAndSaysWhatIsWrong)
     LabExit longer = runLab({"merge", dir("longer"), "--out", out.string()});
     EXPECT_EQ(longer.status, 2);
 }
+
+// A merged folder's command.txt tells whether it holds summary.svg, so its
+// plot is the merge's own, whatever the shards were run with.
+TEST(Merge, RecordsItsOwnPlotNotTheShards)
+{
+    struct Case {
+        bool shardsPlot;
+        bool mergePlot;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    fs::path work = freshFolder("work");
+    for (const Case& c : cases) {
+        std::string name = std::string(c.shardsPlot ? "plotted" : "plain") + (c.mergePlot ? "-plot" : "");
+        std::vector<std::string> merge{"merge"};
+        for (int shard = 0; shard < 2; ++shard) {
+            fs::path part = work / (name + "-shard" + std::to_string(shard));
+            std::vector<std::string> arguments{"run", GARDEN_FILE, "--seeds", "1-3", "--turns", "20",
+                                               "--shard", std::to_string(shard) + "/2", "--out", part.string()};
+            if (c.shardsPlot)
+                arguments.push_back("--plot");
+            ASSERT_EQ(runLab(arguments).status, 0) << name;
+            merge.push_back(part.string());
+        }
+        fs::path out = work / name;
+        merge.insert(merge.end(), {"--out", out.string()});
+        if (c.mergePlot)
+            merge.push_back("--plot");
+        LabExit exit = runLab(merge);
+        ASSERT_EQ(exit.status, 0) << name << ": " << exit.errors;
+        std::string record = readBytes(out / "command.txt");
+        EXPECT_NE(record.find(c.mergePlot ? "\nplot: yes\n" : "\nplot: no\n"), std::string::npos) << name << ":\n"
+                                                                                                  << record;
+        EXPECT_EQ(fs::exists(out / "summary.svg"), c.mergePlot) << name;
+        // the same merge may write there again; the other plot is another command
+        EXPECT_EQ(runLab(merge).status, 0) << name;
+        std::vector<std::string> other = merge;
+        if (c.mergePlot)
+            other.pop_back();
+        else
+            other.push_back("--plot");
+        EXPECT_EQ(runLab(other).status, 2) << name;
+    }
+}

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -75,6 +76,8 @@ struct TerminalConsole final : LineConsole {
     int readKey(bool echo) override;
     bool keyReady() override;
     void displayModeChanged() override;
+    long long clockNanoseconds() override;
+    bool idle(int milliseconds, bool untilKey) override;
 
 protected:
     bool fetchLine(std::string& line) override;
@@ -244,6 +247,33 @@ int TerminalConsole::readKey(bool echo)
             show(&shown, 1);
     }
     return code;
+}
+
+long long TerminalConsole::clockNanoseconds()
+{
+    return monotonicNanoseconds();
+}
+
+bool TerminalConsole::idle(int milliseconds, bool untilKey)
+{
+    if (graphicsShown_)
+        refreshPictureIfDue();
+    if (untilKey && !input_.ended) {
+        useInputMode(InputMode::KEYS);
+        if (queuedAt_ < queuedCount_ || decodeWaitingKey(false))
+            return true;
+        long long until = monotonicNanoseconds() + milliseconds * 1'000'000LL;
+        if (fillByteInput(input_, milliseconds))
+            return decodeWaitingKey(false);
+        if (!input_.ended)
+            return false;
+        // the input ended during the wait: the rest of the time passes all the same
+        milliseconds = static_cast<int>(std::max(0LL, (until - monotonicNanoseconds()) / 1'000'000));
+    }
+    // an ended input would be ready at once, and a key past the turn's one
+    // must wait its turn: only the time passes
+    ::poll(nullptr, 0, milliseconds);
+    return untilKey && queuedAt_ < queuedCount_;
 }
 
 void TerminalConsole::displayModeChanged()

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/window/key_codes.h"
@@ -41,6 +42,7 @@ struct WindowConsole final : LineConsole {
     int readKey(bool echo) override;
     bool keyReady() override;
     void displayModeChanged() override;
+    bool idle(int milliseconds, bool untilKey) override;
 
 protected:
     bool fetchLine(std::string& line) override;
@@ -67,6 +69,7 @@ private:
     Clock::time_point blinkStart_;
     bool dirty_ = true;          // something on screen changed since the last present
     bool shownCursorOn_ = false; // the cursor state the last present showed
+    bool idleShown_ = false;     // presented while idle since the program last took a key or polled
     bool fullScreen_ = false;
     bool fullScreenByHand_ = false; // covering the display ourselves, no manager asked
     SDL_Rect windowedPlace_{};      // where the window was before that
@@ -132,6 +135,7 @@ void WindowConsole::displayModeChanged()
 
 bool WindowConsole::keyReady()
 {
+    idleShown_ = false;
     Clock::time_point now = Clock::now();
     if (now >= nextPresent_)
         present(now);
@@ -142,10 +146,34 @@ bool WindowConsole::keyReady()
 
 int WindowConsole::readKey(bool echoKey)
 {
+    idleShown_ = false;
     int code = waitForKey();
     if (echoKey && code >= 0x20 && code < 0x7F)
         echo(static_cast<char>(code));
     return code;
+}
+
+// The surface changes only between two waits, so one present after the
+// program's last turn or key shows it; after that only the window's own
+// events call for another.
+bool WindowConsole::idle(int milliseconds, bool untilKey)
+{
+    Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        if (dirty_ || (!idleShown_ && now >= nextPresent_)) {
+            present(now);
+            idleShown_ = true;
+        } else {
+            pump(now);
+        }
+        if (untilKey && !keyQueueEmpty(keys_))
+            return true;
+        if (now >= until)
+            return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+        SDL_Delay(static_cast<Uint32>(std::clamp<long long>(left, 1, EVENT_LOOK_MS)));
+    }
 }
 
 bool WindowConsole::fetchLine(std::string& line)

@@ -74,7 +74,7 @@ reference=$!
 array=$(sbatch --parsable --array=0-3 --cpus-per-task=1 \
     "$examples/slurm/sweep.sbatch" --out sweep "${sweep[@]}") ||
     give_up "sbatch of sweep.sbatch refused: $array"
-merge=$(sbatch --parsable --dependency="afterok:$array" \
+merge=$(sbatch --parsable --dependency="afterok:${array%%;*}" \
     "$examples/slurm/merge.sbatch" sweep) ||
     give_up "sbatch of merge.sbatch refused: $merge"
 

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,79 @@ TEST_F(PipeConsoleTest, KeyPollDoesNotAllocate)
     long made = allocationsSoFar() - allocationsBefore;
     EXPECT_EQ(keys, 3);
     EXPECT_EQ(made, 0);
+}
+
+// How long an idle takes, in milliseconds of the steady clock, and what it
+// said of the keys.
+long idleMs(Console& console, int milliseconds, bool untilKey, bool& keyReady)
+{
+    auto start = std::chrono::steady_clock::now();
+    keyReady = console.idle(milliseconds, untilKey);
+    auto took = std::chrono::steady_clock::now() - start;
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+}
+
+// A slowed run waits here for its turn. It may end early only for the key it
+// can take, and must not spin on one it may not or on an ended input.
+struct IdleCase {
+    const char* name;
+    const char* waiting; // already in the input
+    bool ended;
+    bool untilKey;
+    bool whole; // the whole time passes, else it returns at once
+};
+
+const IdleCase IDLE_CASES[] = {
+    {"NothingComes", "", false, true, true},
+    {"AKeyIsThere", "k", false, true, false},
+    {"AKeyMayNotBeTaken", "k", false, false, true},
+    {"TheInputHasEnded", "", true, true, true},
+};
+
+struct PipeIdleTest : PipeConsoleTest, ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(PipeIdleTest, WaitsForItsKeyOrTheTime)
+{
+    const IdleCase& c = GetParam();
+    enterGraphics(surface);
+    terminal->displayModeChanged();
+    put(input[1], c.waiting);
+    if (c.ended)
+        endInput();
+    bool told = false;
+    long took = idleMs(*terminal, 200, c.untilKey, told);
+    if (c.whole) {
+        EXPECT_GE(took, 190);
+    } else {
+        EXPECT_LT(took, 150);
+    }
+    bool waiting = *c.waiting != '\0';
+    EXPECT_EQ(told, c.untilKey && waiting);
+    // the key, if any, is still there to be read
+    EXPECT_EQ(terminal->keyReady(), waiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Idle, PipeIdleTest, ::testing::ValuesIn(IDLE_CASES),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(PipeConsoleTest, IdleEndsWhenTheKeyComesAndAllocatesNothing)
+{
+    enterGraphics(surface);
+    terminal->displayModeChanged();
+    std::thread typist([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        put(input[1], "A");
+    });
+    long allocationsBefore = allocationsSoFar();
+    bool told = false;
+    long took = idleMs(*terminal, 5000, true, told);
+    long made = allocationsSoFar() - allocationsBefore;
+    typist.join();
+    EXPECT_TRUE(told);
+    EXPECT_GE(took, 40);
+    EXPECT_LT(took, 2500);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(terminal->readKey(false), 'A');
 }
 
 TEST(FileConsole, LongLinesAreReadWholeAndNothingAfterThemIsLost)

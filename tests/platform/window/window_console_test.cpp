@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -140,6 +141,46 @@ TEST_F(WindowConsoleTest, ClosingDuringARunEndsItAtThePoll)
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
     EXPECT_THROW(becomesReady(), ProgramEnd);
+}
+
+// A slowed run waits here for its turn, with the window answering all along.
+long idleMs(Console& console, int milliseconds, bool untilKey, bool& keyReady)
+{
+    auto start = std::chrono::steady_clock::now();
+    keyReady = console.idle(milliseconds, untilKey);
+    auto took = std::chrono::steady_clock::now() - start;
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+}
+
+TEST_F(WindowConsoleTest, IdleEndsForTheKeyItMayTakeAndOnlyForThat)
+{
+    enterGraphics(surface);
+    window->displayModeChanged();
+    bool told = true;
+    EXPECT_GE(idleMs(*window, 100, true, told), 95);
+    EXPECT_FALSE(told);
+    pushText("g");
+    EXPECT_LT(idleMs(*window, 5000, true, told), 2500);
+    EXPECT_TRUE(told);
+    EXPECT_GE(idleMs(*window, 100, false, told), 95);
+    EXPECT_FALSE(told);
+    ASSERT_TRUE(window->keyReady());
+    EXPECT_EQ(window->readKey(false), 'g');
+}
+
+TEST_F(WindowConsoleTest, ClosingWhileIdleEndsTheProgram)
+{
+    enterGraphics(surface);
+    window->displayModeChanged();
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+    try {
+        window->idle(5000, false);
+        FAIL() << "the idle returned";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
 }
 
 TEST_F(WindowConsoleTest, TheTurnPollAllocatesNothing)

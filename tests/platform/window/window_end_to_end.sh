@@ -321,6 +321,33 @@ echo "terminal: $terminalSummary"
 [[ -n "$windowSummary" && "$windowSummary" == "$terminalSummary" ]] ||
     fail "the window and the terminal end the run differently"
 
+echo "== a slowed run in the window: the keys as ever, the same summary"
+# 250 turns a second: the run's 4281 turns take some 17 seconds
+start --speed 250 extinction.gnt
+wait_for_text '^Input from a file \? \(y/n\)$'
+xdotool type --delay 20 n
+wait_for_text '^Save settings to file \? \(y/n\)$'
+runStarted=$(date +%s%N)
+xdotool type --delay 20 n
+wait_for_text '^.{15}-Energy'
+xdotool type h
+wait_for_text '^  HELP SCREEN$'
+xdotool key space
+wait_for_text '^.{15}-Energy'
+wait_for_text '^All your bugs died after [0-9]+ generations\.$' 300
+runTook=$((($(date +%s%N) - runStarted) / 1000000))
+slowedSummary=$(grep -E '^All your bugs died after' "$work/text")
+echo "slowed:   $slowedSummary, in $runTook ms"
+[[ "$slowedSummary" == "$terminalSummary" ]] || fail "the slowed run ends otherwise than the run at full speed"
+# counted again after the help page, the turns still take 4281 / 250 seconds
+((runTook >= 16000)) || fail "the slowed run of $slowedSummary took only $runTook ms"
+xdotool key space
+wait_for_text '^Input from a file \? \(y/n\)$'
+xdotool type --delay 20 n
+wait_for_text '^Number of microbes'
+type_answer @
+wait_for_exit "@ after the slowed run"
+
 echo "== full screen with a window manager"
 if command -v openbox >/dev/null; then
     openbox >"$work/openbox.log" 2>&1 &
