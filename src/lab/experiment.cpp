@@ -192,7 +192,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
 {
     auto start = std::chrono::steady_clock::now();
     RunResult result;
-    RunFiles files{{request.outDir, {}}, {request.outDir, {}}, {request.outDir, {}}};
+    RunFiles files{{request.outDir, {}, 0}, {request.outDir, {}, 0}, {request.outDir, {}, 0}};
     CsvOutput csv;
 
     WorldState state;

@@ -1,7 +1,6 @@
 #include "lab/output_files.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -9,11 +8,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-
-// Makes each temporary name of this process new; the process id tells the
-// names of two processes apart, and O_EXCL catches what is left (another
-// machine on a shared disk).
-static std::atomic<unsigned long> temporaryCount{0};
 
 std::string pendingName(const std::string& name, long pid, unsigned long count)
 {
@@ -46,7 +40,10 @@ bool pendingFinalName(const std::string& temporary, std::string& name)
 std::FILE* createPending(PendingFiles& pending, const std::string& name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temporary = pending.dir + "/" + pendingName(name, getpid(), temporaryCount.fetch_add(1));
+        // the process id tells the names of two processes apart, the count
+        // those of one set of files, and O_EXCL catches what is left: two
+        // sets in one folder, another machine on a shared disk
+        std::string temporary = pending.dir + "/" + pendingName(name, getpid(), pending.nextCount++);
         // mode 0666 under the umask, as any new file
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
@@ -88,7 +85,7 @@ void discardPending(PendingFiles& pending)
 
 bool writeWholeFile(const std::string& dir, const std::string& name, const std::string& content)
 {
-    PendingFiles pending{dir, {}};
+    PendingFiles pending{dir, {}, 0};
     std::FILE* file = createPending(pending, name);
     if (file == nullptr)
         return false;

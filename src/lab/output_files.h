@@ -18,6 +18,7 @@ struct PendingFile {
 struct PendingFiles {
     std::string dir;
     std::vector<PendingFile> files;
+    unsigned long nextCount = 0; // of the next temporary name
 };
 
 // The temporary name of a file that takes `name` when complete:
