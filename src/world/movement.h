@@ -290,5 +290,14 @@ inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std:
 }
 #endif
 
+// chooseEightTurns built for AVX2, which the host must run; where no build
+// for AVX2 exists, chooseEightTurns itself.
+EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state);
+
 // First step of every turn: every live bug turns, steps, wraps, eats, ages.
+// The pass is built for AVX2 as well, which it takes where the host runs it.
 void moveAndFeed(World& world);
+
+// The pass with AVX2 or without, which must give the same world; AVX2 only
+// where the host runs it.
+void moveAndFeedWith(World& world, bool withAvx2);
