@@ -15,6 +15,8 @@ const SECONDS = 2;
 const CASES = [
   ['bugs15998-size3/sizechange-off', 'bench/settings/bugs15998-size3.gnt'],
   ['bugs15998-size3/sizechange-on', 'bench/settings/sizechange-on.gnt'],
+  ['bugs15998-size8', 'bench/settings/bugs15998-size8.gnt'],
+  ['crowded', 'bench/crowded.gnt'],
 ];
 
 function nativeTurnsPerSecond(name) {

@@ -95,4 +95,5 @@ void registerWorldBenchmarks()
     registerPart("turn/bugs15998-size3/colour-age", Part::turn, "bench/settings/bugs15998-size3.gnt", 1);
     registerPart("turn/examples-default", Part::turn, "examples/default.gnt", 0);
     registerPart("turn/examples-garden", Part::turn, "examples/garden.gnt", 0);
+    registerPart("turn/crowded", Part::turn, "bench/crowded.gnt", 0);
 }

@@ -1,10 +1,144 @@
 #include "world/measure.h"
 
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "world/host_vectors.h"
 #include "world/world.h"
+
+#if GENOTA_HAS_AVX2_PATH
+#include <immintrin.h>
+#endif
+
+// A row asks for the whole page, 224,000 pixels, and a lab run writes a row
+// every turn by default: the count costs far more than a small world's turn,
+// so it goes as wide as the host allows. Each path tallies matches in 8-bit
+// lanes for at most 255 steps and then adds the lanes up.
+constexpr int LANE_STEPS = 255;
+
+constexpr std::size_t PAGE_BYTES = std::size_t{SCREEN_WIDTH} * SCREEN_HEIGHT;
+
+static std::int32_t countTail(const std::uint8_t* bytes, std::size_t from, std::size_t to)
+{
+    std::int32_t count = 0;
+    for (std::size_t i = from; i < to; ++i)
+        count += bytes[i] == BACTERIUM_COLOUR ? 1 : 0;
+    return count;
+}
+
+static std::int32_t countInWords(const std::uint8_t* bytes)
+{
+    std::int32_t count = 0;
+    std::size_t i = 0;
+    while (i + 8 <= PAGE_BYTES) {
+        std::uint64_t lanes = 0;
+        for (int step = 0; step < LANE_STEPS && i + 8 <= PAGE_BYTES; ++step, i += 8)
+            lanes += matchingBytes(loadWord(bytes + i), BACTERIUM_COLOUR);
+        // no lane passes 255, so the sum of the eight is taken in 16-bit pairs
+        lanes = (lanes & 0x00FF00FF00FF00FFull) + (lanes >> 8 & 0x00FF00FF00FF00FFull);
+        count += static_cast<std::int32_t>((lanes * 0x0001000100010001ull) >> 48);
+    }
+    return count + countTail(bytes, i, PAGE_BYTES);
+}
+
+#if defined(__SSE2__)
+// Four vectors a step, each with lanes of its own, so that the four compares
+// need not wait for each other.
+static std::int32_t countInSse2(const std::uint8_t* bytes)
+{
+    const __m128i food = _mm_set1_epi8(static_cast<char>(BACTERIUM_COLOUR));
+    const __m128i zero = _mm_setzero_si128();
+    constexpr std::size_t STEP = 4 * sizeof(__m128i);
+    const auto matches = [bytes, food](std::size_t at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), food);
+    };
+    __m128i total = zero;
+    std::size_t i = 0;
+    const std::size_t steps = PAGE_BYTES / STEP * STEP;
+    while (i < steps) {
+        const std::size_t end = steps - i > LANE_STEPS * STEP ? i + LANE_STEPS * STEP : steps;
+        __m128i a = zero, b = zero, c = zero, d = zero;
+        for (; i < end; i += STEP) {
+            a = _mm_sub_epi8(a, matches(i));
+            b = _mm_sub_epi8(b, matches(i + 16));
+            c = _mm_sub_epi8(c, matches(i + 32));
+            d = _mm_sub_epi8(d, matches(i + 48));
+        }
+        total = _mm_add_epi64(total, _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)));
+        total = _mm_add_epi64(total, _mm_add_epi64(_mm_sad_epu8(c, zero), _mm_sad_epu8(d, zero)));
+    }
+    const auto sum = _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
+    return static_cast<std::int32_t>(sum) + countTail(bytes, i, PAGE_BYTES);
+}
+#endif
+
+#if GENOTA_HAS_AVX2_PATH
+#define GENOTA_AVX2_MATCHES(at) \
+    _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + (at))), food)
+
+GENOTA_TARGET_AVX2 static std::int32_t countInAvx2(const std::uint8_t* bytes)
+{
+    const __m256i food = _mm256_set1_epi8(static_cast<char>(BACTERIUM_COLOUR));
+    const __m256i zero = _mm256_setzero_si256();
+    constexpr std::size_t STEP = 4 * sizeof(__m256i);
+    __m256i total = zero;
+    std::size_t i = 0;
+    const std::size_t steps = PAGE_BYTES / STEP * STEP;
+    while (i < steps) {
+        const std::size_t end = steps - i > LANE_STEPS * STEP ? i + LANE_STEPS * STEP : steps;
+        __m256i a = zero, b = zero, c = zero, d = zero;
+        for (; i < end; i += STEP) {
+            a = _mm256_sub_epi8(a, GENOTA_AVX2_MATCHES(i));
+            b = _mm256_sub_epi8(b, GENOTA_AVX2_MATCHES(i + 32));
+            c = _mm256_sub_epi8(c, GENOTA_AVX2_MATCHES(i + 64));
+            d = _mm256_sub_epi8(d, GENOTA_AVX2_MATCHES(i + 96));
+        }
+        total = _mm256_add_epi64(total, _mm256_add_epi64(_mm256_sad_epu8(a, zero), _mm256_sad_epu8(b, zero)));
+        total = _mm256_add_epi64(total, _mm256_add_epi64(_mm256_sad_epu8(c, zero), _mm256_sad_epu8(d, zero)));
+    }
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
+    const auto sum = _mm_cvtsi128_si32(half) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(half, half));
+    return static_cast<std::int32_t>(sum) + countTail(bytes, i, PAGE_BYTES);
+}
+#undef GENOTA_AVX2_MATCHES
+#endif
+
+bool countsIn(CountWidth width)
+{
+    switch (width) {
+    case CountWidth::words: return true;
+#if defined(__SSE2__)
+    case CountWidth::sse2: return true;
+#endif
+    case CountWidth::avx2: return hostHasAvx2();
+    default: return false;
+    }
+}
+
+std::int32_t countBacteriaIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], CountWidth width)
+{
+    const std::uint8_t* bytes = &page[0][0];
+    switch (width) {
+#if GENOTA_HAS_AVX2_PATH
+    case CountWidth::avx2: return countInAvx2(bytes);
+#endif
+#if defined(__SSE2__)
+    case CountWidth::sse2: return countInSse2(bytes);
+#endif
+    default: return countInWords(bytes);
+    }
+}
 
 std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 {
-    return countInRows(&page[0][0], SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH, BACTERIUM_COLOUR);
+#if defined(__SSE2__)
+    return countBacteriaIn(page, hostHasAvx2() ? CountWidth::avx2 : CountWidth::sse2);
+#else
+    return countBacteriaIn(page, CountWidth::words);
+#endif
 }
 
 RunRow measureWorld(const World& world)

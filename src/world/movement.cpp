@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "screen/display_surface.h"
+#include "world/host_vectors.h"
 #include "world/status_line.h"
 #include "world/random.h"
 #include "world/step_division.h"
@@ -409,8 +410,8 @@ static void endPass(World& world, const Pass& pass)
 // loop is a function of its own, entered straight from moveAndFeed with no
 // frame of its caller's to set up first: a pass of the default settings moves
 // a handful of bugs, and that second frame cost its turn a few percent.
-template <int SIZE>
-[[gnu::noinline]] static void moveEveryBugOfSize(World& world)
+template <int SIZE, bool WITH_AVX2>
+[[gnu::always_inline]] static inline void moveEveryBugOfSizeIn(World& world)
 {
     Pass pass = passOf(world);
     const std::int16_t bactenergy = world.working.bactenergy;
@@ -428,12 +429,18 @@ template <int SIZE>
     // the next block's turns are chosen before this block moves, so that the
     // moves need not wait for the choice's division
     EightTurns next{};
+    const auto chooseEight = [](const std::int16_t(*genes)[GENE_COUNT], std::uint32_t& state) {
+        if constexpr (WITH_AVX2)
+            return chooseEightTurnsWithAvx2(genes, state);
+        else
+            return chooseEightTurns(genes, state);
+    };
     if (count >= 8)
-        next = chooseEightTurns(&loop.store.genes[1], random);
+        next = chooseEight(&loop.store.genes[1], random);
     for (; slot + 7 <= count; slot += 8) {
         const EightTurns turns = next;
         if (slot + 15 <= count)
-            next = chooseEightTurns(&loop.store.genes[slot + 8], random);
+            next = chooseEight(&loop.store.genes[slot + 8], random);
         // unrolled, so that each bug's turn is a byte taken with a constant shift
 #pragma GCC unroll 8
         for (int bug = 0; bug < 8; ++bug)
@@ -446,6 +453,46 @@ template <int SIZE>
     pass.colour = colour;
     pass.random = random;
     endPass(world, pass);
+}
+
+template <int SIZE>
+[[gnu::noinline]] static void moveEveryBugOfSize(World& world)
+{
+    moveEveryBugOfSizeIn<SIZE, false>(world);
+}
+
+// The same loop in AVX2's encoding, where three operands spare the turn
+// choice's register copies; its results are the same bytes.
+#if GENOTA_HAS_AVX2_PATH
+GENOTA_TARGET_AVX2 EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
+{
+    return chooseEightTurns(genes, state);
+}
+
+template <int SIZE>
+[[gnu::noinline]] GENOTA_TARGET_AVX2 static void moveEveryBugOfSizeWithAvx2(World& world)
+{
+    moveEveryBugOfSizeIn<SIZE, true>(world);
+}
+#else
+EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
+{
+    return chooseEightTurns(genes, state);
+}
+
+template <int SIZE>
+static void moveEveryBugOfSizeWithAvx2(World& world)
+{
+    moveEveryBugOfSize<SIZE>(world);
+}
+#endif
+
+template <int SIZE>
+static void moveEveryBugOfSizeOn(World& world, bool withAvx2)
+{
+    if (withAvx2)
+        return moveEveryBugOfSizeWithAvx2<SIZE>(world);
+    moveEveryBugOfSize<SIZE>(world);
 }
 
 // The move pass for any world: bugs of mixed sizes, sizes that move only on
@@ -473,6 +520,11 @@ template <int SIZE>
 
 void moveAndFeed(World& world)
 {
+    moveAndFeedWith(world, hostHasAvx2());
+}
+
+void moveAndFeedWith(World& world, bool withAvx2)
+{
     const int count = world.population;
     const int size = count >= 1 ? commonSize(world.bugs, count) : 0;
     const bool colourDivides = world.colourMode != 0 || world.working.colourStep > 0;
@@ -480,14 +532,14 @@ void moveAndFeed(World& world)
     if (size >= 1 && colourDivides && fieldInPlace
         && movesThisTurn(world.working.changesize == 1, world.generation, size)) {
         switch (size) {
-        case 1: return moveEveryBugOfSize<1>(world);
-        case 2: return moveEveryBugOfSize<2>(world);
-        case 3: return moveEveryBugOfSize<3>(world);
-        case 4: return moveEveryBugOfSize<4>(world);
-        case 5: return moveEveryBugOfSize<5>(world);
-        case 6: return moveEveryBugOfSize<6>(world);
-        case 7: return moveEveryBugOfSize<7>(world);
-        case 8: return moveEveryBugOfSize<8>(world);
+        case 1: return moveEveryBugOfSizeOn<1>(world, withAvx2);
+        case 2: return moveEveryBugOfSizeOn<2>(world, withAvx2);
+        case 3: return moveEveryBugOfSizeOn<3>(world, withAvx2);
+        case 4: return moveEveryBugOfSizeOn<4>(world, withAvx2);
+        case 5: return moveEveryBugOfSizeOn<5>(world, withAvx2);
+        case 6: return moveEveryBugOfSizeOn<6>(world, withAvx2);
+        case 7: return moveEveryBugOfSizeOn<7>(world, withAvx2);
+        case 8: return moveEveryBugOfSizeOn<8>(world, withAvx2);
         default: break; // bigger bugs are rare enough to go one by one
         }
     }

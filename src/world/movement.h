@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "world/random.h"
 #include "world/world_constants.h"
@@ -137,6 +140,18 @@ inline __m128i lastTwoGenes(const std::int16_t genes[GENE_COUNT])
     return _mm_cvtsi32_si128(two);
 }
 
+// Four floats cut to whole numbers toward zero. WebAssembly's own cut is one
+// instruction, where its SSE2 mapping takes each lane out and back; for the
+// numbers here, all far inside 32 bits, the two agree.
+inline __m128i truncatedToWhole(__m128 values)
+{
+#if defined(__wasm_simd128__)
+    return reinterpret_cast<__m128i>(wasm_i32x4_trunc_sat_f32x4(reinterpret_cast<v128_t>(values)));
+#else
+    return _mm_cvttps_epi32(values);
+#endif
+}
+
 // The remainders of the draws that four generator states give (as drawOf
 // takes them) by four sums, from a division of floats: draws are below 2^15
 // and sums below 2^18, so the correctly rounded quotient never reaches the
@@ -147,8 +162,8 @@ inline __m128i drawRemainders(__m128i states, __m128i sums)
 {
     const __m128 draw = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(0x7FFF)));
     const __m128 sum = _mm_cvtepi32_ps(sums);
-    const __m128 quotient = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(draw, sum)));
-    return _mm_cvttps_epi32(_mm_sub_ps(draw, _mm_mul_ps(quotient, sum)));
+    const __m128 quotient = _mm_cvtepi32_ps(truncatedToWhole(_mm_div_ps(draw, sum)));
+    return truncatedToWhole(_mm_sub_ps(draw, _mm_mul_ps(quotient, sum)));
 }
 
 // Lanes hold the four bugs, one vector per gene.
@@ -290,5 +305,14 @@ inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std:
 }
 #endif
 
+// chooseEightTurns built for AVX2, which the host must run; where no build
+// for AVX2 exists, chooseEightTurns itself.
+EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state);
+
 // First step of every turn: every live bug turns, steps, wraps, eats, ages.
+// The pass is built for AVX2 as well, which it takes where the host runs it.
 void moveAndFeed(World& world);
+
+// The pass with AVX2 or without, which must give the same world; AVX2 only
+// where the host runs it.
+void moveAndFeedWith(World& world, bool withAvx2);

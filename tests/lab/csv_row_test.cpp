@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -77,15 +79,116 @@ TEST(MeasureWorld, SumsLiveBugsOnlyAndCountsBacteriaOnPageZero)
     EXPECT_EQ(std::string(text, length), "77,2,-1.0000,1.0000,5.0000,2.5000,3.0000,3.5000,3.5000,2\n");
 }
 
+// Every width this build runs on this host, the words always among them.
+static std::vector<CountWidth> widthsHere()
+{
+    std::vector<CountWidth> widths;
+    for (CountWidth width : {CountWidth::words, CountWidth::sse2, CountWidth::avx2})
+        if (countsIn(width))
+            widths.push_back(width);
+    return widths;
+}
+
 TEST(CountBacteria, CountsAFullPageWithoutOverflowingItsTallies)
 {
     std::vector<std::uint8_t> pixels(SCREEN_WIDTH * SCREEN_HEIGHT, BACTERIUM_COLOUR);
     auto page = reinterpret_cast<std::uint8_t(*)[SCREEN_WIDTH]>(pixels.data());
     EXPECT_EQ(countBacteria(page), SCREEN_WIDTH * SCREEN_HEIGHT);
+    for (CountWidth width : widthsHere())
+        EXPECT_EQ(countBacteriaIn(page, width), SCREEN_WIDTH * SCREEN_HEIGHT) << static_cast<int>(width);
     // every other pixel of another colour, and the last one
     for (int y = 0; y < SCREEN_HEIGHT; ++y)
         for (int x = 0; x < SCREEN_WIDTH; x += 2)
             page[y][x] = 14;
     page[SCREEN_HEIGHT - 1][SCREEN_WIDTH - 1] = 0;
     EXPECT_EQ(countBacteria(page), SCREEN_WIDTH * SCREEN_HEIGHT / 2 - 1);
+}
+
+TEST(CountBacteria, GivesOneCountInEveryWidthForPagesOfAnyMix)
+{
+    // a page of a world's colours, and bytes no colour has, which only the
+    // bacterium's index may match
+    std::vector<std::uint8_t> pixels(SCREEN_WIDTH * SCREEN_HEIGHT + 1);
+    // one byte in, so that no width finds its loads aligned
+    auto page = reinterpret_cast<std::uint8_t(*)[SCREEN_WIDTH]>(pixels.data() + 1);
+    std::uint32_t state = 7;
+    for (int share : {0, 1, 50, 99, 100}) {
+        int expected = 0;
+        for (int y = 0; y < SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x) {
+                state = state * 1103515245u + 12345u;
+                const bool food = static_cast<int>(state >> 8) % 100 < share;
+                page[y][x] = food ? BACTERIUM_COLOUR : static_cast<std::uint8_t>((state >> 20) % 15 + (state >> 28) * 16);
+                expected += page[y][x] == BACTERIUM_COLOUR ? 1 : 0;
+            }
+        for (CountWidth width : widthsHere())
+            EXPECT_EQ(countBacteriaIn(page, width), expected) << static_cast<int>(width) << " at " << share << "%";
+        EXPECT_EQ(countBacteria(page), expected);
+    }
+}
+
+// The C library's "%.4f" is the rule the hand-made formatting keeps to.
+static std::string libraryMean(std::int64_t sum, std::int32_t count)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(sum) / static_cast<double>(count));
+    return text;
+}
+
+TEST(FormatMean, RoundsAsTheCLibraryDoesOnHalvesNegativesAndHugeSums)
+{
+    const struct {
+        std::int64_t sum;
+        std::int32_t count;
+    } cases[] = {
+        // exact halves of 0.0001, where the double's side decides
+        {1, 20000}, {3, 20000}, {5, 20000}, {-1, 20000}, {1, 32}, {7, 160}, {-7, 160}, {25, 16},
+        // within a whisker of a half
+        {12345, 19999}, {2, 39999}, {-2, 40001},
+        // past 32 bits, and past the exact path's bound
+        {-32768LL * 15998, 15997}, {32767LL * 15998 - 1, 15998}, {std::int64_t{1} << 38, 3},
+        {-(std::int64_t{1} << 40) - 1, 7}, {INT64_MAX, 1}, {INT64_MIN, 3},
+    };
+    for (const auto& c : cases) {
+        char text[32];
+        formatMean(c.sum, c.count, text);
+        EXPECT_EQ(text, libraryMean(c.sum, c.count)) << c.sum << " / " << c.count;
+    }
+}
+
+TEST(FormatMean, AgreesWithTheCLibraryOverManyQuotients)
+{
+    std::uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return state >> 16; // 48 bits
+    };
+    for (int n = 0; n < 200000; ++n) {
+        const auto count = static_cast<std::int32_t>(next() % 16000 + 1);
+        // sums of every reach: of a few bugs' genes up to a full store's
+        const std::int64_t reach = std::int64_t{1} << (next() % 37);
+        const std::int64_t sum = static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(2 * reach)) - reach;
+        char text[32];
+        formatMean(sum, count, text);
+        ASSERT_EQ(text, libraryMean(sum, count)) << sum << " / " << count;
+    }
+}
+
+TEST(FormatCsvRow, WritesSignsAndTheWidestNumbersAsTheCLibraryWould)
+{
+    RunRow row{};
+    row.generation = INT32_MIN;
+    row.population = 15998;
+    for (int gene = 0; gene < GENE_COUNT; ++gene)
+        row.geneSums[gene] = (gene % 2 == 0 ? -1 : 1) * 32768LL * 15998 + gene;
+    row.sizeSum = 32767LL * 15998;
+    row.bacteria = INT32_MAX;
+    char text[CSV_ROW_BYTES];
+    std::size_t length = formatCsvRow(row, text);
+    std::string expected = std::to_string(row.generation) + "," + std::to_string(row.population);
+    for (int gene = 0; gene < GENE_COUNT; ++gene)
+        expected += "," + libraryMean(row.geneSums[gene], row.population);
+    expected += "," + libraryMean(row.sizeSum, row.population) + "," + std::to_string(row.bacteria) + "\n";
+    EXPECT_EQ(std::string(text, length), expected);
+    EXPECT_EQ(text[length], '\0');
 }

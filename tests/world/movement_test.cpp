@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "world/deaths_births.h"
+#include "world/growth.h"
+#include "world/host_vectors.h"
 #include "world/status_line.h"
 #include "world/movement.h"
 #include "world_fixture.h"
@@ -208,6 +212,57 @@ TEST(EightTurnsAtOnce, ChooseAsEightOneByOneChoicesForAnyGenes)
         std::uint32_t state = start;
         const EightTurns turns = chooseEightTurns(genes, state);
         ASSERT_TRUE(chosenOneByOne(genes, 8, start, turns, state)) << "case " << n;
+    }
+}
+
+// The choice built for AVX2 is the same source in another encoding, and must
+// choose as the one-by-one choice does wherever the host runs it.
+TEST(EightTurnsAtOnce, ChooseAlikeInTheBuildForAvx2)
+{
+    if (!hostHasAvx2())
+        GTEST_SKIP() << "this host runs no AVX2";
+    GenePicker picker{5151};
+    for (int n = 0; n < 50000; ++n) {
+        std::int16_t genes[8][6];
+        for (auto& bug : genes)
+            picker.fill(bug, SPREADS[picker.next() % 4]);
+        withoutPositiveGenes(genes, 8, n % 256);
+        const auto start = static_cast<std::uint32_t>(picker.next());
+        std::uint32_t state = start;
+        const EightTurns turns = chooseEightTurnsWithAvx2(genes, state);
+        ASSERT_TRUE(chosenOneByOne(genes, 8, start, turns, state)) << "case " << n;
+    }
+}
+
+// Whole turns with the move pass built for AVX2 and without must leave the
+// same world, byte for byte, in the loop of every size and the general one.
+TEST(MovePassForAvx2, LeavesTheWorldThePlainPassLeaves)
+{
+    if (!hostHasAvx2())
+        GTEST_SKIP() << "this host runs no AVX2";
+    auto withAvx2 = std::make_unique<World>();
+    auto plain = std::make_unique<World>();
+    for (int size = 1; size <= 9; ++size) {
+        std::int16_t settings[SETTING_SLOTS];
+        resetSettingsTable(settings);
+        settings[SLOT_NOOFBUGS] = 15000;
+        settings[SLOT_STARTSIZE] = static_cast<std::int16_t>(size <= 8 ? size : 3);
+        settings[SLOT_SEED] = static_cast<std::int16_t>(size);
+        settings[SLOT_INITIALENERGY] = 300;
+        // past 8, sizes mutate, and the general pass moves the bugs
+        settings[SLOT_CHANGESIZE] = static_cast<std::int16_t>(size <= 8 ? 0 : 1);
+        startWorld(*withAvx2, settings);
+        startWorld(*plain, settings);
+        for (int turn = 0; turn < 40; ++turn)
+            for (World* world : {withAvx2.get(), plain.get()}) {
+                const WorkingValues& working = world->working;
+                moveAndFeedWith(*world, world == withAvx2.get());
+                scanDeathsAndBirths(*world);
+                growBacteria(*world, working.probact, working.garden, working.gardenxsz, working.gardenysz);
+                ++world->generation;
+            }
+        EXPECT_GT(plain->population, 0) << size;
+        EXPECT_EQ(std::memcmp(withAvx2.get(), plain.get(), sizeof(World)), 0) << "size " << size;
     }
 }
 
