@@ -82,7 +82,15 @@ start() {
     "$genota9" "$@" >"$work/stdout" 2>"$work/stderr" &
     program=$!
     pids+=("$program")
-    window=$(timeout 20 xdotool search --sync --name '^GENOTA$' | head -1)
+    # a search walks the window tree, which a window manager changes under
+    # it as it frames a new window; a walk that meets a window gone since is
+    # an X error, not an answer, so the search is asked again
+    window=
+    local deadline=$((SECONDS + 20))
+    while [[ -z "$window" && $SECONDS -lt $deadline ]]; do
+        window=$(timeout 5 xdotool search --sync --name '^GENOTA$' 2>/dev/null | head -1)
+        [[ -n "$window" ]] || sleep 0.2
+    done
     if [[ -z "$window" ]]; then
         echo "FAIL: no window named GENOTA appeared"
         exit 1
