@@ -1,6 +1,5 @@
 #include "python/settings_argument.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "platform/printable_text.h"
 #include "platform/text_file.h"
 #include "python/errors.h"
+#include "state/run_record.h"
 
 namespace py = pybind11;
 
@@ -84,5 +84,5 @@ SettingsOrigin settingsTableFrom(const py::object& settings, std::int16_t table[
     if (!error.empty())
         raiseFileError(error, path);
     warnSettings(warnings);
-    return {std::filesystem::path(path).stem().string(), path};
+    return {runNameOf(path), path};
 }
