@@ -25,7 +25,7 @@ std::string readSettingsBytes(std::string_view fileName, std::string_view bytes,
         *warnings = settingsWarnings(read, fileName);
     if (read.allKnown)
         return "";
-    return shown(fileName) + ": unknown key \"" + shown(read.unknownKey) + "\"";
+    return unknownKeyInFile(fileName, read.unknownKey);
 }
 
 std::string runNameOf(std::string_view fileName)

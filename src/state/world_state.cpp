@@ -283,7 +283,7 @@ std::string readHeader(std::string_view bytes, Header& header)
     if (error.empty())
         error = numberLine(bytes, at, "population", 0, MAX_BUGS, header.population);
     if (error.empty())
-        error = numberLine(bytes, at, "seed", -32768, 32767, header.seed);
+        error = numberLine(bytes, at, "seed", SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST, header.seed);
     if (error.empty())
         error = textLine(bytes, at, "changes", header.changes);
     std::string_view value;
@@ -294,7 +294,7 @@ std::string readHeader(std::string_view bytes, Header& header)
     resetSettingsTable(header.settings);
     for (int slot = 0; slot < settingCount; ++slot) {
         std::int64_t number = 0;
-        error = numberLine(bytes, at, settingKeys[slot], -32768, 32767, number);
+        error = numberLine(bytes, at, settingKeys[slot], SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST, number);
         if (!error.empty())
             return error;
         header.settings[slot] = static_cast<std::int16_t>(number);
@@ -524,11 +524,9 @@ bool isChangeWord(std::string_view word)
     std::size_t equals = word.find('=');
     if (equals == std::string_view::npos)
         return false;
-    int slot = 0;
-    while (slot < settingCount && word.substr(0, equals) != settingKeys[slot])
-        ++slot;
     WholeNumber value = readWholeNumber(word.substr(equals + 1), true);
-    return slot < settingCount && value.good && inRange(value.value, INT16_MIN, INT16_MAX);
+    return settingSlotOfKey(word.substr(0, equals)) >= 0 && value.good
+           && inRange(value.value, SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST);
 }
 
 std::string changesProblem(std::string_view changes)
