@@ -58,6 +58,11 @@ constexpr bool rowsInSlotOrder()
 }
 static_assert(rowsInSlotOrder(), "a key's row is looked up by its slot");
 
+// The seeds the dialogue takes, and so every edition's seed options and the
+// lab's seed ranges.
+constexpr int LOWEST_SEED = PROMPTS[SLOT_SEED].lowest;
+constexpr int HIGHEST_SEED = PROMPTS[SLOT_SEED].highest;
+
 // A bound of a row, with MAXENERGY_BOUND read as the maxenergy given.
 std::int16_t boundValue(int bound, std::int16_t maxenergy);
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 constexpr int SETTING_SLOTS = 64;
 constexpr int SETTING_KEY_BYTES = 16;
@@ -33,6 +35,19 @@ enum SettingSlot : int {
 
 // The key names as they stand in settings files; entries 21..63 are all zero.
 extern const char settingKeys[SETTING_SLOTS][SETTING_KEY_BYTES];
+
+// The slot of a key, the whole text compared (a longer key, or one with a NUL
+// in it, matches none); -1 for a text that is no key.
+int settingSlotOfKey(std::string_view key);
+
+// What a reader of settings says of a key it does not know: `unknown key
+// "KEY"`, the key made printable; in a file's words, after "FILE: ".
+std::string unknownKeyMessage(std::string_view key);
+std::string unknownKeyInFile(std::string_view fileName, std::string_view key);
+
+// Every value of the table is one 16-bit slot, whatever its key's own range.
+constexpr std::int16_t SETTING_VALUE_LOWEST = -32768;
+constexpr std::int16_t SETTING_VALUE_HIGHEST = 32767;
 
 // The built-in default of every key.
 extern const std::int16_t SETTING_DEFAULTS[settingCount];

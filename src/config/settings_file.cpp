@@ -52,16 +52,6 @@ std::int16_t scannedValue(const DecimalScan& scan)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(number));
 }
 
-int slotOfKey(const std::string& key)
-{
-    // the whole text is compared, so a longer key or one with a NUL in it
-    // matches no name
-    for (int slot = 0; slot < settingCount; ++slot)
-        if (key == std::string_view(settingKeys[slot]))
-            return slot;
-    return -1;
-}
-
 // The file with the bytes that the look for a byte-order mark took and gave
 // back, read again before the rest.
 struct SettingsSource {
@@ -221,7 +211,7 @@ SettingsReadResult readSettingsFile(TextFile* file, std::int16_t table[])
         std::string key;
         if (readKeyText(source, key) == KeyEnd::END_OF_FILE)
             break;
-        int slot = slotOfKey(key);
+        int slot = settingSlotOfKey(key);
         if (slot < 0) {
             result.allKnown = false;
             result.unknownKey = std::move(key);

@@ -32,7 +32,7 @@ std::string loadSettingsFile(const std::string& path, std::int16_t table[], std:
         return "cannot open settings file " + shown(path) + (errno == 0 ? "" : std::string(": ") + std::strerror(errno));
     SettingsReadResult read = readSettingsFile(file, table);
     if (!read.allKnown)
-        return shown(path) + ": unknown key \"" + shown(read.unknownKey) + "\"";
+        return unknownKeyInFile(path, read.unknownKey);
     if (warnings != nullptr)
         *warnings = settingsWarnings(read, path);
     return "";

@@ -1,46 +1,10 @@
 #include "lab/folder_record.h"
 
+#include "lab/option_values.h"
+#include "state/escaped_line.h"
 #include "state/whole_number.h"
 
 const char RECORD_NAME[] = "command.txt";
-
-static std::string escapeName(const std::string& name)
-{
-    std::string text;
-    for (char c : name) {
-        if (c == '\\')
-            text += "\\\\";
-        else if (c == '\n')
-            text += "\\n";
-        else if (c == '\r')
-            text += "\\r";
-        else
-            text += c;
-    }
-    return text;
-}
-
-static bool unescapeName(const std::string& text, std::string& name)
-{
-    name.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            name += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            return false;
-        if (text[i] == '\\')
-            name += '\\';
-        else if (text[i] == 'n')
-            name += '\n';
-        else if (text[i] == 'r')
-            name += '\r';
-        else
-            return false;
-    }
-    return true;
-}
 
 static std::string seedsText(const FolderRecord& record)
 {
@@ -60,7 +24,7 @@ std::string formatRecord(const FolderRecord& record)
 {
     std::string text = "command: " + record.command + "\n";
     for (const std::string& file : record.files)
-        text += "file: " + escapeName(file) + "\n";
+        text += "file: " + escapedLine(file) + "\n";
     text += "seeds: " + seedsText(record) + "\n";
     text += "turns: " + std::to_string(record.turns) + "\n";
     text += "every: " + std::to_string(record.every) + "\n";
@@ -70,7 +34,7 @@ std::string formatRecord(const FolderRecord& record)
     if (record.checkpointEvery > 0)
         text += "checkpoint-every: " + std::to_string(record.checkpointEvery) + "\n";
     for (const std::string& change : record.changes)
-        text += "set: " + escapeName(change) + "\n";
+        text += "set: " + escapedLine(change) + "\n";
     if (record.history)
         text += "history: yes\n";
     return text;
@@ -86,37 +50,12 @@ static bool parseWhole(const std::string& text, long limit, long& value)
     return read.good && read.value <= limit;
 }
 
-static bool parseSeeds(const std::string& text, FolderRecord& record)
+// The seeds and the shard as their options take them, so a record reads
+// back whatever a command that wrote it was given.
+static bool parseRecordSeeds(const std::string& text, FolderRecord& record)
 {
-    if (text == "from the files") {
-        record.seedsGiven = false;
-        return true;
-    }
-    std::size_t dash = text.find('-');
-    long first = 0;
-    long last = 0;
-    if (!parseWhole(text.substr(0, dash), 32767, first))
-        return false;
-    last = first;
-    if (dash != std::string::npos && !parseWhole(text.substr(dash + 1), 32767, last))
-        return false;
-    record.seedsGiven = true;
-    record.firstSeed = static_cast<int>(first);
-    record.lastSeed = static_cast<int>(last);
-    return first <= last;
-}
-
-static bool parseShardText(const std::string& text, FolderRecord& record)
-{
-    std::size_t slash = text.find('/');
-    long index = 0;
-    long count = 0;
-    if (slash == std::string::npos || !parseWhole(text.substr(0, slash), 2147483647, index)
-        || !parseWhole(text.substr(slash + 1), 2147483647, count) || index >= count)
-        return false;
-    record.shardIndex = static_cast<int>(index);
-    record.shardCount = static_cast<int>(count);
-    return true;
+    record.seedsGiven = text != "from the files";
+    return !record.seedsGiven || parseSeeds(text, record.firstSeed, record.lastSeed).empty();
 }
 
 static bool parseField(const std::string& key, const std::string& value, FolderRecord& record)
@@ -128,10 +67,10 @@ static bool parseField(const std::string& key, const std::string& value, FolderR
     }
     if (key == "file") {
         record.files.emplace_back();
-        return unescapeName(value, record.files.back());
+        return unescapedLine(value, record.files.back());
     }
     if (key == "seeds")
-        return parseSeeds(value, record);
+        return parseRecordSeeds(value, record);
     if (key == "turns" || key == "every" || key == "png-every" || key == "checkpoint-every") {
         if (!parseWhole(value, 2147483647, number))
             return false;
@@ -151,10 +90,10 @@ static bool parseField(const std::string& key, const std::string& value, FolderR
         return value == "yes" || value == "no";
     }
     if (key == "shard")
-        return parseShardText(value, record);
+        return parseShard(value, record.shardIndex, record.shardCount).empty();
     if (key == "set") {
         record.changes.emplace_back();
-        return unescapeName(value, record.changes.back());
+        return unescapedLine(value, record.changes.back());
     }
     return false;
 }

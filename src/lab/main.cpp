@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "config/prompts.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "lab/inspect.h"
@@ -160,7 +161,9 @@ int main(int argc, char** argv)
     CLI::Option* turnsOption = run->add_option("--turns", turns, "turns per run at most (default 10000)")->type_name("N");
     run->add_option("--out", plan.outDir, "output folder, created when missing")->required()->type_name("DIR");
     CLI::Option* everyOption = run->add_option("--every", every, "a CSV row every K turns (default 1)")->type_name("K");
-    CLI::Option* seedOption = run->add_option("--seed", seed, "replace the files' seed (0 to 32767)")->type_name("S");
+    const std::string seedHelp =
+        "replace the files' seed (" + std::to_string(LOWEST_SEED) + " to " + std::to_string(HIGHEST_SEED) + ")";
+    CLI::Option* seedOption = run->add_option("--seed", seed, seedHelp)->type_name("S");
     CLI::Option* seedsOption = run->add_option("--seeds", seeds, "run every seed A..B, as A-B, or one seed A")->type_name("A-B");
     seedOption->excludes(seedsOption);
     CLI::Option* pngEveryOption =
@@ -259,7 +262,7 @@ int main(int argc, char** argv)
         error = takeChange(changes[i], plan);
     std::int32_t seedValue = 0;
     if (error.empty())
-        error = takeNumber(seedOption, seed, 0, 32767, seedValue);
+        error = takeNumber(seedOption, seed, LOWEST_SEED, HIGHEST_SEED, seedValue);
     if (error.empty() && *seedOption) {
         plan.seedsGiven = true;
         plan.firstSeed = plan.lastSeed = seedValue;

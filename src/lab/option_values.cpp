@@ -1,10 +1,9 @@
 #include "lab/option_values.h"
 
+#include "config/prompts.h"
 #include "config/settings.h"
 #include "platform/printable_text.h"
 #include "state/whole_number.h"
-
-constexpr int LAST_SEED = 32767;
 
 // Digits with an optional leading minus, no sign otherwise, no spaces, and
 // no more digits than any value of the range can have.
@@ -39,12 +38,13 @@ std::string parseSeeds(const std::string& text, int& first, int& last)
     b = a;
     if (good && dash != std::string::npos)
         good = readWhole(text.substr(dash + 1), b);
-    if (good && a >= 0 && a <= b && b <= LAST_SEED) {
+    if (good && a >= LOWEST_SEED && a <= b && b <= HIGHEST_SEED) {
         first = static_cast<int>(a);
         last = static_cast<int>(b);
         return "";
     }
-    return "--seeds wants a seed or a range A-B of seeds from 0 to " + std::to_string(LAST_SEED) + ", not " + shown(text);
+    return "--seeds wants a seed or a range A-B of seeds from " + std::to_string(LOWEST_SEED) + " to "
+           + std::to_string(HIGHEST_SEED) + ", not " + shown(text);
 }
 
 std::string parseShard(const std::string& text, int& index, int& count)
@@ -67,18 +67,17 @@ std::string parseAssignment(const std::string& text, int& slot, std::int16_t& va
     if (equals == std::string::npos)
         return shown(text) + " is not KEY=VALUE";
     std::string key = text.substr(0, equals);
-    slot = 0;
-    while (slot < settingCount && key != settingKeys[slot])
-        ++slot;
-    if (slot == settingCount)
+    slot = settingSlotOfKey(key);
+    if (slot < 0)
         return shown(key) + " is not a settings key";
     // every key's value is one 16-bit slot of the table
     std::string given = shown(text.substr(equals + 1));
+    std::string range = std::to_string(SETTING_VALUE_LOWEST) + " to " + std::to_string(SETTING_VALUE_HIGHEST);
     std::int64_t number = 0;
     if (!readWhole(text.substr(equals + 1), number))
-        return "the value " + given + " of " + key + " is not a whole number from -32768 to 32767";
-    if (number < -32768 || number > 32767)
-        return "the value " + given + " of " + key + " is out of its range, -32768 to 32767";
+        return "the value " + given + " of " + key + " is not a whole number from " + range;
+    if (number < SETTING_VALUE_LOWEST || number > SETTING_VALUE_HIGHEST)
+        return "the value " + given + " of " + key + " is out of its range, " + range;
     value = static_cast<std::int16_t>(number);
     return "";
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "lab/option_values.h"
 #include "platform/printable_text.h"
+#include "state/run_record.h"
 
 const char* const CHART_SERIES_NAMES[CHART_SERIES] = {
     "population", "gene0", "gene1", "gene2", "gene3", "gene4", "gene5", "size",
@@ -418,7 +418,7 @@ static std::string groupName(const std::string& file)
         changes = name.substr(space) + changes;
         name.erase(space);
     }
-    return std::filesystem::path(name).stem().string() + changes;
+    return runNameOf(name) + changes;
 }
 
 std::string summaryChartSvg(const std::vector<SummaryEntry>& entries)

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -19,13 +18,14 @@
 #include "lab/state_files.h"
 #include "lab/summary_table.h"
 #include "lab/svg_chart.h"
+#include "state/run_record.h"
 #include "world/world.h"
 
 std::string outputStems(const std::vector<std::string>& files, std::vector<std::string>& stems)
 {
     std::set<std::string> seen;
     for (const std::string& file : files) {
-        std::string stem = std::filesystem::path(file).stem().string();
+        std::string stem = runNameOf(file);
         if (!seen.insert(stem).second)
             return "two settings files share the name " + shown(stem) + "; their outputs would collide";
         stems.push_back(stem);

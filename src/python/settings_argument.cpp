@@ -1,6 +1,5 @@
 #include "python/settings_argument.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,15 +10,16 @@
 #include "platform/printable_text.h"
 #include "platform/text_file.h"
 #include "python/errors.h"
+#include "state/run_record.h"
 
 namespace py = pybind11;
 
 int settingSlot(const std::string& key)
 {
-    for (int slot = 0; slot < settingCount; ++slot)
-        if (key == settingKeys[slot])
-            return slot;
-    raiseValueError("unknown key \"" + shown(key) + "\"");
+    int slot = settingSlotOfKey(key);
+    if (slot < 0)
+        raiseValueError(unknownKeyMessage(key));
+    return slot;
 }
 
 std::int64_t numberArgument(const py::handle& value, std::int64_t low, std::int64_t high, const std::string& message)
@@ -37,7 +37,9 @@ std::int64_t numberArgument(const py::handle& value, std::int64_t low, std::int6
 
 std::int16_t settingValue(const std::string& key, const py::handle& value)
 {
-    return static_cast<std::int16_t>(numberArgument(value, -32768, 32767, key + " wants a whole number from -32768 to 32767"));
+    const std::string range = std::to_string(SETTING_VALUE_LOWEST) + " to " + std::to_string(SETTING_VALUE_HIGHEST);
+    return static_cast<std::int16_t>(
+        numberArgument(value, SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST, key + " wants a whole number from " + range));
 }
 
 static void tableFromBytes(const py::bytes& bytes, std::int16_t table[])
@@ -45,7 +47,7 @@ static void tableFromBytes(const py::bytes& bytes, std::int16_t table[])
     resetSettingsTable(table);
     SettingsReadResult read = readSettingsFile(openTextBytes(std::string_view(bytes)), table);
     if (!read.allKnown)
-        raiseValueError("unknown key \"" + shown(read.unknownKey) + "\"");
+        raiseValueError(unknownKeyMessage(read.unknownKey));
     warnSettings(settingsWarnings(read, ""));
 }
 
@@ -84,5 +86,5 @@ SettingsOrigin settingsTableFrom(const py::object& settings, std::int16_t table[
     if (!error.empty())
         raiseFileError(error, path);
     warnSettings(warnings);
-    return {std::filesystem::path(path).stem().string(), path};
+    return {runNameOf(path), path};
 }

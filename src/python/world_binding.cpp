@@ -5,6 +5,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "config/prompts.h"
 #include "state/csv_row.h"
 #include "platform/printable_text.h"
 #include "python/errors.h"
@@ -46,9 +47,11 @@ std::unique_ptr<WorldHandle> makeWorld(const py::object& settings, const py::obj
     std::int16_t table[SETTING_SLOTS];
     SettingsOrigin origin = settingsTableFrom(settings, table);
     // the lab's --seed takes the same range
-    if (!seed.is_none())
-        table[SLOT_SEED] =
-            static_cast<std::int16_t>(numberArgument(seed, 0, 32767, "seed wants a number from 0 to 32767"));
+    if (!seed.is_none()) {
+        const std::string seedMessage =
+            "seed wants a number from " + std::to_string(LOWEST_SEED) + " to " + std::to_string(HIGHEST_SEED);
+        table[SLOT_SEED] = static_cast<std::int16_t>(numberArgument(seed, LOWEST_SEED, HIGHEST_SEED, seedMessage));
+    }
     std::int32_t rows = rowsEvery(every);
     startRun(handle->run, origin.run, origin.file, table, rows);
     return handle;

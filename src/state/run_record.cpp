@@ -25,15 +25,19 @@ std::string readSettingsBytes(std::string_view fileName, std::string_view bytes,
         *warnings = settingsWarnings(read, fileName);
     if (read.allKnown)
         return "";
-    return shown(fileName) + ": unknown key \"" + shown(read.unknownKey) + "\"";
+    return unknownKeyInFile(fileName, read.unknownKey);
 }
 
 std::string runNameOf(std::string_view fileName)
 {
     std::size_t slash = fileName.find_last_of('/');
     std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    // as a path's stem: a leading dot starts the name rather than an
+    // extension, and ".." is a name of its own
     std::size_t dot = base.find_last_of('.');
-    return std::string(dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot));
+    if (dot == std::string_view::npos || dot == 0 || base == "..")
+        return std::string(base);
+    return std::string(base.substr(0, dot));
 }
 
 void keepRowsFromNow(RunRecord& run, std::int32_t every)

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#include "config/settings.h"
 #include "config/settings_file.h"
 #include "platform/printable_text.h"
+#include "state/escaped_line.h"
 #include "state/plain_name.h"
 #include "state/whole_number.h"
 #include "world/world.h"
@@ -162,46 +164,6 @@ void writeRows(Writer& out, const std::vector<RunRow>& rows)
     }
 }
 
-// Header texts keep one line each: a backslash, CR and LF are written \\, \r, \n.
-std::string escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-bool unescaped(std::string_view text, std::string& out)
-{
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            return false;
-        char c = text[i];
-        if (c == '\\')
-            out += '\\';
-        else if (c == 'n')
-            out += '\n';
-        else if (c == 'r')
-            out += '\r';
-        else
-            return false;
-    }
-    return true;
-}
-
 std::uint32_t checksum(std::string_view bytes)
 {
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -288,7 +250,7 @@ std::string textLine(std::string_view bytes, std::size_t& at, const char* key, s
     std::string error = keyedLine(bytes, at, key, value);
     if (!error.empty())
         return error;
-    if (!unescaped(value, text))
+    if (!unescapedLine(value, text))
         return std::string("the header's ") + key + " has a broken escape";
     return "";
 }
@@ -321,7 +283,7 @@ std::string readHeader(std::string_view bytes, Header& header)
     if (error.empty())
         error = numberLine(bytes, at, "population", 0, MAX_BUGS, header.population);
     if (error.empty())
-        error = numberLine(bytes, at, "seed", -32768, 32767, header.seed);
+        error = numberLine(bytes, at, "seed", SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST, header.seed);
     if (error.empty())
         error = textLine(bytes, at, "changes", header.changes);
     std::string_view value;
@@ -332,7 +294,7 @@ std::string readHeader(std::string_view bytes, Header& header)
     resetSettingsTable(header.settings);
     for (int slot = 0; slot < settingCount; ++slot) {
         std::int64_t number = 0;
-        error = numberLine(bytes, at, settingKeys[slot], -32768, 32767, number);
+        error = numberLine(bytes, at, settingKeys[slot], SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST, number);
         if (!error.empty())
             return error;
         header.settings[slot] = static_cast<std::int16_t>(number);
@@ -562,11 +524,9 @@ bool isChangeWord(std::string_view word)
     std::size_t equals = word.find('=');
     if (equals == std::string_view::npos)
         return false;
-    int slot = 0;
-    while (slot < settingCount && word.substr(0, equals) != settingKeys[slot])
-        ++slot;
     WholeNumber value = readWholeNumber(word.substr(equals + 1), true);
-    return slot < settingCount && value.good && inRange(value.value, INT16_MIN, INT16_MAX);
+    return settingSlotOfKey(word.substr(0, equals)) >= 0 && value.good
+           && inRange(value.value, SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST);
 }
 
 std::string changesProblem(std::string_view changes)
@@ -606,12 +566,12 @@ std::string encodeState(const World& world, const WorldState& state)
         return std::string(key) + ":" + (value.empty() ? "" : " " + value) + "\n";
     };
     std::string text = std::string(MAGIC) + std::to_string(STATE_VERSION) + "\n";
-    text += line("run", escaped(state.run));
-    text += line("file", escaped(state.file));
+    text += line("run", escapedLine(state.run));
+    text += line("file", escapedLine(state.file));
     text += line("generation", std::to_string(world.generation));
     text += line("population", std::to_string(world.population));
     text += line("seed", std::to_string(world.working.seed));
-    text += line("changes", escaped(state.changes));
+    text += line("changes", escapedLine(state.changes));
     text += "settings:\n";
     for (int slot = 0; slot < settingCount; ++slot)
         text += settingsEntry(slot, state.settings[slot]);

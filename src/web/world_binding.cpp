@@ -52,13 +52,11 @@ ArgumentRange argumentRange(int kind)
         return {0, MOST_INT32};
     case ARGUMENT_EVERY:
         return {1, MOST_INT32};
-    case ARGUMENT_SEED: {
+    case ARGUMENT_SEED:
         // the dialogue's own range for the seed
-        PromptBounds bounds = promptBounds(SLOT_SEED, SETTING_DEFAULTS[SLOT_MAXENERGY]);
-        return {bounds.lowest, bounds.highest};
-    }
+        return {LOWEST_SEED, HIGHEST_SEED};
     case ARGUMENT_SETTING_VALUE:
-        return {std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
+        return {SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST};
     default:
         return {0, -1};
     }
@@ -300,10 +298,7 @@ const char* gnSettingKey(int slot)
 // The slot of a settings key, -1 for none.
 int gnSlotOfKey(const char* key)
 {
-    for (int slot = 0; slot < settingCount; ++slot)
-        if (std::string_view(key) == settingKeys[slot])
-            return slot;
-    return -1;
+    return settingSlotOfKey(key);
 }
 
 int gnSettingDefault(int slot)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "config/settings.h"
 #include "support/session_world.h"
@@ -105,6 +107,28 @@ TEST_F(SettingsTest, TheNoofbugsWorkingValueIsThePopulation)
     EXPECT_EQ(working.gardenxsz, 300);
     setWorkingValue(world, SLOT_SIZERNDTYPE, 2);
     EXPECT_EQ(working.sizerndtype, 2);
+}
+
+// Every edition looks a key up here: settings files, write-settings, a
+// branch's --set, a state's changes, Python's dicts and the page's set().
+TEST(SettingSlotOfKey, FindsEveryKeyAndNothingElse)
+{
+    for (int slot = 0; slot < settingCount; ++slot)
+        EXPECT_EQ(settingSlotOfKey(settingKeys[slot]), slot) << settingKeys[slot];
+    const std::string_view others[] = {
+        "", "Seed", "SEED", "seed ", " seed", "seedx", "see", "seed=1", "noofbugs:",
+        std::string_view("seed\0", 5), std::string_view("seed\0x", 6),
+    };
+    for (std::string_view other : others)
+        EXPECT_EQ(settingSlotOfKey(other), -1) << other;
+}
+
+TEST(UnknownKeyMessage, NamesTheKeyAndTheFileAsAPersonCanPrintThem)
+{
+    EXPECT_EQ(unknownKeyMessage("bogus"), "unknown key \"bogus\"");
+    EXPECT_EQ(unknownKeyInFile("my.gnt", "bogus"), "my.gnt: unknown key \"bogus\"");
+    EXPECT_EQ(unknownKeyInFile("\x1b[2J.gnt", std::string("red\x1b]0;\0", 8)),
+              "\\x1b[2J.gnt: unknown key \"red\\x1b]0;\\x00\"");
 }
 
 } // namespace

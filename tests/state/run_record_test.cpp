@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -124,6 +125,19 @@ TEST(RunName, IsTheFileNameWithoutFolderOrExtension)
     };
     for (const auto& [file, name] : cases)
         EXPECT_EQ(runNameOf(file), name) << file;
+}
+
+// The lab, Python and the charts name a run by its file as a path's stem does,
+// so the one function must agree with it for every name a file can have.
+TEST(RunName, IsThePathsStemForEveryShapeOfName)
+{
+    const char* names[] = {
+        "garden.gnt", "examples/garden.gnt", "/abs/dir/x.gnt", "x.tar.gnt", "a..gnt", "..gnt", "...",
+        ".", "..", "a/..", "a/.", ".hidden", "dir/.hidden.gnt", "dir/", "", "dir.d/file", "no dot",
+        "trailing.", "a b.c d", "caf\xc3\xa9.gnt", "back\\slash.gnt",
+    };
+    for (const char* name : names)
+        EXPECT_EQ(runNameOf(name), std::filesystem::path(name).stem().string()) << name;
 }
 
 } // namespace
