@@ -129,6 +129,43 @@ TEST(LabRun, TakesAByteOrderMarkAndWarnsOnceOfSettingsThatAreNone)
     }
 }
 
+// Each file is read once for its runs and its warnings: the warnings of every
+// file that is taken come first, in file order and once whatever the seeds,
+// then the one refusal, and nothing runs.
+TEST(LabRun, WarnsOfEveryFileTakenBeforeRefusingAnother)
+{
+    fs::path work = freshFolder("work");
+    writeBytes(work / "many.gnt", "noofbugs: many\r\n");
+    writeBytes(work / "unknown.gnt", "bugcount: 3\r\n");
+    writeBytes(work / "words.gnt", "noofbugs: 12 bugs\r\n");
+    fs::create_directory(work / "twin");
+    writeBytes(work / "twin/many.gnt", "noofbugs: 5\r\n");
+    std::string dir = work.string();
+    std::string many = "genota-lab: " + dir + "/many.gnt: noofbugs: \"many\" is not a number, read as 0";
+    std::string words = "genota-lab: " + dir + "/words.gnt: noofbugs: \"12 bugs\" is not a number, read as 12";
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"many.gnt", "unknown.gnt", "words.gnt"},
+         {many, words, "genota-lab: " + dir + "/unknown.gnt: unknown key \"bugcount\""}},
+        {{"many.gnt", "words.gnt", "twin/many.gnt"},
+         {many, words, "genota-lab: two settings files share the name many; their outputs would collide"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"run"};
+        for (const std::string& file : c.files)
+            arguments.push_back((work / file).string());
+        for (const char* option : {"--seeds", "1-3", "--turns", "10", "--out"})
+            arguments.push_back(option);
+        arguments.push_back((work / "out").string());
+        LabExit exit = runLab(arguments);
+        EXPECT_EQ(exit.status, 2);
+        EXPECT_EQ(textLines(exit.errors), c.lines);
+        EXPECT_FALSE(fs::exists(work / "out"));
+    }
+}
+
 struct BadCall {
     const char* what;
     std::vector<std::string> arguments; // OUT stands for the output folder
