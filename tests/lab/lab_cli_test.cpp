@@ -1,5 +1,13 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -163,6 +171,91 @@ TEST(LabRun, WarnsOfEveryFileTakenBeforeRefusingAnother)
         EXPECT_EQ(exit.status, 2);
         EXPECT_EQ(textLines(exit.errors), c.lines);
         EXPECT_FALSE(fs::exists(work / "out"));
+    }
+}
+
+// A named pipe that gives the same bytes to every reader that opens it, and
+// counts them: what a program reads twice is seen opened twice.
+class CountedPipe {
+public:
+    CountedPipe(const fs::path& path, std::string bytes) : path_(path), bytes_(std::move(bytes))
+    {
+        previous_ = ::signal(SIGPIPE, SIG_IGN); // a reader that stops early is no failure here
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        writer_ = std::thread([this] {
+            for (;;) {
+                int fd = ::open(path_.c_str(), O_WRONLY); // waits for a reader
+                if (fd < 0 || stopping_.load()) {
+                    if (fd >= 0)
+                        ::close(fd);
+                    return;
+                }
+                ++opened_;
+                for (std::size_t at = 0; at < bytes_.size();) {
+                    ssize_t wrote = ::write(fd, bytes_.data() + at, bytes_.size() - at);
+                    if (wrote <= 0)
+                        break;
+                    at += static_cast<std::size_t>(wrote);
+                }
+                ::close(fd);
+                // until the reader closes its end, an open would hand it the
+                // bytes again as if they went on
+                for (;;) {
+                    int probe = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                    if (probe < 0)
+                        break;
+                    ::close(probe);
+                    if (stopping_.load())
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        });
+    }
+    ~CountedPipe()
+    {
+        stopping_.store(true);
+        // a reader of our own lets the writer's open return
+        int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        writer_.join();
+        if (fd >= 0)
+            ::close(fd);
+        ::signal(SIGPIPE, previous_);
+    }
+    int opened() const { return opened_.load(); }
+
+private:
+    fs::path path_;
+    std::string bytes_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> opened_{0};
+    std::thread writer_;
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// A settings file is read once for every run of it and its warnings, and a
+// state once for its run's name and the run itself.
+TEST(LabRun, ReadsEachSettingsFileAndStateOnce)
+{
+    fs::path work = freshFolder("work");
+    LabExit checkpoint = runLab({"run", GARDEN_FILE, "--turns", "40", "--checkpoint-every", "40", "--out",
+                                 (work / "first").string()});
+    ASSERT_EQ(checkpoint.status, 0) << checkpoint.errors;
+    std::string settings = readBytes(GARDEN_FILE) + "noofbugs: 20 bugs\r\n";
+    {
+        CountedPipe pipe(work / "garden.gnt", settings);
+        LabExit exit = runLab({"run", (work / "garden.gnt").string(), "--seeds", "1-3", "--turns", "20", "--out",
+                               (work / "runs").string()});
+        EXPECT_EQ(exit.status, 0) << exit.errors;
+        EXPECT_EQ(textLines(exit.errors).size(), 1u) << exit.errors;
+        EXPECT_EQ(pipe.opened(), 1);
+    }
+    {
+        CountedPipe pipe(work / "garden-g40.state", readBytes(work / "first/garden-g40.state"));
+        LabExit exit = runLab({"resume", (work / "garden-g40.state").string(), "--turns", "20", "--out",
+                               (work / "resumed").string()});
+        EXPECT_EQ(exit.status, 0) << exit.errors;
+        EXPECT_EQ(pipe.opened(), 1);
     }
 }
 
