@@ -15,6 +15,7 @@
 #include "lab/png_page.h"
 #include "lab/run_files.h"
 #include "lab/state_files.h"
+#include "lab/summary_table.h"
 #include "lab/svg_chart.h"
 #include "platform/text_file.h"
 #include "world/run.h"
@@ -40,7 +41,9 @@ std::string loadSettingsFile(const std::string& path, std::int16_t table[], std:
 
 
 struct CsvOutput {
-    std::FILE* file = nullptr;
+    std::FILE* file = nullptr;  // none for a run that writes no file
+    std::string* table = nullptr; // the run's rows of table.csv, when asked for
+    std::string tablePrefix;
     bool good = true;
     int error = 0; // errno of the first failed write
 };
@@ -54,12 +57,16 @@ static std::string writeFailure(const RunRequest& request, const std::string& na
 
 static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool keepRows)
 {
-    char text[CSV_ROW_BYTES];
-    std::size_t length = formatCsvRow(row, text);
-    if (std::fwrite(text, 1, length, csv.file) != length && csv.good) {
-        csv.good = false;
-        csv.error = errno;
+    if (csv.file != nullptr) {
+        char text[CSV_ROW_BYTES];
+        std::size_t length = formatCsvRow(row, text);
+        if (std::fwrite(text, 1, length, csv.file) != length && csv.good) {
+            csv.good = false;
+            csv.error = errno;
+        }
     }
+    if (csv.table != nullptr)
+        appendTableRow(*csv.table, csv.tablePrefix, row);
     result.last = row;
     if (keepRows)
         result.rows.push_back(row);
@@ -118,9 +125,13 @@ static std::int32_t lastGeneration(const RunRequest& request, std::int32_t start
 static std::string beginWorld(World& world, const RunRequest& request, WorldState& state)
 {
     if (request.statePath.empty()) {
-        std::string error = loadSettingsFile(request.settingsPath, state.settings);
-        if (!error.empty())
-            return error;
+        if (request.settingsGiven) {
+            std::copy(request.settings.begin(), request.settings.end(), state.settings);
+        } else {
+            std::string error = loadSettingsFile(request.settingsPath, state.settings);
+            if (!error.empty())
+                return error;
+        }
         if (request.replaceSeed)
             state.settings[SLOT_SEED] = request.seed;
         startWorld(world, state.settings);
@@ -128,9 +139,14 @@ static std::string beginWorld(World& world, const RunRequest& request, WorldStat
         state.file = request.settingsPath;
         return "";
     }
-    std::string error = readStateFile(request.statePath, world, state);
-    if (!error.empty())
-        return error;
+    if (request.decodedState != nullptr) {
+        world = *request.decodedState->world;
+        state = request.decodedState->record;
+    } else {
+        std::string error = readStateFile(request.statePath, world, state);
+        if (!error.empty())
+            return error;
+    }
     if (!request.changes.empty())
         takeBranch(world, state, request.changes);
     return "";
@@ -204,18 +220,31 @@ RunResult runExperiment(World& world, const RunRequest& request)
     result.file = state.file + (state.changes.empty() ? "" : " " + state.changes);
     const std::int32_t last = lastGeneration(request, world.generation);
 
+    const bool writesFiles = request.writesFiles;
     std::string csvName = request.outputStem + ".csv";
-    errno = 0;
-    csv.file = createPending(files.csvFile, csvName);
-    if (csv.file == nullptr)
-        return failRunFiles(files, csv, result, writeFailure(request, csvName, errno));
+    if (writesFiles) {
+        errno = 0;
+        csv.file = createPending(files.csvFile, csvName);
+        if (csv.file == nullptr)
+            return failRunFiles(files, csv, result, writeFailure(request, csvName, errno));
+        std::fputs(CSV_HEADER, csv.file);
+        std::fputc('\n', csv.file);
+    }
     // a state carries the rows so far, so a run with states keeps them
-    bool keepRows = request.keepRows || request.plot || request.checkpointEvery > 0;
+    bool keepRows = request.keepRows || (writesFiles && (request.plot || request.checkpointEvery > 0));
+    std::size_t rowsAhead = static_cast<std::size_t>(
+        std::min<std::int64_t>((std::int64_t{last} - world.generation) / request.every + 2, 1 << 16));
+    if (request.stateHistory)
+        rowsAhead += state.rows.size();
     if (keepRows)
-        result.rows.reserve(static_cast<std::size_t>(
-            std::min<std::int64_t>((std::int64_t{last} - world.generation) / request.every + 2, 1 << 16)));
-    std::fputs(CSV_HEADER, csv.file);
-    std::fputc('\n', csv.file);
+        result.rows.reserve(rowsAhead);
+    if (request.tableBlock != nullptr) {
+        csv.table = request.tableBlock;
+        csv.tablePrefix = tableRowPrefix(result.file, result.seed);
+        csv.table->clear();
+        // a row of table.csv is its prefix and at most a hundred bytes
+        csv.table->reserve(rowsAhead * (csv.tablePrefix.size() + 100));
+    }
 
     if (request.stateHistory && !state.rows.empty()) {
         for (const RunRow& row : state.rows)
@@ -237,13 +266,13 @@ RunResult runExperiment(World& world, const RunRequest& request)
         bool lastTurn = world.population == 0 || generation >= last;
         if (isRowGeneration(generation, request.every) || lastTurn)
             writeRow(csv, measureWorld(world), result, keepRows);
-        if (request.pngEvery > 0 && generation % request.pngEvery == 0) {
+        if (writesFiles && request.pngEvery > 0 && generation % request.pngEvery == 0) {
             std::string failure = writeSnapshot(world, files.pictures, request,
                                                 pictureFileName(request.outputStem, generation));
             if (!failure.empty())
                 return failRunFiles(files, csv, result, failure);
         }
-        if (request.checkpointEvery > 0 && generation % request.checkpointEvery == 0) {
+        if (writesFiles && request.checkpointEvery > 0 && generation % request.checkpointEvery == 0) {
             std::string failure = writeCheckpoint(world, files, request, state, result);
             if (!failure.empty())
                 return failRunFiles(files, csv, result, failure);
@@ -257,12 +286,19 @@ RunResult runExperiment(World& world, const RunRequest& request)
     countTurns(request, unreported);
     if (result.last.generation != world.generation)
         writeRow(csv, measureWorld(world), result, keepRows);
-    if (request.checkpointEvery > 0 && lastState != world.generation) {
+    if (writesFiles && request.checkpointEvery > 0 && lastState != world.generation) {
         std::string failure = writeCheckpoint(world, files, request, state, result);
         if (!failure.empty())
             return failRunFiles(files, csv, result, failure);
     }
 
+    if (!writesFiles) {
+        if (!request.keepRows)
+            std::vector<RunRow>().swap(result.rows);
+        result.end = RunEnd::finished;
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
     errno = 0;
     bool closed = std::fflush(csv.file) == 0 && !std::ferror(csv.file);
     if (!closed && csv.good)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,12 @@ struct World;
 // world of a state file going on.
 struct RunRequest {
     std::string settingsPath;
+    // the settings the caller read from settingsPath (or was given under that
+    // name), so that a run does not read its file again
+    bool settingsGiven = false;
+    std::array<std::int16_t, SETTING_SLOTS> settings{};
     std::string outDir;
+    bool writesFiles = true;   // false: no file at all, the rows go to tableBlock or rows
     std::string outputStem;   // "garden" or "garden-s5"
     bool replaceSeed = false;
     std::int16_t seed = 0;
@@ -27,11 +34,16 @@ struct RunRequest {
     bool plot = false;         // DIR/<stem>.svg as well
     std::int32_t checkpointEvery = 0; // DIR/<stem>-g<generation>.state at its multiples and at the end
     std::string statePath;     // go on from this state instead of starting from the settings file
+    // the state at statePath as the caller decoded it, so that it is not read again
+    std::shared_ptr<const RunRecord> decodedState;
     bool turnsAfterState = false; // turns counts on from the state's generation (resume), not from 0
     bool stateHistory = false; // the CSV opens with the state's rows so far (continue), not its own row
     bool chartHistory = false; // a plain resume's chart draws the state's rows too, as a branch's always does
     std::vector<SettingChange> changes; // a branch: these working values from the first turn on
     SweepControl* control = nullptr; // the sweep's stop token and turn count; none for a run alone
+    // with it, the run's rows of table.csv are appended here as the CSV's rows
+    // are written, so that nobody reads the CSV back
+    std::string* tableBlock = nullptr;
 };
 
 enum class RunEnd { finished, stopped, failed };
@@ -53,7 +65,7 @@ std::string loadSettingsFile(const std::string& path, std::int16_t table[],
                              std::vector<std::string>* warnings = nullptr);
 
 // Runs one experiment in the world exactly as the program would with no keys
-// pressed, writing DIR/<stem>.csv, DIR/<stem>-final.png and, with pngEvery,
+// pressed, writing (unless writesFiles is false) DIR/<stem>.csv, DIR/<stem>-final.png and, with pngEvery,
 // DIR/<stem>-g<generation>.png, and DIR/<stem>.svg with plot. The files take
 // their names only when the run is complete; a stopped or failed run leaves
 // none, but for its state files (checkpointEvery) and the pictures up to its

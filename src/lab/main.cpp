@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -54,19 +53,6 @@ static int writeSettings(const std::string& path, const std::vector<std::string>
     if (file == nullptr || !writeSettingsFile(file, settings))
         return fail("cannot write " + shown(path) + (errno == 0 ? "" : std::string(": ") + std::strerror(errno)));
     return EXIT_OK;
-}
-
-// A file that is taken but may not say what its writer meant is told once,
-// before any run of it; the runs read it as ever.
-static void warnAboutSettings(const std::vector<std::string>& files)
-{
-    for (const std::string& file : files) {
-        std::int16_t settings[SETTING_SLOTS];
-        std::vector<std::string> warnings;
-        if (loadSettingsFile(file, settings, &warnings).empty())
-            for (const std::string& line : warnings)
-                std::fprintf(stderr, "genota-lab: %s\n", line.c_str());
-    }
 }
 
 static const char* const SUBCOMMANDS[] = {"run", "resume", "merge", "inspect", "write-settings"};
@@ -146,7 +132,7 @@ int main(int argc, char** argv)
 
     SweepPlan plan;
     plan.turns = 10000;
-    plan.jobs = static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 1024u));
+    plan.jobs = defaultJobCount();
     // numbers are read as text and checked here, so that an error names the
     // option and its range in words
     std::string turns;
@@ -276,10 +262,12 @@ int main(int argc, char** argv)
     if (!error.empty())
         return fail(error);
     plan.jobs = jobCount;
-    warnAboutSettings(plan.files);
     SweepControl control;
     control.stopFromOutside = &installStopHandlers();
     control.report = [](const std::string& line) { fail(line); };
+    // a file that is taken but may not say what its writer meant is told
+    // once, before any run of it
+    control.warning = [](const std::string& line) { std::fprintf(stderr, "genota-lab: %s\n", line.c_str()); };
     if (isatty(STDERR_FILENO) == 1)
         control.progress = [](const SweepProgress& progress) {
             if (progress.ended)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "lab/output_files.h"
 
@@ -50,19 +51,29 @@ std::vector<std::string> splitCsvLine(const std::string& line)
     return fields;
 }
 
+// A summary row from a run CSV's last row as its file holds it, without its
+// line end: the outcome goes in after the generation, the seconds at the end.
+static SummaryEntry summaryFromRow(const std::string& file, int seed, std::string_view row, const char* seconds)
+{
+    std::size_t generationEnd = row.find(',');
+    std::size_t populationEnd = row.find(',', generationEnd + 1);
+    std::string_view population = row.substr(generationEnd + 1, populationEnd - generationEnd - 1);
+    std::string text = csvField(file) + "," + std::to_string(seed) + ",";
+    text.append(row.substr(0, generationEnd));
+    text += population == "0" ? ",extinct" : ",limit";
+    text.append(row.substr(generationEnd));
+    text += ",";
+    text += seconds;
+    return SummaryEntry{file, seed, text};
+}
+
 SummaryEntry summaryEntry(const std::string& file, const RunResult& result)
 {
-    const RunRow& last = result.last;
-    char means[GENE_COUNT + 1][32];
-    for (int gene = 0; gene < GENE_COUNT; ++gene)
-        formatMean(last.geneSums[gene], last.population, means[gene]);
-    formatMean(last.sizeSum, last.population, means[GENE_COUNT]);
-    char text[512];
-    std::snprintf(text, sizeof text, ",%d,%ld,%s,%d,%s,%s,%s,%s,%s,%s,%s,%d,%.3f", result.seed,
-                  static_cast<long>(last.generation), last.population == 0 ? "extinct" : "limit",
-                  last.population, means[0], means[1], means[2], means[3], means[4], means[5], means[6],
-                  last.bacteria, result.seconds);
-    return SummaryEntry{file, result.seed, csvField(file) + text};
+    char row[CSV_ROW_BYTES];
+    std::size_t length = formatCsvRow(result.last, row);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", result.seconds);
+    return summaryFromRow(file, result.seed, std::string_view(row, length - 1), seconds);
 }
 
 static std::vector<std::string> splitLines(const std::string& text);
@@ -78,11 +89,10 @@ bool summaryEntryFromCsv(const std::string& file, int seed, const std::string& r
     std::vector<std::string> fields = splitCsvLine(lines.back());
     if (fields.size() != 10)
         return false;
-    std::string text = csvField(file) + "," + std::to_string(seed) + "," + fields[0] + ","
-                       + (fields[1] == "0" ? "extinct" : "limit");
+    std::string row = fields[0];
     for (std::size_t k = 1; k < fields.size(); ++k)
-        text += "," + fields[k];
-    entry = SummaryEntry{file, seed, text + ",0.000"};
+        row += "," + fields[k];
+    entry = summaryFromRow(file, seed, row, "0.000");
     return true;
 }
 
@@ -127,7 +137,7 @@ std::string parseSummary(const std::string& text, std::vector<SummaryEntry>& ent
 
 std::string tableBlock(const std::string& file, int seed, const std::string& runCsv)
 {
-    std::string prefix = csvField(file) + "," + std::to_string(seed) + ",";
+    std::string prefix = tableRowPrefix(file, seed);
     std::string block;
     std::size_t start = runCsv.find('\n');
     if (start == std::string::npos)
@@ -146,6 +156,19 @@ std::string tableBlock(const std::string& file, int seed, const std::string& run
         start = end + 1;
     }
     return block;
+}
+
+std::string tableRowPrefix(const std::string& file, int seed)
+{
+    return csvField(file) + "," + std::to_string(seed) + ",";
+}
+
+void appendTableRow(std::string& block, const std::string& prefix, const RunRow& row)
+{
+    char line[CSV_ROW_BYTES];
+    std::size_t length = formatCsvRow(row, line);
+    block += prefix;
+    block.append(line, length);
 }
 
 void sortEntries(std::vector<SummaryEntry>& entries)

@@ -37,6 +37,13 @@ std::string parseSummary(const std::string& text, std::vector<SummaryEntry>& ent
 // Every line of a run's CSV but the header, each behind "file,seed,".
 std::string tableBlock(const std::string& file, int seed, const std::string& runCsv);
 
+// What stands before each of a run's rows in table.csv: "file,seed,".
+std::string tableRowPrefix(const std::string& file, int seed);
+
+// One row of table.csv, its line end included, from a run's row as its CSV
+// prints it; the block of a run that is written while it runs.
+void appendTableRow(std::string& block, const std::string& prefix, const RunRow& row);
+
 // Orders entries by file, in order of first appearance, then by seed.
 void sortEntries(std::vector<SummaryEntry>& entries);
 

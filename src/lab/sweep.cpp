@@ -40,7 +40,6 @@ struct SweepRun {
     bool done = false;
     bool kept = false;      // finished by an earlier command, kept as it is
     SummaryEntry keptEntry; // its summary row, from its CSV
-    bool csvRead = true;
     std::string tableBlock; // this run's rows of table.csv, until they are written
 };
 
@@ -59,19 +58,19 @@ struct SweepState {
 };
 
 // table.csv, written in run order while later runs are still going, so that a
-// large sweep does not end with one thread copying every run's rows.
+// large sweep does not end with one thread copying every run's rows; or,
+// when the sweep writes no file, its rows handed over in that order.
 struct TableOutput {
     PendingFiles pending;
     std::FILE* file = nullptr;
+    const std::function<void(const std::string& rows)>* hand = nullptr;
     bool good = true;
     std::size_t nextRun = 0;
 };
 
-static void makeTableBlock(SweepRun& run, const SweepPlan& plan)
+int defaultJobCount()
 {
-    std::string csv;
-    run.csvRead = readWholeFile(plan.outDir + "/" + run.request.outputStem + ".csv", csv);
-    run.tableBlock = tableBlock(run.result.file, run.result.seed, csv);
+    return static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 1024u));
 }
 
 // Thread start-up is paid by the thread that starts one, so one thread
@@ -92,9 +91,11 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
                 break;
         }
         SweepRun& run = state.runs[index];
+        run.request.tableBlock = &run.tableBlock;
         run.result = runExperiment(*world, run.request);
-        if (run.result.end == RunEnd::finished)
-            makeTableBlock(run, plan);
+        run.request.decodedState.reset();
+        if (run.result.end != RunEnd::finished)
+            std::string().swap(run.tableBlock);
         std::lock_guard<std::mutex> guard(state.lock);
         if (run.result.end == RunEnd::failed && state.firstError.empty()) {
             state.firstError = run.result.error;
@@ -117,9 +118,11 @@ static void writeTableBlocks(TableOutput& table, std::vector<SweepRun>& runs, st
         SweepRun& run = runs[table.nextRun];
         if (run.result.end != RunEnd::finished)
             continue;
-        table.good = run.csvRead && table.good;
         const std::string& block = run.tableBlock;
-        table.good = std::fwrite(block.data(), 1, block.size(), table.file) == block.size() && table.good;
+        if (table.file != nullptr)
+            table.good = std::fwrite(block.data(), 1, block.size(), table.file) == block.size() && table.good;
+        else if (*table.hand)
+            (*table.hand)(block);
         std::string().swap(run.tableBlock);
     }
 }
@@ -128,7 +131,7 @@ static void writeTableBlocks(TableOutput& table, std::vector<SweepRun>& runs, st
 // entry and on return but not while writing.
 static void writeDoneTableBlocks(TableOutput& table, SweepState& state, std::unique_lock<std::mutex>& guard)
 {
-    if (table.file == nullptr)
+    if (table.file == nullptr && table.hand == nullptr)
         return;
     std::size_t end = table.nextRun;
     while (end < state.runs.size() && state.runs[end].done)
@@ -167,6 +170,10 @@ static void openTable(TableOutput& table)
 // was written too.
 static bool finishTable(TableOutput& table, std::vector<SweepRun>& runs, bool summaryWritten)
 {
+    if (table.hand != nullptr) {
+        writeTableBlocks(table, runs, runs.size());
+        return true;
+    }
     if (table.file == nullptr)
         return false;
     writeTableBlocks(table, runs, runs.size());
@@ -186,6 +193,7 @@ static SweepRun commandRun(const SweepPlan& plan, std::size_t file, const std::s
     run.file = file;
     RunRequest& request = run.request;
     request.outDir = plan.outDir;
+    request.writesFiles = plan.writesFiles;
     request.outputStem = stem;
     request.turns = plan.turns;
     request.every = plan.every;
@@ -195,7 +203,8 @@ static SweepRun commandRun(const SweepPlan& plan, std::size_t file, const std::s
     return run;
 }
 
-static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<std::string>& stems)
+static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<std::string>& stems,
+                                      const std::vector<std::array<std::int16_t, SETTING_SLOTS>>& tables)
 {
     int seedCount = plan.seedsGiven ? plan.lastSeed - plan.firstSeed + 1 : 1;
     std::vector<SweepRun> runs;
@@ -210,6 +219,8 @@ static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<s
             SweepRun run = commandRun(plan, file, stem);
             RunRequest& request = run.request;
             request.settingsPath = plan.files[file];
+            request.settingsGiven = true;
+            request.settings = tables[file];
             request.replaceSeed = plan.seedsGiven;
             request.seed = static_cast<std::int16_t>(plan.firstSeed + seedIndex);
             runs.push_back(std::move(run));
@@ -217,13 +228,15 @@ static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<s
     return runs;
 }
 
-static std::vector<SweepRun> planResumes(const SweepPlan& plan, const std::vector<std::string>& stems)
+static std::vector<SweepRun> planResumes(const SweepPlan& plan, const std::vector<std::string>& stems,
+                                         std::vector<std::shared_ptr<const RunRecord>>& decoded)
 {
     std::vector<SweepRun> runs;
     for (std::size_t index = 0; index < plan.states.size(); ++index) {
         SweepRun run = commandRun(plan, index, stems[index]);
         RunRequest& request = run.request;
         request.statePath = plan.states[index];
+        request.decodedState = std::move(decoded[index]);
         request.turnsAfterState = true;
         request.changes = plan.changes;
         request.chartHistory = plan.history;
@@ -233,21 +246,47 @@ static std::vector<SweepRun> planResumes(const SweepPlan& plan, const std::vecto
 }
 
 // Every state is read before anything is written, so that one bad state
-// refuses the whole command; each gives its run's name.
-static std::string readStates(const std::vector<std::string>& paths, std::vector<std::string>& stems)
+// refuses the whole command; each gives its run's name, and is kept decoded
+// for its run.
+static std::string readStates(const std::vector<std::string>& paths, std::vector<std::string>& stems,
+                              std::vector<std::shared_ptr<const RunRecord>>& decoded)
 {
-    auto world = std::make_unique<World>();
     std::set<std::string> seen;
     for (const std::string& path : paths) {
-        WorldState state;
-        std::string error = readRunStateFile(path, *world, state);
+        auto run = std::make_shared<RunRecord>();
+        std::string error = readRunStateFile(path, *run->world, run->record);
         if (!error.empty())
             return error;
-        if (!seen.insert(state.run).second)
-            return "two states are of the run " + shown(state.run) + "; their outputs would collide";
-        stems.push_back(state.run);
+        if (!seen.insert(run->record.run).second)
+            return "two states are of the run " + shown(run->record.run) + "; their outputs would collide";
+        stems.push_back(run->record.run);
+        decoded.push_back(std::move(run));
     }
     return "";
+}
+
+// Each settings file read once, in order; the warnings of every file that is
+// taken are said before the first refusal, as they were when each file was
+// read for its warnings alone.
+static std::string readSettingsFiles(const SweepPlan& plan, std::vector<std::array<std::int16_t, SETTING_SLOTS>>& tables,
+                                     const SweepControl& control)
+{
+    if (!plan.tables.empty()) {
+        tables = plan.tables;
+        return "";
+    }
+    std::string firstError;
+    tables.resize(plan.files.size());
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        std::vector<std::string> warnings;
+        std::string error = loadSettingsFile(plan.files[i], tables[i].data(), &warnings);
+        if (firstError.empty())
+            firstError = error;
+        if (error.empty() && control.warning)
+            for (const std::string& line : warnings)
+                control.warning(line);
+    }
+    return firstError;
 }
 
 // A run whose CSV stands in the folder with every other file it writes is
@@ -274,7 +313,6 @@ static std::string keepFinishedRun(const SweepPlan& plan, SweepRun& run, const H
     run.done = true;
     run.keptEntry = entry;
     run.result.end = RunEnd::finished;
-    run.csvRead = true;
     run.tableBlock = tableBlock(run.result.file, run.result.seed, csv);
     return "";
 }
@@ -282,8 +320,7 @@ static std::string keepFinishedRun(const SweepPlan& plan, SweepRun& run, const H
 // The run goes on from its newest state that is whole, is its own and comes
 // after every file the run wrote before it; the reason the newest state it
 // holds is not that one, when it is not.
-static std::string chooseState(const SweepPlan& plan, SweepRun& run, const HeldRunFiles& held, const RunShape& shape,
-                               World& world)
+static std::string chooseState(const SweepPlan& plan, SweepRun& run, const HeldRunFiles& held, const RunShape& shape)
 {
     RunRequest& request = run.request;
     std::string reason;
@@ -294,18 +331,20 @@ static std::string chooseState(const SweepPlan& plan, SweepRun& run, const HeldR
         std::string missing = missingBeforeState(held, shape, request.outputStem, *generation);
         std::string path = plan.outDir + "/" + stateFileName(request.outputStem, *generation);
         std::string error;
+        auto decoded = std::make_shared<RunRecord>();
         if (!missing.empty()) {
             error = shown(plan.outDir + "/" + missing) + " is missing";
         } else {
-            WorldState state;
-            error = readStateFile(path, world, state);
+            const WorldState& state = decoded->record;
+            error = readStateFile(path, *decoded->world, decoded->record);
             if (error.empty()
                 && (state.run != request.outputStem || state.file != request.settingsPath || !state.changes.empty()
-                    || world.generation != *generation || state.settings[SLOT_SEED] != run.result.seed))
+                    || decoded->world->generation != *generation || state.settings[SLOT_SEED] != run.result.seed))
                 error = shown(path) + ": the state of another run";
         }
         if (error.empty()) {
             request.statePath = path;
+            request.decodedState = std::move(decoded);
             request.stateHistory = true;
             return reason;
         }
@@ -322,7 +361,6 @@ static std::string chooseState(const SweepPlan& plan, SweepRun& run, const HeldR
 static void planContinue(const SweepPlan& plan, std::vector<SweepRun>& runs, const std::vector<std::int16_t>& fileSeeds,
                          std::vector<std::string>& notes)
 {
-    auto world = std::make_unique<World>();
     std::set<std::string> names = folderNames(plan.outDir);
     for (SweepRun& run : runs) {
         RunRequest& request = run.request;
@@ -336,7 +374,7 @@ static void planContinue(const SweepPlan& plan, std::vector<SweepRun>& runs, con
             if (run.kept)
                 continue;
         }
-        std::string stateReason = chooseState(plan, run, held, shape, *world);
+        std::string stateReason = chooseState(plan, run, held, shape);
         if (reason.empty())
             reason = stateReason;
         if (reason.empty())
@@ -374,33 +412,35 @@ int runSweep(const SweepPlan& plan, SweepControl& control)
     };
     std::vector<std::string> stems;
     std::vector<std::int16_t> fileSeeds;
+    std::vector<std::array<std::int16_t, SETTING_SLOTS>> tables;
+    std::vector<std::shared_ptr<const RunRecord>> decoded;
     std::string error;
     if (plan.states.empty()) {
+        std::string readError = readSettingsFiles(plan, tables, control);
         error = outputStems(plan.files, stems);
-        for (std::size_t i = 0; error.empty() && i < plan.files.size(); ++i) {
-            std::int16_t settings[SETTING_SLOTS];
-            error = loadSettingsFile(plan.files[i], settings);
-            fileSeeds.push_back(settings[SLOT_SEED]);
-        }
+        if (error.empty())
+            error = readError;
+        for (const auto& table : tables)
+            fileSeeds.push_back(table[SLOT_SEED]);
     } else {
-        error = readStates(plan.states, stems);
+        error = readStates(plan.states, stems, decoded);
     }
     SweepState state{control};
     if (error.empty())
-        state.runs = plan.states.empty() ? planRuns(plan, stems) : planResumes(plan, stems);
+        state.runs = plan.states.empty() ? planRuns(plan, stems, tables) : planResumes(plan, stems, decoded);
     for (SweepRun& run : state.runs)
         run.request.control = &control;
     std::vector<std::string> notes;
     if (error.empty() && plan.continueRun)
         planContinue(plan, state.runs, fileSeeds, notes);
     OutputFolder folder;
-    if (error.empty())
+    if (error.empty() && plan.writesFiles)
         error = claimOutputFolder(plan.outDir, sweepRecord(plan), plan.force, folder);
     if (!error.empty()) {
         printError(error);
         return EXIT_USAGE;
     }
-    if (plan.continueRun || plan.force)
+    if (plan.writesFiles && (plan.continueRun || plan.force))
         removeLeftTemporaries(plan.outDir);
     for (const std::string& note : notes)
         printError(note);
@@ -413,7 +453,10 @@ int runSweep(const SweepPlan& plan, SweepControl& control)
     }
     TableOutput table;
     table.pending.dir = plan.outDir;
-    openTable(table);
+    if (plan.writesFiles)
+        openTable(table);
+    else
+        table.hand = &control.tableRows;
     std::size_t toRun = state.runs.size() - static_cast<std::size_t>(state.runsDone);
     int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(plan.jobs, 1)), toRun));
     state.workersLeft = workers;
@@ -431,8 +474,8 @@ int runSweep(const SweepPlan& plan, SweepControl& control)
             entries.push_back(run.keptEntry);
         else if (run.result.end == RunEnd::finished)
             entries.push_back(summaryEntry(run.result.file, run.result));
-    bool written = finishTable(table, state.runs, writeSummaryFile(plan.outDir, entries));
-    if (written && plan.plot && state.runs.size() > 1)
+    bool written = finishTable(table, state.runs, !plan.writesFiles || writeSummaryFile(plan.outDir, entries));
+    if (written && plan.writesFiles && plan.plot && state.runs.size() > 1)
         written = writeWholeFile(plan.outDir, "summary.svg", summaryChartSvg(entries));
     releaseOutputFolder(folder);
     if (!state.firstError.empty()) {

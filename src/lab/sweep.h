@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 // every state file, each going on for more turns (a resume).
 struct SweepPlan {
     std::vector<std::string> files;
+    // when not empty, the settings of each file as the caller read them (or
+    // was given them under that name): no file is read
+    std::vector<std::array<std::int16_t, SETTING_SLOTS>> tables;
     std::vector<std::string> states;    // a resume: the states, in place of files and seeds
     std::vector<SettingChange> changes; // a resume's branch
     std::vector<std::string> changeTexts; // the same, KEY=VALUE as given
@@ -29,8 +33,12 @@ struct SweepPlan {
     int shardIndex = 0;
     int shardCount = 1;
     std::string outDir;
+    bool writesFiles = true;  // false: no folder, no file; the rows go to the control's tableRows
     bool force = false;       // write over the results of another command
 };
+
+// The worker threads of a sweep when none are asked for: one per core.
+int defaultJobCount();
 
 // Exit statuses of the lab.
 constexpr int EXIT_OK = 0;
@@ -44,9 +52,10 @@ std::string outputStems(const std::vector<std::string>& files, std::vector<std::
 FolderRecord sweepRecord(const SweepPlan& plan);
 
 // Runs the sweep, writes summary.csv and table.csv (and charts with plot) and
-// returns the exit status. Errors and notes go to the control's report, one
-// line each, and progress to its progress; its stop token ends the runs at
-// their next turn.
+// returns the exit status. Each settings file is read once, its warnings
+// going to the control's warning before any run; errors and notes go to its
+// report, one line each, and progress to its progress; its stop token ends the
+// runs at their next turn.
 // With continueRun, a run that has every one of its files in the folder is
 // kept as it is, any other goes on from its newest good state that no missing
 // file comes before (saying so in a line when that is not the newest it has),

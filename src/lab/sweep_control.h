@@ -27,6 +27,12 @@ struct SweepControl {
     // nothing is said when empty
     std::function<void(const std::string& line)> report;
     std::function<void(const SweepProgress& progress)> progress;
+    // a settings file's warning: taken, but it may not say what its writer
+    // meant; each file's once, before any run, and nothing when empty
+    std::function<void(const std::string& line)> warning;
+    // a sweep that writes no file hands each finished run's rows of table.csv
+    // here instead, in the table's order, from the thread that waits for the runs
+    std::function<void(const std::string& rows)> tableRows;
 };
 
 inline bool stopAsked(const SweepControl& control)

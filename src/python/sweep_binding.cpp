@@ -1,7 +1,6 @@
 #include "python/sweep_binding.h"
 
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -11,10 +10,10 @@
 
 #include <pybind11/pybind11.h>
 
-#include "config/settings_file.h"
-#include "lab/experiment.h"
+#include "config/prompts.h"
+#include "config/settings.h"
+#include "lab/summary_table.h"
 #include "lab/sweep.h"
-#include "platform/text_file.h"
 #include "python/errors.h"
 #include "python/settings_argument.h"
 
@@ -22,14 +21,12 @@ namespace py = pybind11;
 
 namespace {
 
-// What a sweep runs: paths as they are, and bytes or dicts as settings files
-// written for the sweep, named "python", or "python-1", "python-2"... when
-// there are several, as a World of them names its run.
+// What a sweep runs: each item's settings table under its name, a path as
+// given, and bytes or dicts "python", or "python-1", "python-2"... when there
+// are several, as a World of them names its run.
 struct SweepSettings {
-    std::vector<std::string> paths;   // each run's settings file, as the lab takes it
-    std::vector<std::string> names;   // the stem of each, a written file's name
-    std::vector<std::size_t> written; // which of them are written here
-    std::vector<std::array<std::int16_t, SETTING_SLOTS>> tables; // what those hold
+    std::vector<std::string> names;
+    std::vector<std::array<std::int16_t, SETTING_SLOTS>> tables;
 };
 
 bool isOneSettings(const py::handle& settings)
@@ -39,8 +36,8 @@ bool isOneSettings(const py::handle& settings)
 }
 
 // One item alone counts as a list of one, so that a file name is never taken
-// letter by letter, nor a dict key by key. Every item is read here, so that
-// bad settings are refused before anything runs.
+// letter by letter, nor a dict key by key. Every item is read here, once, so
+// that bad settings are refused before anything runs.
 SweepSettings sweepSettings(const py::object& files)
 {
     std::vector<py::object> items;
@@ -55,38 +52,20 @@ SweepSettings sweepSettings(const py::object& files)
     std::size_t unnamed = 0;
     for (const py::object& item : items)
         unnamed += py::isinstance<py::bytes>(item) || py::isinstance<py::dict>(item) ? 1 : 0;
+    std::size_t named = 0;
     for (const py::object& item : items) {
         if (!isOneSettings(item))
             throw py::type_error(
                 "files wants settings file paths, the bytes of settings files or dicts of keys and values");
         std::array<std::int16_t, SETTING_SLOTS> table{};
         SettingsOrigin origin = settingsTableFrom(item, table.data());
-        if (!origin.file.empty()) {
-            settings.paths.push_back(origin.file);
+        if (!origin.file.empty())
             settings.names.push_back(origin.file);
-            continue;
-        }
-        std::string name = unnamed == 1 ? origin.run : origin.run + "-" + std::to_string(settings.tables.size() + 1);
-        settings.written.push_back(settings.paths.size());
-        settings.paths.push_back(name);
-        settings.names.push_back(name);
+        else
+            settings.names.push_back(unnamed == 1 ? origin.run : origin.run + "-" + std::to_string(++named));
         settings.tables.push_back(table);
     }
     return settings;
-}
-
-// Writes the settings of bytes and dicts into the folder and has the sweep
-// run those files.
-void writeSettingsFiles(SweepSettings& settings, const std::string& folder)
-{
-    for (std::size_t i = 0; i < settings.written.size(); ++i) {
-        std::string& path = settings.paths[settings.written[i]];
-        path = folder + "/" + path + ".gnt";
-        errno = 0;
-        TextFile* file = createTextFile(path.c_str());
-        if (file == nullptr || !writeSettingsFile(file, settings.tables[i].data()))
-            raiseOsError(errno, "cannot write " + path, path);
-    }
 }
 
 // None: every file's own seed; a number; or consecutive numbers, as the
@@ -95,13 +74,16 @@ void takeSeeds(const py::object& seeds, SweepPlan& plan)
 {
     if (seeds.is_none())
         return;
-    const char* wanted = "seeds wants consecutive numbers A..B with 0 <= A <= B <= 32767, such as range(1, 33)";
+    // the seeds the dialogue takes
+    PromptBounds bounds = promptBounds(SLOT_SEED, SETTING_DEFAULTS[SLOT_MAXENERGY]);
+    std::string wanted = "seeds wants consecutive numbers A..B with " + std::to_string(bounds.lowest)
+                         + " <= A <= B <= " + std::to_string(bounds.highest) + ", such as range(1, 33)";
     std::vector<std::int64_t> numbers;
     if (py::isinstance<py::int_>(seeds))
-        numbers.push_back(numberArgument(seeds, 0, 32767, wanted));
+        numbers.push_back(numberArgument(seeds, bounds.lowest, bounds.highest, wanted));
     else
         for (py::handle seed : seeds)
-            numbers.push_back(numberArgument(seed, 0, 32767, wanted));
+            numbers.push_back(numberArgument(seed, bounds.lowest, bounds.highest, wanted));
     bool consecutive = !numbers.empty();
     for (std::size_t i = 1; consecutive && i < numbers.size(); ++i)
         consecutive = numbers[i] == numbers[i - 1] + 1;
@@ -115,9 +97,10 @@ void takeSeeds(const py::object& seeds, SweepPlan& plan)
 // The sweep runs on a thread of its own while this one waits without the
 // interpreter lock, looking now and then for Ctrl-C: a stopped sweep ends its
 // runs at their next turn, as the lab's does.
-int runSweepInterruptibly(const SweepPlan& plan, std::string& firstLine)
+int runSweepInterruptibly(const SweepPlan& plan, std::string& firstLine, std::string& table)
 {
     SweepControl control;
+    control.tableRows = [&table](const std::string& rows) { table += rows; };
     // the sweep's thread says what went wrong here, not on the interpreter's
     // standard error; the first line becomes the exception's message
     std::mutex said;
@@ -160,7 +143,7 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
         raiseValueError("every wants a number from 1 to 2147483647");
     plan.turns = static_cast<std::int32_t>(turns);
     plan.every = static_cast<std::int32_t>(every);
-    plan.jobs = static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 1024u));
+    plan.jobs = defaultJobCount();
     if (!jobs.is_none())
         plan.jobs = static_cast<int>(numberArgument(jobs, 1, 1024, "jobs wants a number from 1 to 1024, or None for every core"));
     std::vector<std::string> stems;
@@ -168,33 +151,19 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
     if (!error.empty())
         raiseValueError(error);
 
-    // the lab writes its files into a folder of its own, and table.csv is
-    // read back from there: the frame is that file, to the digit
-    py::module_ tempfile = py::module_::import("tempfile");
-    py::module_ shutil = py::module_::import("shutil");
-    std::string folder = py::str(tempfile.attr("mkdtemp")(py::arg("prefix") = "genota-sweep-"));
-    plan.outDir = folder + "/runs";
-    try {
-        writeSettingsFiles(settings, folder);
-        plan.files = settings.paths;
-        std::string firstLine;
-        int status = runSweepInterruptibly(plan, firstLine);
-        if (status != EXIT_OK)
-            raiseOsError(0, firstLine.empty() ? "the sweep could not write its files in " + plan.outDir : firstLine,
-                         plan.outDir);
-        py::object table = pandas.attr("read_csv")(plan.outDir + "/table.csv");
-        // a written file is known by its name, not by where it was written
-        py::dict names;
-        for (std::size_t index : settings.written)
-            names[py::str(settings.paths[index])] = settings.names[index];
-        if (!settings.written.empty())
-            table["file"] = table["file"].attr("replace")(names);
-        shutil.attr("rmtree")(folder, py::arg("ignore_errors") = true);
-        return table;
-    } catch (...) {
-        shutil.attr("rmtree")(folder, py::arg("ignore_errors") = true);
-        throw;
-    }
+    // the rows come as the lab's table.csv would hold them, and the frame is
+    // read from that text, so that it is that file, to the digit
+    plan.files = settings.names;
+    plan.tables = std::move(settings.tables);
+    plan.writesFiles = false;
+    std::string table = std::string(TABLE_HEADER) + "\n";
+    std::string firstLine;
+    int status = runSweepInterruptibly(plan, firstLine, table);
+    if (status != EXIT_OK)
+        raiseOsError(0, firstLine.empty() ? "the sweep did not finish" : firstLine, "");
+    py::bytes bytes(table);
+    std::string().swap(table);
+    return pandas.attr("read_csv")(py::module_::import("io").attr("BytesIO")(bytes));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "lab/experiment.h"
 #include "lab/png_page.h"
+#include "lab/state_files.h"
+#include "lab/summary_table.h"
 #include "lab_process.h"
 #include "support/allocation_counter.h"
 #include "screen/display_surface.h"
@@ -127,6 +130,112 @@ TEST(RunExperiment, AllocatesNothingMoreForMoreTurns)
     ASSERT_EQ(shortResult.end, RunEnd::finished) << shortResult.error;
     ASSERT_EQ(longResult.last.generation, 400) << "the garden died out; pick a longer-lived file";
     EXPECT_EQ(shortRun, longRun);
+}
+
+TEST(RunExperiment, ItsTableRowsAllocateNothingMoreForMoreTurns)
+{
+    auto world = std::make_unique<World>();
+    std::filesystem::path out = freshFolder("out");
+    std::string block;
+    auto count = [&](std::int32_t turns) {
+        RunRequest request = gardenRun(out, turns);
+        request.every = 1;
+        request.tableBlock = &block;
+        long before = allocationsSoFar();
+        RunResult result = runExperiment(*world, request);
+        return allocationsSoFar() - before;
+    };
+    long shortRun = count(20);
+    long longRun = count(2000);
+    EXPECT_EQ(shortRun, longRun);
+    EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 2001);
+}
+
+// The rows of table.csv that a run writes as it goes are its CSV's rows
+// behind its file and seed, whichever way it runs: from a file whose name
+// is quoted, to an early extinction, or on from a state with the state's rows
+// as --continue goes on.
+TEST(RunExperiment, ItsTableRowsAreItsCsvRowsBehindItsFileAndSeed)
+{
+    auto world = std::make_unique<World>();
+    std::filesystem::path out = freshFolder("out");
+    writeBytes(out / "starve.gnt", "noofbugs: 1\r\nininumber: 1\r\nprobact: 1\r\ninitialenergy: 5\r\n");
+    writeBytes(out / "gar,\"den.gnt", readBytes(EXAMPLES_DIR "/garden.gnt"));
+    RunRequest checkpointed = gardenRun(out, 100);
+    checkpointed.outputStem = "checkpointed";
+    checkpointed.checkpointEvery = 50;
+    ASSERT_EQ(runExperiment(*world, checkpointed).end, RunEnd::finished);
+
+    RunRequest quoted = gardenRun(out, 60);
+    quoted.settingsPath = (out / "gar,\"den.gnt").string();
+    quoted.outputStem = "quoted";
+    quoted.replaceSeed = true;
+    quoted.seed = 9;
+    RunRequest starving = gardenRun(out, 1000);
+    starving.settingsPath = (out / "starve.gnt").string();
+    starving.outputStem = "starve";
+    starving.every = 3;
+    RunRequest continued = gardenRun(out, 100);
+    continued.outputStem = "continued";
+    continued.statePath = (out / "checkpointed-g50.state").string();
+    continued.stateHistory = true;
+    for (RunRequest request : {quoted, starving, continued}) {
+        std::string block;
+        request.tableBlock = &block;
+        RunResult result = runExperiment(*world, request);
+        ASSERT_EQ(result.end, RunEnd::finished) << request.outputStem << ": " << result.error;
+        EXPECT_EQ(block, tableBlock(result.file, result.seed, readBytes(out / (request.outputStem + ".csv"))))
+            << request.outputStem;
+    }
+}
+
+// A sweep reads a settings file or a state once and hands the run what it
+// read; the run takes that, not the file, and with writesFiles false it
+// leaves no file anywhere and gives its rows back.
+TEST(RunExperiment, RunsFromTheSettingsOrStateItIsHandedAndCanWriteNothing)
+{
+    auto world = std::make_unique<World>();
+    std::filesystem::path out = freshFolder("out");
+    RunRequest fromFile = gardenRun(out, 100);
+    fromFile.keepRows = true;
+    fromFile.checkpointEvery = 50;
+    RunResult reference = runExperiment(*world, fromFile);
+    ASSERT_EQ(reference.end, RunEnd::finished) << reference.error;
+
+    RunRequest handed = gardenRun(out / "unmade", 100);
+    handed.settingsPath = "nowhere/garden.gnt";
+    handed.settingsGiven = true;
+    ASSERT_EQ(loadSettingsFile(EXAMPLES_DIR "/garden.gnt", handed.settings.data()), "");
+    handed.writesFiles = false;
+    handed.keepRows = true;
+    handed.checkpointEvery = 50;
+    handed.pngEvery = 10;
+    handed.plot = true;
+    std::string block;
+    handed.tableBlock = &block;
+    RunResult fromTable = runExperiment(*world, handed);
+    ASSERT_EQ(fromTable.end, RunEnd::finished) << fromTable.error;
+    EXPECT_EQ(fromTable.file, "nowhere/garden.gnt");
+    EXPECT_EQ(csvText(fromTable.rows), csvText(reference.rows));
+    EXPECT_EQ(block, tableBlock("nowhere/garden.gnt", fromTable.seed, csvText(reference.rows)));
+    EXPECT_FALSE(std::filesystem::exists(out / "unmade"));
+
+    RunRequest resume = gardenRun(out, 30);
+    resume.outputStem = "resumed";
+    resume.keepRows = true;
+    resume.statePath = (out / "garden-g50.state").string();
+    resume.turnsAfterState = true;
+    RunResult fromStateFile = runExperiment(*world, resume);
+    ASSERT_EQ(fromStateFile.end, RunEnd::finished) << fromStateFile.error;
+    auto decoded = std::make_shared<RunRecord>();
+    ASSERT_EQ(readRunStateFile(resume.statePath, *decoded->world, decoded->record), "");
+    std::filesystem::remove(resume.statePath);
+    resume.decodedState = decoded;
+    resume.outputStem = "resumed-again";
+    RunResult fromDecoded = runExperiment(*world, resume);
+    ASSERT_EQ(fromDecoded.end, RunEnd::finished) << fromDecoded.error;
+    EXPECT_EQ(csvText(fromDecoded.rows), csvText(fromStateFile.rows));
+    EXPECT_EQ(fromDecoded.file, fromStateFile.file);
 }
 
 TEST(RunExperiment, StopsAtExtinctionWithEmptyMeans)

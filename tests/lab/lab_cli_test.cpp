@@ -1,5 +1,13 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,6 +134,128 @@ TEST(LabRun, TakesAByteOrderMarkAndWarnsOnceOfSettingsThatAreNone)
         std::vector<std::string> reference = csvsOf(c.runsAs, work / ("reference-" + stem));
         EXPECT_EQ(readBytes(work / "out" / (stem + "-s1.csv")), reference[0]) << c.name;
         EXPECT_EQ(readBytes(work / "out" / (stem + "-s2.csv")), reference[1]) << c.name;
+    }
+}
+
+// Each file is read once for its runs and its warnings: the warnings of every
+// file that is taken come first, in file order and once whatever the seeds,
+// then the one refusal, and nothing runs.
+TEST(LabRun, WarnsOfEveryFileTakenBeforeRefusingAnother)
+{
+    fs::path work = freshFolder("work");
+    writeBytes(work / "many.gnt", "noofbugs: many\r\n");
+    writeBytes(work / "unknown.gnt", "bugcount: 3\r\n");
+    writeBytes(work / "words.gnt", "noofbugs: 12 bugs\r\n");
+    fs::create_directory(work / "twin");
+    writeBytes(work / "twin/many.gnt", "noofbugs: 5\r\n");
+    std::string dir = work.string();
+    std::string many = "genota-lab: " + dir + "/many.gnt: noofbugs: \"many\" is not a number, read as 0";
+    std::string words = "genota-lab: " + dir + "/words.gnt: noofbugs: \"12 bugs\" is not a number, read as 12";
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"many.gnt", "unknown.gnt", "words.gnt"},
+         {many, words, "genota-lab: " + dir + "/unknown.gnt: unknown key \"bugcount\""}},
+        {{"many.gnt", "words.gnt", "twin/many.gnt"},
+         {many, words, "genota-lab: two settings files share the name many; their outputs would collide"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"run"};
+        for (const std::string& file : c.files)
+            arguments.push_back((work / file).string());
+        for (const char* option : {"--seeds", "1-3", "--turns", "10", "--out"})
+            arguments.push_back(option);
+        arguments.push_back((work / "out").string());
+        LabExit exit = runLab(arguments);
+        EXPECT_EQ(exit.status, 2);
+        EXPECT_EQ(textLines(exit.errors), c.lines);
+        EXPECT_FALSE(fs::exists(work / "out"));
+    }
+}
+
+// A named pipe that gives the same bytes to every reader that opens it, and
+// counts them: what a program reads twice is seen opened twice.
+class CountedPipe {
+public:
+    CountedPipe(const fs::path& path, std::string bytes) : path_(path), bytes_(std::move(bytes))
+    {
+        previous_ = ::signal(SIGPIPE, SIG_IGN); // a reader that stops early is no failure here
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        writer_ = std::thread([this] {
+            for (;;) {
+                int fd = ::open(path_.c_str(), O_WRONLY); // waits for a reader
+                if (fd < 0 || stopping_.load()) {
+                    if (fd >= 0)
+                        ::close(fd);
+                    return;
+                }
+                ++opened_;
+                for (std::size_t at = 0; at < bytes_.size();) {
+                    ssize_t wrote = ::write(fd, bytes_.data() + at, bytes_.size() - at);
+                    if (wrote <= 0)
+                        break;
+                    at += static_cast<std::size_t>(wrote);
+                }
+                ::close(fd);
+                // until the reader closes its end, an open would hand it the
+                // bytes again as if they went on
+                for (;;) {
+                    int probe = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                    if (probe < 0)
+                        break;
+                    ::close(probe);
+                    if (stopping_.load())
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        });
+    }
+    ~CountedPipe()
+    {
+        stopping_.store(true);
+        // a reader of our own lets the writer's open return
+        int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        writer_.join();
+        if (fd >= 0)
+            ::close(fd);
+        ::signal(SIGPIPE, previous_);
+    }
+    int opened() const { return opened_.load(); }
+
+private:
+    fs::path path_;
+    std::string bytes_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> opened_{0};
+    std::thread writer_;
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// A settings file is read once for every run of it and its warnings, and a
+// state once for its run's name and the run itself.
+TEST(LabRun, ReadsEachSettingsFileAndStateOnce)
+{
+    fs::path work = freshFolder("work");
+    LabExit checkpoint = runLab({"run", GARDEN_FILE, "--turns", "40", "--checkpoint-every", "40", "--out",
+                                 (work / "first").string()});
+    ASSERT_EQ(checkpoint.status, 0) << checkpoint.errors;
+    std::string settings = readBytes(GARDEN_FILE) + "noofbugs: 20 bugs\r\n";
+    {
+        CountedPipe pipe(work / "garden.gnt", settings);
+        LabExit exit = runLab({"run", (work / "garden.gnt").string(), "--seeds", "1-3", "--turns", "20", "--out",
+                               (work / "runs").string()});
+        EXPECT_EQ(exit.status, 0) << exit.errors;
+        EXPECT_EQ(textLines(exit.errors).size(), 1u) << exit.errors;
+        EXPECT_EQ(pipe.opened(), 1);
+    }
+    {
+        CountedPipe pipe(work / "garden-g40.state", readBytes(work / "first/garden-g40.state"));
+        LabExit exit = runLab({"resume", (work / "garden-g40.state").string(), "--turns", "20", "--out",
+                               (work / "resumed").string()});
+        EXPECT_EQ(exit.status, 0) << exit.errors;
+        EXPECT_EQ(pipe.opened(), 1);
     }
 }
 

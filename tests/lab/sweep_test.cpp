@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lab/summary_table.h"
+#include "lab/sweep.h"
 #include "lab_process.h"
 
 namespace fs = std::filesystem;
@@ -298,5 +301,75 @@ TEST(Merge, RecordsItsOwnPlotNotTheShards)
         else
             other.push_back("--plot");
         EXPECT_EQ(runLab(other).status, 2) << name;
+    }
+}
+
+// A sweep that writes no file hands over the rows table.csv would hold, in its
+// order whatever the jobs, from settings it was handed under the files' names:
+// the files themselves are gone by then, and no folder is made.
+TEST(Sweep, WithoutFilesHandsBackTheRowsOfItsTableFromTheSettingsItIsHanded)
+{
+    fs::path work = freshFolder("work");
+    std::vector<std::string> files = {(work / "default.gnt").string(), (work / "gar,den.gnt").string()};
+    writeBytes(files[0], readBytes(DEFAULT_FILE));
+    writeBytes(files[1], readBytes(GARDEN_FILE));
+    LabExit lab = runLab({"run", files[0], files[1], "--seeds", "3-6", "--turns", "250", "--every", "5", "--out",
+                          (work / "lab").string()});
+    ASSERT_EQ(lab.status, 0) << lab.errors;
+
+    SweepPlan plan;
+    plan.files = files;
+    for (const std::string& file : files) {
+        std::array<std::int16_t, SETTING_SLOTS> table{};
+        ASSERT_EQ(loadSettingsFile(file, table.data()), "");
+        plan.tables.push_back(table);
+        fs::remove(file);
+    }
+    plan.seedsGiven = true;
+    plan.firstSeed = 3;
+    plan.lastSeed = 6;
+    plan.turns = 250;
+    plan.every = 5;
+    plan.jobs = 3;
+    plan.outDir = (work / "unmade").string();
+    plan.writesFiles = false;
+    SweepControl control;
+    std::vector<std::string> said;
+    control.report = [&said](const std::string& line) { said.push_back(line); };
+    std::string table = std::string(TABLE_HEADER) + "\n";
+    control.tableRows = [&table](const std::string& rows) { table += rows; };
+    EXPECT_EQ(runSweep(plan, control), EXIT_OK);
+    EXPECT_EQ(said, std::vector<std::string>{});
+    EXPECT_TRUE(table == readBytes(work / "lab/table.csv"));
+    EXPECT_FALSE(fs::exists(work / "unmade"));
+}
+
+// A summary row is the same from a run's last row as from its CSV read back
+// (a run --continue keeps), but for the seconds: a limit, an extinction, a
+// file name CSV quotes.
+TEST(SummaryTable, ARunsLastRowAndItsCsvGiveTheSameSummaryRow)
+{
+    const RunRow living{2500, 3, {1, -2, 3, 0, 7, -9}, 10, 4321};
+    const RunRow extinct{77, 0, {}, 0, 5};
+    struct Case {
+        std::string file;
+        RunRow last;
+        std::string expected;
+    } cases[] = {
+        {"examples/garden.gnt", living,
+         "examples/garden.gnt,4,2500,limit,3,0.3333,-0.6667,1.0000,0.0000,2.3333,-3.0000,3.3333,4321,1.250"},
+        {"starve.gnt", extinct, "starve.gnt,4,77,extinct,0,,,,,,,,5,1.250"},
+        {"a,\"b\".gnt garden=0", living,
+         "\"a,\"\"b\"\".gnt garden=0\",4,2500,limit,3,0.3333,-0.6667,1.0000,0.0000,2.3333,-3.0000,3.3333,4321,1.250"},
+    };
+    for (const Case& c : cases) {
+        RunResult result;
+        result.seed = 4;
+        result.last = c.last;
+        result.seconds = 1.25;
+        EXPECT_EQ(summaryEntry(c.file, result).line, c.expected);
+        SummaryEntry fromCsv;
+        ASSERT_TRUE(summaryEntryFromCsv(c.file, 4, csvText({RunRow{}, c.last}), fromCsv)) << c.file;
+        EXPECT_EQ(fromCsv.line, c.expected.substr(0, c.expected.size() - 5) + "0.000");
     }
 }

@@ -128,3 +128,17 @@ def test_ctrl_c_stops_a_sweep_and_leaves_no_files(tmp_path, monkeypatch):
         interrupt.cancel()
         signal.signal(signal.SIGINT, previous)
     assert list(tmp_path.iterdir()) == []
+
+
+def test_a_sweep_makes_no_folder_and_writes_no_file(tmp_path, monkeypatch):
+    def refused(*args, **kwargs):
+        raise AssertionError("the sweep made a temporary folder or file")
+
+    for name in ("mkdtemp", "mkstemp", "TemporaryDirectory", "NamedTemporaryFile"):
+        monkeypatch.setattr(tempfile, name, refused)
+    monkeypatch.setattr(tempfile, "tempdir", str(tmp_path))
+    monkeypatch.chdir(tmp_path)
+    frame = genota.sweep([EXAMPLES / "garden.gnt", b"noofbugs: 30\r\n", {"garden": 1}], [1, 2], 50, every=25, jobs=2)
+    assert list(frame["file"].unique()) == [str(EXAMPLES / "garden.gnt"), "python-1", "python-2"]
+    assert len(frame) == 3 * 2 * 3
+    assert list(tmp_path.iterdir()) == []
