@@ -14,21 +14,13 @@
 #include <vector>
 
 #include "lab_process.h"
+#include "support/state_checksum.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string GARDEN_FILE = EXAMPLES_DIR "/garden.gnt";
-
-std::string withChecksum(std::string bytes)
-{
-    bytes.resize(bytes.size() - 4);
-    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<char>((crc >> shift) & 0xFF));
-    return bytes;
-}
 
 // The state with one header line put in place of another, its checksum made good.
 std::string withLine(const std::string& state, const std::string& from, const std::string& to)

@@ -14,6 +14,7 @@
 #include "world/measure.h"
 #include "world/run.h"
 #include "world/world.h"
+#include "support/state_checksum.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ struct StateTest : ::testing::Test {
 
     std::string encoded() const { return encodeState(*world, state); }
 };
-
-// The CRC of everything before the last four bytes, stored behind it.
-std::string withChecksum(std::string bytes)
-{
-    bytes.resize(bytes.size() - 4);
-    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<char>((crc >> shift) & 0xFF));
-    return bytes;
-}
 
 std::string replaced(std::string bytes, const std::string& from, const std::string& to)
 {
