@@ -14,10 +14,11 @@
 
 // A run is a world with what a run keeps beside it: its name and settings
 // file, the settings table it started from, a branch's changes, the CSV rows
-// kept every so many turns, and what its last refused call said. The lab,
-// genota9, the page and Python start, load, step, branch, copy and save runs
-// through these functions alone, so that each rule of a run lives here once
-// and a saved state is the same file whichever edition wrote it.
+// kept every so many turns, and what its last refused call said. The page
+// and Python hold a run each and start, load, step, branch, copy and save it
+// through these functions alone, and the lab takes its branches and its rows'
+// cadence from here, so that each rule of a run lives here once and a saved
+// state is the same file whichever edition wrote it.
 struct RunRecord {
     // on the heap: about 870 KB, and views of its pages must stay where they point
     std::unique_ptr<World> world = std::make_unique<World>();
@@ -48,7 +49,9 @@ void startRun(RunRecord& run, const std::string& name, const std::string& file, 
               std::int32_t every);
 
 // Goes on from a state file's bytes; false, with the reason in run.error and
-// the run as it was, when they are not a world. Rows as takeLoadedRows keeps them.
+// the run as it was, when they are not a world or their texts cannot name a
+// run's files. Rows as takeLoadedRows keeps them. The world is replaced
+// whole, so a run is loaded before anything looks into its world.
 bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every);
 
 // The rows of a run just read from a state, kept every `every` turns: the
