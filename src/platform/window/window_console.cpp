@@ -70,6 +70,7 @@ private:
     Clock::time_point blinkStart_;
     bool dirty_ = true;          // text or the window changed since the last frame
     bool shownCursorOn_ = false; // the cursor state the last frame showed
+    bool turnLooked_ = false;    // a turn's present looked at the clock and the events for its poll
     bool fullScreen_ = false;
     bool fullScreenByHand_ = false; // covering the display ourselves, no manager asked
     SDL_Rect windowedPlace_{};      // where the window was before that
@@ -135,20 +136,30 @@ void WindowConsole::displayModeChanged()
 
 bool WindowConsole::keyReady()
 {
+    if (turnLooked_) {
+        turnLooked_ = false;
+        return !keyQueueEmpty(keys_);
+    }
     Clock::time_point now = Clock::now();
     if (now >= nextPump_)
         pump(now);
     return !keyQueueEmpty(keys_);
 }
 
-// A frame also pumps the events, so the poll after a turn's frame need not.
+// A turn's present and poll come together and are only a look at the clock
+// apart, which costs about a fast turn: the present pumps the events for the
+// poll when they are due, as a frame always does.
 bool WindowConsole::present(Present when)
 {
     Clock::time_point now = Clock::now();
-    if (when == Present::WHEN_DUE && now < nextPresent_)
-        return false;
-    showFrame(now);
-    return true;
+    turnLooked_ = when == Present::WHEN_DUE;
+    if (when == Present::NOW || now >= nextPresent_) {
+        showFrame(now);
+        return true;
+    }
+    if (now >= nextPump_)
+        pump(now);
+    return false;
 }
 
 int WindowConsole::readKey(bool echoKey)
