@@ -42,8 +42,9 @@ RunOutcome runUntilEnd(World& world, Console& console, TurnPace& pace)
         runTurn(world);
         countTurn(pace);
         KeyTaken taken = KeyTaken::NONE;
-        // shown and polled once a turn at any pace; a wait tells of the key
-        // that comes during it, and shows nothing new
+        // presented and polled once a turn at any pace; a slowed run's wait
+        // tells of the key that comes during it, and presents the turn again
+        // for as long as the console puts it off
         bool shown = console.present(Present::WHEN_DUE);
         bool keyReady = console.keyReady();
         for (;;) {
