@@ -6,6 +6,7 @@
 #include "config/prompts.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
+#include "driver/keyboard.h"
 #include "driver/session.h"
 #include "platform/console.h"
 #include "world/working_values.h"
@@ -74,7 +75,7 @@ std::int16_t askValue(Session& session, std::int16_t lowest, std::int16_t highes
 
 bool askYesNo(Console& console)
 {
-    int key = console.readKey(true);
+    int key = awaitKey(console, true);
     if (key == END_OF_INPUT)
         endProgram(0);
     return key == 'y';

@@ -7,12 +7,19 @@
 #include "world/run.h"
 #include "world/world.h"
 
+int awaitKey(Console& console, bool echo)
+{
+    if (!console.keyReady())
+        console.present(Present::NOW);
+    return console.readKey(echo);
+}
+
 // Waits for one exact key, dropping every other; the program ends when the
 // input does, since nothing could ever close the page then.
 static void waitForKey(Console& console, int wanted)
 {
     for (;;) {
-        int key = console.readKey(false);
+        int key = awaitKey(console, false);
         if (key == END_OF_INPUT)
             endProgram(0);
         if (key == wanted)

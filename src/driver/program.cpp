@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/dialogue.h"
+#include "driver/keyboard.h"
 #include "driver/session.h"
 #include "config/settings.h"
 #include "config/settings_file.h"
@@ -114,7 +115,7 @@ void endOfRun(Session& session, World& world, RunOutcome outcome, const std::str
     if (!failedSave.empty())
         print(console, "Could not save <%s>\n", printableText(failedSave).text);
     print(console, "\nPRESS ANY KEY TO RESTART");
-    if (console.readKey(false) == END_OF_INPUT)
+    if (awaitKey(console, false) == END_OF_INPUT)
         endProgram(0);
 }
 

@@ -13,6 +13,9 @@ namespace {
 // The longest single wait for the next turn: a key's turn or a window's
 // events are never kept longer than this.
 constexpr long long WAIT_SLICE_NS = 10'000'000;
+// While the console puts the turn's page off, it is asked again this often:
+// a window looks at its events about as often.
+constexpr long long PUT_OFF_SLICE_NS = 4'000'000;
 constexpr long long NS_PER_MS = 1'000'000;
 
 enum class KeyTaken { NONE, TAKEN, ABORT };
@@ -39,7 +42,10 @@ RunOutcome runUntilEnd(World& world, Console& console, TurnPace& pace)
         runTurn(world);
         countTurn(pace);
         KeyTaken taken = KeyTaken::NONE;
-        // polled once a turn at any pace; a wait tells of the key that comes during it
+        // presented and polled once a turn at any pace; a slowed run's wait
+        // tells of the key that comes during it, and presents the turn again
+        // for as long as the console puts it off
+        bool shown = console.present(Present::WHEN_DUE);
         bool keyReady = console.keyReady();
         for (;;) {
             if (taken == KeyTaken::NONE && keyReady)
@@ -50,8 +56,10 @@ RunOutcome runUntilEnd(World& world, Console& console, TurnPace& pace)
             long long wait = pace.turnsPerSecond == 0 ? 0 : waitBeforeNextTurn(pace, console.clockNanoseconds());
             if (wait == 0)
                 break;
+            if (!shown)
+                shown = console.present(Present::WHEN_DUE);
             // whole milliseconds, rounded up: a wait cut short would only come round again
-            long long slice = std::min(wait, WAIT_SLICE_NS);
+            long long slice = std::min(wait, shown ? WAIT_SLICE_NS : PUT_OFF_SLICE_NS);
             keyReady = console.idle(static_cast<int>((slice + NS_PER_MS - 1) / NS_PER_MS), taken == KeyTaken::NONE);
         }
     }

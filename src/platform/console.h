@@ -6,6 +6,12 @@
 // A single-key read at the end of the input.
 constexpr int END_OF_INPUT = -1;
 
+// How soon Console::present shows the visible page.
+enum class Present {
+    WHEN_DUE, // a run's turn: as often as the front end finds worth it
+    NOW,      // the program waits for the user, who must see what it drew
+};
+
 // The text console and the keyboard of the machine the program runs on: a
 // terminal, a window, a script in the tests, or nothing at all in the lab.
 //
@@ -27,12 +33,19 @@ struct Console {
     virtual bool readWord(std::string& word) = 0;
 
     // One key, 0..255, waiting for it; END_OF_INPUT when the input has ended.
-    // Before waiting, the visible page is brought up to date on screen.
     virtual int readKey(bool echo) = 0;
 
-    // True when a key can be read without waiting. Polled once per turn, so it
-    // is where a front end presents the visible page now and then.
+    // True when a key can be read without waiting.
     virtual bool keyReady() = 0;
+
+    // Brings the screen up to date with the visible page. Key reads and waits
+    // leave the page as it was last presented (though a window or terminal
+    // redraws that after its own disturbances), so the program calls this
+    // wherever it wants its drawing seen: once a turn, and before it waits
+    // for a key. False when the front end put the page off for now: a slowed
+    // run asks again while it waits, until the page is shown. A console
+    // without a screen has nothing to show.
+    virtual bool present(Present) { return true; }
 
     // Writes pending output and drops the typed-ahead line input.
     virtual void flush() = 0;

@@ -29,7 +29,13 @@ struct ClockedConsole : ScriptedConsole {
     long long stallAtNs = -1;                      // the program stops here for stallNs
     long long stallNs = 0;
 
-    long polls = 0;
+    long long presentIntervalNs = 0; // a turn's page is put off until this long after the last shown
+    long polls = 0; // with the field shown: the turns' own
+    long presentsWhenDue = 0;
+    int presentsNow = 0;
+    long pagesShown = 0;
+    long long latestShowNs = -1;
+    long long longestBetweenShowsNs = 0;
     int longestIdleMs = 0;
     int idles = 0;
     int idlesForAKeyAlreadyThere = 0; // a real console returns from these at once
@@ -40,9 +46,26 @@ struct ClockedConsole : ScriptedConsole {
         return nowNs;
     }
 
+    bool present(Present when) override
+    {
+        chargeTurns();
+        if (when == Present::NOW)
+            ++presentsNow;
+        else
+            ++presentsWhenDue;
+        if (when == Present::WHEN_DUE && latestShowNs >= 0 && nowNs < latestShowNs + presentIntervalNs)
+            return false;
+        if (latestShowNs >= 0)
+            longestBetweenShowsNs = std::max(longestBetweenShowsNs, nowNs - latestShowNs);
+        latestShowNs = nowNs;
+        ++pagesShown;
+        return true;
+    }
+
     bool keyReady() override
     {
-        ++polls;
+        if (world->surface.visiblePage == 0)
+            ++polls;
         chargeTurns();
         arrive();
         return ScriptedConsole::keyReady();
@@ -105,6 +128,7 @@ struct PacedRun {
     long long turnCostNs = 0;
     long long stallAtNs = -1;
     long long stallNs = 0;
+    int pagesShown = 0; // pages whose key was not typed yet when they opened
 };
 
 const PacedRun PACED_RUNS[] = {
@@ -123,8 +147,10 @@ const PacedRun PACED_RUNS[] = {
     {"TypedAheadOneKeyATurn", 10, {{0, 't'}, {0, 'c'}, {0, 'c'}, {0, 'A'}}, 4},
     {"TypedAheadAtFullSpeed", 0, {{0, 't'}, {0, 'c'}, {0, 'c'}, {0, 'A'}}, 4},
     // 10 turns by 1 s; the help page holds the run to 1.2 s; 8 more by 2 s
-    {"HelpPageRestartsTheCount", 10, {{SECOND, 'h'}, {1200 * MS, ' '}, {2 * SECOND, 'A'}}, 18},
-    {"HidePageRestartsTheCount", 10, {{SECOND, 'b'}, {1200 * MS, 'b'}, {2 * SECOND, 'A'}}, 18},
+    {"HelpPageRestartsTheCount", 10, {{SECOND, 'h'}, {1200 * MS, ' '}, {2 * SECOND, 'A'}}, 18, 0, -1, 0, 1},
+    {"HidePageRestartsTheCount", 10, {{SECOND, 'b'}, {1200 * MS, 'b'}, {2 * SECOND, 'A'}}, 18, 0, -1, 0, 1},
+    // a page closed by a key typed ahead is not shown at all
+    {"TypedAheadPageIsNotShown", 0, {{0, 'h'}, {0, ' '}, {0, 'A'}}, 2},
     // stopped from 1 s to 6 s: 10 turns, then 10 more in the second after
     {"AStopIsNotRushedThrough", 10, {{7 * SECOND, 'A'}}, 20, 0, SECOND, 5 * SECOND},
     // a short hold is made up
@@ -156,15 +182,62 @@ TEST_P(PacedRunTest, TakesItsTurnsOnTime)
     // for the next turn without making the console spin
     EXPECT_LE(console.longestIdleMs, 10);
     EXPECT_EQ(console.idlesForAKeyAlreadyThere, 0);
-    // the key poll is once a turn, slowed or not: a window presents its page
-    // from there, and must not do so at every wait
+    // each turn is presented and polled once, slowed or not, and the waits
+    // between turns present nothing; a page is presented when it must wait
+    // for its key
+    EXPECT_EQ(console.presentsWhenDue, run.generations);
     EXPECT_EQ(console.polls, run.generations);
+    EXPECT_EQ(console.presentsNow, run.pagesShown);
     if (run.turnsPerSecond == 0) {
         EXPECT_EQ(console.idles, 0);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PacedRunTest, ::testing::ValuesIn(PACED_RUNS),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A console that shows a page only so long after the last one, as the
+// terminal and the window do: a slowed run asks again during its waits, so
+// that the page shows at the console's pace rather than at the next turn
+// that finds it due.
+struct PutOffPage {
+    const char* name;
+    long turnsPerSecond;
+    long long presentIntervalNs;
+    long long longestBetweenShowsNs; // each turn's own present alone: about 2 turns
+};
+
+const PutOffPage PUT_OFF_PAGES[] = {
+    {"TerminalAtFifteenTurns", 15, 100 * MS, 105 * MS},
+    {"WindowAtSeventyTurns", 70, 16'700'000, 22 * MS},
+    {"ShownAtEveryTurn", 5, 100 * MS, 200 * MS},
+};
+
+struct PutOffPageTest : ::testing::TestWithParam<PutOffPage> {};
+
+TEST_P(PutOffPageTest, IsShownDuringTheWaitOnceDue)
+{
+    const PutOffPage& page = GetParam();
+    auto world = std::make_unique<World>();
+    std::int16_t settings[SETTING_SLOTS];
+    resetSettingsTable(settings);
+    startWorld(*world, settings);
+    ClockedConsole console;
+    console.world = world.get();
+    console.arrivals = {{2 * SECOND, 'A'}};
+    console.presentIntervalNs = page.presentIntervalNs;
+    TurnPace pace;
+    pace.turnsPerSecond = page.turnsPerSecond;
+
+    EXPECT_EQ(runUntilEnd(*world, console, pace), RunOutcome::ABORT);
+    EXPECT_LE(console.longestBetweenShowsNs, page.longestBetweenShowsNs);
+    EXPECT_GE(console.longestBetweenShowsNs, page.presentIntervalNs);
+    // a turn is shown once at most, however long its wait
+    EXPECT_LE(console.pagesShown, world->generation);
+    EXPECT_LE(console.longestIdleMs, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PutOffPageTest, ::testing::ValuesIn(PUT_OFF_PAGES),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The pace does not change the run: the same world, turn for turn.

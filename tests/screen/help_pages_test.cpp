@@ -14,15 +14,32 @@
 
 namespace {
 
-// Keys queued for the pages; each wait checks what was on screen then.
+// Keys for the pages: some typed ahead, the rest each typed only once the
+// program waits for a key. Each read checks what was on screen then.
 struct KeyScript : NullConsole {
     explicit KeyScript(const DisplaySurface& shown) : surface(shown) {}
     const DisplaySurface& surface;
     std::deque<int> keys;
+    std::deque<int> typedLater;
+    int shownPage = 0; // the page last presented, the one the user sees
+    int presents = 0;
     int visibleWhileWaiting = -1;
+    int shownWhileWaiting = -1;
+    bool keyReady() override { return !keys.empty(); }
+    bool present(Present) override
+    {
+        shownPage = surface.visiblePage;
+        ++presents;
+        return true;
+    }
     int readKey(bool) override
     {
         visibleWhileWaiting = surface.visiblePage;
+        if (keys.empty() && !typedLater.empty()) {
+            shownWhileWaiting = shownPage;
+            keys.push_back(typedLater.front());
+            typedLater.pop_front();
+        }
         if (keys.empty())
             return END_OF_INPUT;
         int key = keys.front();
@@ -84,6 +101,41 @@ TEST_F(HelpPagesTest, HidePageClosesOnlyOnLowercaseB)
     EXPECT_EQ(pixelAt(surface, 10, 10), 0) << "page 1 was cleared";
     setDrawPage(surface, 0);
     EXPECT_EQ(pixelAt(surface, 10, 10), 15);
+}
+
+// The user sees a page while it waits for its key, and a page closed by a key
+// typed ahead does not flash past.
+struct PageShowing {
+    int pageKey;
+    std::deque<int> typedAhead;
+    std::deque<int> typedLater;
+    int presents;
+    int shownWhileWaiting; // -1: the program never waited
+};
+
+const PageShowing PAGE_SHOWINGS[] = {
+    {'h', {}, {0x20}, 1, 1},
+    {'b', {}, {'b'}, 1, 1},
+    // a key typed ahead that the page drops shows nothing; each wait does
+    {'h', {'x'}, {'A', 0x20}, 2, 1},
+    {'h', {0x20}, {}, 0, -1},
+    {'b', {'b'}, {}, 0, -1},
+};
+
+TEST_F(HelpPagesTest, APageIsPresentedBeforeItWaitsForItsKey)
+{
+    for (const PageShowing& showing : PAGE_SHOWINGS) {
+        KeyScript keys{surface};
+        keys.keys = showing.typedAhead;
+        keys.typedLater = showing.typedLater;
+        SCOPED_TRACE(testing::Message() << "page key " << static_cast<char>(showing.pageKey) << ", "
+                                        << showing.typedAhead.size() << " typed ahead");
+        EXPECT_TRUE(handleKey(world, keys, showing.pageKey));
+        EXPECT_EQ(keys.presents, showing.presents);
+        EXPECT_EQ(keys.shownWhileWaiting, showing.shownWhileWaiting);
+        EXPECT_TRUE(keys.keys.empty() && keys.typedLater.empty());
+        EXPECT_EQ(surface.visiblePage, 0);
+    }
 }
 
 TEST_F(HelpPagesTest, EndOfInputWhileAPageWaitsEndsTheProgram)

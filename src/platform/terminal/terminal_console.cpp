@@ -75,6 +75,7 @@ struct TerminalConsole final : LineConsole {
     void write(std::string_view text) override;
     int readKey(bool echo) override;
     bool keyReady() override;
+    bool present(Present when) override;
     void displayModeChanged() override;
     long long clockNanoseconds() override;
     bool idle(int milliseconds, bool untilKey) override;
@@ -87,7 +88,6 @@ private:
     void useInputMode(InputMode mode);
     bool decodeWaitingKey(bool mayWait);
     void refreshPicture();
-    void refreshPictureIfDue();
     void fitPictureToTerminal();
 
     const DisplaySurface& surface_; // what the program draws, shown in graphics mode
@@ -217,8 +217,6 @@ bool TerminalConsole::decodeWaitingKey(bool mayWait)
 
 bool TerminalConsole::keyReady()
 {
-    if (graphicsShown_)
-        refreshPictureIfDue();
     if (queuedAt_ < queuedCount_)
         return true;
     useInputMode(InputMode::KEYS);
@@ -229,13 +227,8 @@ int TerminalConsole::readKey(bool echo)
 {
     if (queuedAt_ >= queuedCount_) {
         useInputMode(InputMode::KEYS);
-        if (!decodeWaitingKey(false)) {
-            // whatever the program drew before it waits must be on screen
-            if (graphicsShown_)
-                refreshPicture();
-            if (!decodeWaitingKey(true))
-                return END_OF_INPUT;
-        }
+        if (!decodeWaitingKey(true))
+            return END_OF_INPUT;
     }
     // the scan code of a function or cursor key is no character to show
     bool scanCode = queuedAt_ == 1;
@@ -254,10 +247,22 @@ long long TerminalConsole::clockNanoseconds()
     return monotonicNanoseconds();
 }
 
+bool TerminalConsole::present(Present when)
+{
+    if (!graphicsShown_)
+        return true; // text goes out as it is written
+    if (when == Present::WHEN_DUE && monotonicNanoseconds() < nextRefresh_)
+        return false;
+    refreshPicture();
+    return true;
+}
+
 bool TerminalConsole::idle(int milliseconds, bool untilKey)
 {
-    if (graphicsShown_)
-        refreshPictureIfDue();
+    // a slowed run may wait long between its presents: the picture that a
+    // stop or a new size spoilt is drawn again meanwhile
+    if (graphicsShown_ && terminalDisturbed())
+        refreshPicture();
     if (untilKey && !input_.ended) {
         useInputMode(InputMode::KEYS);
         if (queuedAt_ < queuedCount_ || decodeWaitingKey(false))
@@ -325,11 +330,6 @@ void TerminalConsole::refreshPicture()
     nextRefresh_ = now + wait;
 }
 
-void TerminalConsole::refreshPictureIfDue()
-{
-    if (monotonicNanoseconds() >= nextRefresh_)
-        refreshPicture();
-}
 
 } // namespace
 

@@ -173,6 +173,11 @@ bool takeTerminalResized()
     return true;
 }
 
+bool terminalDisturbed()
+{
+    return guard.resumed != 0 || guard.resized != 0;
+}
+
 void releaseTerminal()
 {
     if (!guard.guarding)

@@ -28,5 +28,9 @@ bool takeTerminalResumed();
 // True once (and then false) after the terminal changed its size.
 bool takeTerminalResized();
 
+// True while a stop or a size change is yet to be taken: what the terminal
+// shows wants drawing again.
+bool terminalDisturbed();
+
 // The original settings back, the signals as they were.
 void releaseTerminal();

@@ -41,6 +41,7 @@ struct WindowConsole final : LineConsole {
     void write(std::string_view text) override;
     int readKey(bool echo) override;
     bool keyReady() override;
+    bool present(Present when) override;
     void displayModeChanged() override;
     bool idle(int milliseconds, bool untilKey) override;
 
@@ -51,7 +52,7 @@ protected:
 private:
     void pump(Clock::time_point now);
     void handleEvent(const SDL_Event& event);
-    void present(Clock::time_point now);
+    void showFrame(Clock::time_point now);
     int waitForKey();
     void echo(char c);
     bool cursorOn(Clock::time_point now) const;
@@ -67,9 +68,9 @@ private:
     Clock::time_point nextPump_;
     Clock::time_point nextPresent_;
     Clock::time_point blinkStart_;
-    bool dirty_ = true;          // something on screen changed since the last present
-    bool shownCursorOn_ = false; // the cursor state the last present showed
-    bool idleShown_ = false;     // presented while idle since the program last took a key or polled
+    bool dirty_ = true;          // text or the window changed since the last frame
+    bool shownCursorOn_ = false; // the cursor state the last frame showed
+    bool turnLooked_ = false;    // a turn's present looked at the clock and the events for its poll
     bool fullScreen_ = false;
     bool fullScreenByHand_ = false; // covering the display ourselves, no manager asked
     SDL_Rect windowedPlace_{};      // where the window was before that
@@ -115,13 +116,13 @@ void WindowConsole::write(std::string_view text)
     blinkStart_ = Clock::now();
     // output shows at once, but a burst of writes costs one present per frame
     if (!surface_.graphics && blinkStart_ >= nextPresent_)
-        present(blinkStart_);
+        showFrame(blinkStart_);
 }
 
 void WindowConsole::flushOutput()
 {
     if (dirty_)
-        present(Clock::now());
+        showFrame(Clock::now());
 }
 
 void WindowConsole::displayModeChanged()
@@ -130,43 +131,56 @@ void WindowConsole::displayModeChanged()
     if (!surface_.graphics)
         clearTextScreen(text_);
     dirty_ = true;
-    present(Clock::now());
+    showFrame(Clock::now());
 }
 
 bool WindowConsole::keyReady()
 {
-    idleShown_ = false;
+    if (turnLooked_) {
+        turnLooked_ = false;
+        return !keyQueueEmpty(keys_);
+    }
     Clock::time_point now = Clock::now();
-    if (now >= nextPresent_)
-        present(now);
-    else if (now >= nextPump_)
+    if (now >= nextPump_)
         pump(now);
     return !keyQueueEmpty(keys_);
 }
 
+// A turn's present and poll come together and are only a look at the clock
+// apart, which costs about a fast turn: the present pumps the events for the
+// poll when they are due, as a frame always does.
+bool WindowConsole::present(Present when)
+{
+    Clock::time_point now = Clock::now();
+    turnLooked_ = when == Present::WHEN_DUE;
+    if (when == Present::NOW || now >= nextPresent_) {
+        showFrame(now);
+        return true;
+    }
+    if (now >= nextPump_)
+        pump(now);
+    return false;
+}
+
 int WindowConsole::readKey(bool echoKey)
 {
-    idleShown_ = false;
     int code = waitForKey();
     if (echoKey && code >= 0x20 && code < 0x7F)
         echo(static_cast<char>(code));
     return code;
 }
 
-// The surface changes only between two waits, so one present after the
-// program's last turn or key shows it; after that only the window's own
-// events call for another.
+// The surface does not change during a wait: only the window's own events
+// call for another frame.
 bool WindowConsole::idle(int milliseconds, bool untilKey)
 {
     Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         Clock::time_point now = Clock::now();
-        if (dirty_ || (!idleShown_ && now >= nextPresent_)) {
-            present(now);
-            idleShown_ = true;
-        } else {
+        if (dirty_)
+            showFrame(now);
+        else
             pump(now);
-        }
         if (untilKey && !keyQueueEmpty(keys_))
             return true;
         if (now >= until)
@@ -216,12 +230,12 @@ int WindowConsole::waitForKey()
     pump(now);
     if (!keyQueueEmpty(keys_))
         return popKeyCode(keys_);
-    // whatever the program drew before it waits must be on screen
-    present(now);
+    // text held back by the frame rate shows before the wait; the page shows
+    // when the program presents it
     for (;;) {
         now = Clock::now();
         if (dirty_ || (!surface_.graphics && cursorOn(now) != shownCursorOn_))
-            present(now);
+            showFrame(now);
         int timeout = WAIT_SLICE_MS;
         if (!surface_.graphics) {
             auto sinceBlink = (now - blinkStart_) % CURSOR_BLINK;
@@ -333,7 +347,7 @@ void WindowConsole::switchFullScreen()
     SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-void WindowConsole::present(Clock::time_point now)
+void WindowConsole::showFrame(Clock::time_point now)
 {
     pump(now);
     shownCursorOn_ = cursorOn(now);

@@ -162,7 +162,9 @@ TEST_F(PipeConsoleTest, NothingIsWrittenForGraphics)
     terminal->displayModeChanged();
     placeText(surface, 1, 16);
     writeText(surface, "-Energy");
+    terminal->present(Present::WHEN_DUE);
     EXPECT_FALSE(terminal->keyReady());
+    terminal->present(Present::NOW);
     put(input[1], "x");
     EXPECT_EQ(terminal->readKey(false), 'x');
     leaveGraphics(surface);
@@ -408,10 +410,12 @@ TEST_F(PtyConsoleTest, GraphicsShowTheStatusLineAndTextModeClearsTheScreen)
     ASSERT_TRUE(awaitText(master, shown, "\x1b[?7l\x1b[?25l\x1b[H\x1b[2J"));
     placeText(surface, 1, 16);
     writeText(surface, "-Energy");
+    terminal->present(Present::WHEN_DUE);
     EXPECT_FALSE(terminal->keyReady());
     ASSERT_TRUE(awaitText(master, shown, "\x1b[1;1H               -Energy\x1b[K\x1b[J"));
 
-    // before it waits for a key, the screen is brought up to date
+    // before it waits for a key the program has the screen brought up to
+    // date, however soon after the last refresh
     placeText(surface, 1, 16);
     writeText(surface, "-Age   ");
     // the key comes either way, so that a failure cannot hang the test
@@ -422,6 +426,7 @@ TEST_F(PtyConsoleTest, GraphicsShowTheStatusLineAndTextModeClearsTheScreen)
         put(master, "k");
         shown += seen;
     });
+    terminal->present(Present::NOW);
     EXPECT_EQ(terminal->readKey(false), 'k');
     typist.join();
     EXPECT_TRUE(refreshed);
@@ -439,6 +444,7 @@ TEST_F(PtyConsoleTest, GraphicsShowTheStatusLineAndTextModeClearsTheScreen)
         put(master, " ");
         shown += seen;
     });
+    terminal->present(Present::NOW);
     EXPECT_EQ(terminal->readKey(false), ' ');
     reader.join();
     EXPECT_TRUE(helpShown);
@@ -447,6 +453,44 @@ TEST_F(PtyConsoleTest, GraphicsShowTheStatusLineAndTextModeClearsTheScreen)
     leaveGraphics(surface);
     terminal->displayModeChanged();
     EXPECT_TRUE(awaitText(master, shown, "\x1b[?7h\x1b[?25h\x1b[H\x1b[2J"));
+}
+
+// What the terminal shows once the program's drawing and then the marker
+// have been written: the marker follows whatever the console wrote before.
+std::string shownUpTo(int master, Console& terminal, const char* marker)
+{
+    terminal.write(marker);
+    std::string seen;
+    EXPECT_TRUE(awaitText(master, seen, marker));
+    return seen;
+}
+
+// Only present shows the page: key reads and waits leave it as it was last
+// shown, and a turn's present waits for the refresh to come due.
+TEST_F(PtyConsoleTest, OnlyPresentShowsThePageAndATurnsPresentIsPaced)
+{
+    enterGraphics(surface);
+    terminal->displayModeChanged();
+    ASSERT_TRUE(awaitText(master, shown, "\x1b[?7l\x1b[?25l\x1b[H\x1b[2J"));
+    placeText(surface, 1, 16);
+    writeText(surface, "-Energy");
+    put(master, "k");
+    EXPECT_TRUE(terminal->keyReady());
+    EXPECT_EQ(terminal->readKey(false), 'k');
+    EXPECT_FALSE(terminal->idle(120, true));
+    EXPECT_EQ(shownUpTo(master, *terminal, "|"), "|");
+
+    // the first refresh after the switch to graphics is due at once; the
+    // next turn's comes too soon after it to be shown
+    EXPECT_TRUE(terminal->present(Present::WHEN_DUE));
+    placeText(surface, 1, 16);
+    writeText(surface, "-Age   ");
+    EXPECT_FALSE(terminal->present(Present::WHEN_DUE));
+    std::string refreshed = shownUpTo(master, *terminal, "|");
+    EXPECT_NE(refreshed.find("-Energy"), std::string::npos);
+    EXPECT_EQ(refreshed.find("-Age"), std::string::npos);
+    EXPECT_TRUE(terminal->present(Present::NOW));
+    EXPECT_NE(shownUpTo(master, *terminal, "|").find("-Age"), std::string::npos);
 }
 
 TEST_F(PtyConsoleTest, KeyPollDoesNotAllocateWhileGraphicsAreShown)
@@ -459,6 +503,7 @@ TEST_F(PtyConsoleTest, KeyPollDoesNotAllocateWhileGraphicsAreShown)
     for (int turn = 0; turn < 1000; ++turn) {
         placeText(surface, 1, 25);
         writeText(surface, turn % 2 ? "1" : "2");
+        terminal->present(Present::WHEN_DUE);
         if (terminal->keyReady())
             keys += terminal->readKey(false) != END_OF_INPUT;
     }
@@ -476,7 +521,7 @@ struct PtyPictureTest : PtyConsoleTest {
     }
 
     // Reads a key typed once the text has been shown, so that the console
-    // must show it before it waits.
+    // must show it when the program presents the page before it waits.
     bool shownBeforeTheWait(const std::string& text)
     {
         bool seen = false;
@@ -486,6 +531,8 @@ struct PtyPictureTest : PtyConsoleTest {
             put(master, "k");
             shown += got;
         });
+        // read meanwhile: a whole picture is more than the terminal holds
+        terminal->present(Present::NOW);
         EXPECT_EQ(terminal->readKey(false), 'k');
         typist.join();
         return seen;
@@ -502,6 +549,7 @@ TEST_F(PtyPictureTest, KeyPollDoesNotAllocateWhileThePictureIsShown)
     for (int turn = 0; turn < 1000; ++turn) {
         setDrawColour(surface, turn % 16);
         fillBox(surface, turn % 600, turn % 300, turn % 600 + 2, turn % 300 + 2);
+        terminal->present(Present::WHEN_DUE);
         if (terminal->keyReady())
             keys += terminal->readKey(false) != END_OF_INPUT;
     }

@@ -183,7 +183,7 @@ TEST_F(WindowConsoleTest, ClosingWhileIdleEndsTheProgram)
     }
 }
 
-TEST_F(WindowConsoleTest, TheTurnPollAllocatesNothing)
+TEST_F(WindowConsoleTest, TheTurnPresentAndPollAllocateNothing)
 {
     enterGraphics(surface);
     window->displayModeChanged();
@@ -192,6 +192,7 @@ TEST_F(WindowConsoleTest, TheTurnPollAllocatesNothing)
     for (int turn = 0; turn < 200'000; ++turn) {
         if (turn % 1000 == 0)
             pushText("c");
+        window->present(Present::WHEN_DUE);
         if (window->keyReady()) {
             window->readKey(false);
             ++keys;
