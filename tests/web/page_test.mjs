@@ -450,3 +450,39 @@ test('the page answers a click at once while the world runs flat out', async (t)
   await page.close();
   assert.deepEqual(errors, []);
 });
+
+// The WCAG 2.1 A and AA rules the accessibility checker knows, run over the
+// page as it stands; each violation as its rule and the elements it found.
+async function accessibilityViolations(page) {
+  await page.addScriptTag({ path: createRequire(path.join(npm, 'package.json')).resolve('axe-core/axe.min.js') });
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+    });
+    return result.violations.map(({ id, nodes }) => ({
+      id, nodes: nodes.map((node) => `${node.target.join(' ')}: ${node.failureSummary.replace(/\s+/g, ' ')}`),
+    }));
+  });
+  return violations;
+}
+
+test('the page breaks no WCAG 2.1 A or AA rule at the start, with every panel open and after some turns', async () => {
+  const page = await openPage();
+  assert.deepEqual(await accessibilityViolations(page), [], 'at the start');
+
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  await page.selectOption('#branch-key', 'garden');
+  await page.fill('#branch-value', '1');
+  await page.click('#branch-form button[type=submit]');
+  await page.waitForSelector('#branch-panel:not([hidden])');
+  await page.click('#step1');
+  await waitForGeneration(page, 101);
+  assert.deepEqual(await accessibilityViolations(page), [], 'with a branch after some turns');
+
+  await page.click('#help-button');
+  await page.waitForSelector('#help:not([hidden])');
+  assert.deepEqual(await accessibilityViolations(page), [], 'with the help open');
+  await page.close();
+  assert.deepEqual(errors, []);
+});
