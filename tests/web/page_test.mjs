@@ -466,9 +466,17 @@ async function accessibilityViolations(page) {
   return violations;
 }
 
+// In both colour schemes, since the page follows the reader's and the
+// checker can only weigh a contrast whose colours the page sets.
 test('the page breaks no WCAG 2.1 A or AA rule at the start, with every panel open and after some turns', async () => {
+  for (const colorScheme of ['light', 'dark'])
+    await checkAccessibility(colorScheme);
+});
+
+async function checkAccessibility(colorScheme) {
   const page = await openPage();
-  assert.deepEqual(await accessibilityViolations(page), [], 'at the start');
+  await page.emulateMedia({ colorScheme });
+  assert.deepEqual(await accessibilityViolations(page), [], `at the start, ${colorScheme}`);
 
   await page.click('#step100');
   await waitForGeneration(page, 100);
@@ -478,11 +486,17 @@ test('the page breaks no WCAG 2.1 A or AA rule at the start, with every panel op
   await page.waitForSelector('#branch-panel:not([hidden])');
   await page.click('#step1');
   await waitForGeneration(page, 101);
-  assert.deepEqual(await accessibilityViolations(page), [], 'with a branch after some turns');
+  assert.deepEqual(await accessibilityViolations(page), [], `with a branch after some turns, ${colorScheme}`);
+
+  // a refused value and the message it gives, in their warning colours
+  await page.fill('input[name=noofbugs]', '20000');
+  await page.click('#settings button[type=submit]');
+  await page.waitForSelector('#message:not([hidden])');
+  assert.deepEqual(await accessibilityViolations(page), [], `with a refused value, ${colorScheme}`);
 
   await page.click('#help-button');
   await page.waitForSelector('#help:not([hidden])');
-  assert.deepEqual(await accessibilityViolations(page), [], 'with the help open');
+  assert.deepEqual(await accessibilityViolations(page), [], `with the help open, ${colorScheme}`);
   await page.close();
   assert.deepEqual(errors, []);
-});
+}
