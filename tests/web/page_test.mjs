@@ -500,3 +500,19 @@ async function checkAccessibility(colorScheme) {
   await page.close();
   assert.deepEqual(errors, []);
 }
+
+test('the help takes the focus while it is open and gives it back to where it was', async () => {
+  const page = await openPage();
+  for (const [from, open] of [['#help-button', 'Enter'], ['#step1', 'h'], ['#speed', 'h']]) {
+    await page.focus(from);
+    await page.keyboard.press(open);
+    await page.waitForSelector('#help:not([hidden])');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'help-close', `${from} ${open}`);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#help', { state: 'hidden' });
+    assert.equal(await page.evaluate(() => document.activeElement.id), from.slice(1), `${from} ${open}`);
+  }
+  assert.equal(await generation(page), 0);
+  await page.close();
+  assert.deepEqual(errors, []);
+});
