@@ -516,3 +516,24 @@ test('the help takes the focus while it is open and gives it back to where it wa
   await page.close();
   assert.deepEqual(errors, []);
 });
+
+test('the charts write their axes\' numbers in the page\'s text colour in the dark scheme as well', async () => {
+  const page = await browser.newPage();
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await page.goto(origin);
+  await page.waitForSelector('body[data-ready=true][data-frames]');
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  // the plot lines are in the series' colours; only the numbers are near white
+  const light = await page.evaluate(() => [...document.querySelectorAll('#chart canvas')].map((canvas) => {
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4)
+      count += data[i] > 200 && data[i + 1] > 200 && data[i + 2] > 200 && data[i + 3] > 200 ? 1 : 0;
+    return count;
+  }));
+  assert.equal(light.length, 2);
+  for (const count of light)
+    assert.ok(count > 50, `${count} light pixels of the axes' numbers`);
+  await page.close();
+});
