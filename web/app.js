@@ -24,6 +24,7 @@ let latest = null; // the last frame not yet drawn
 let frameRequested = false;
 let worldLabels = ['run'];
 let framesDrawn = 0;
+let helpOpener = null; // where the focus goes back to when the help closes
 
 function say(text) {
   message.textContent = text;
@@ -250,12 +251,27 @@ function isTextField(target) {
         .includes(target.type)));
 }
 
+// The help is a modal dialog: the focus moves into it, so a keyboard or
+// screen reader is not left behind it, and back to where it was on closing.
+function showHelp() {
+  helpOpener = document.activeElement;
+  $('help').hidden = false;
+  $('help-close').focus();
+}
+
+function hideHelp() {
+  $('help').hidden = true;
+  if (helpOpener instanceof HTMLElement && helpOpener.isConnected)
+    helpOpener.focus();
+  helpOpener = null;
+}
+
 function onKey(event) {
   if (event.ctrlKey || event.altKey || event.metaKey || isTextField(event.target))
     return;
   const help = $('help');
   if (!help.hidden) {
-    help.hidden = true;
+    hideHelp();
     event.preventDefault();
     return;
   }
@@ -266,7 +282,7 @@ function onKey(event) {
   } else if (['g', 'c', 't'].includes(event.key)) {
     worker.postMessage({ type: 'key', code: event.key });
   } else if (event.key === 'h') {
-    help.hidden = false;
+    showHelp();
   }
 }
 
@@ -301,8 +317,8 @@ function wireControls() {
     showSpeed();
     worker.postMessage({ type: 'speed', speed: speed() });
   });
-  $('help-button').addEventListener('click', () => { $('help').hidden = false; });
-  $('help-close').addEventListener('click', () => { $('help').hidden = true; });
+  $('help-button').addEventListener('click', showHelp);
+  $('help-close').addEventListener('click', hideHelp);
   $('settings').addEventListener('submit', (event) => {
     event.preventDefault();
     startFromForm();

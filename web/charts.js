@@ -60,7 +60,10 @@ export function createCharts(container) {
       chart.destroy();
     container.replaceChildren();
     const width = Math.max(240, container.clientWidth);
-    const common = { width, height: 220, scales: { x: { time: false } }, legend: { live: false } };
+    // the axes' numbers in the page's text colour, which the dark scheme makes light
+    const text = getComputedStyle(container).color;
+    const axes = [{ stroke: text }, { stroke: text }];
+    const common = { width, height: 220, scales: { x: { time: false } }, legend: { live: false }, axes };
     const population = new uPlot({
       ...common,
       plugins: [markPlugin(true)],

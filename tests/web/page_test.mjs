@@ -450,3 +450,90 @@ test('the page answers a click at once while the world runs flat out', async (t)
   await page.close();
   assert.deepEqual(errors, []);
 });
+
+// The WCAG 2.1 A and AA rules the accessibility checker knows, run over the
+// page as it stands; each violation as its rule and the elements it found.
+async function accessibilityViolations(page) {
+  await page.addScriptTag({ path: createRequire(path.join(npm, 'package.json')).resolve('axe-core/axe.min.js') });
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+    });
+    return result.violations.map(({ id, nodes }) => ({
+      id, nodes: nodes.map((node) => `${node.target.join(' ')}: ${node.failureSummary.replace(/\s+/g, ' ')}`),
+    }));
+  });
+  return violations;
+}
+
+// In both colour schemes, since the page follows the reader's and the
+// checker can only weigh a contrast whose colours the page sets.
+test('the page breaks no WCAG 2.1 A or AA rule at the start, with every panel open and after some turns', async () => {
+  for (const colorScheme of ['light', 'dark'])
+    await checkAccessibility(colorScheme);
+});
+
+async function checkAccessibility(colorScheme) {
+  const page = await openPage();
+  await page.emulateMedia({ colorScheme });
+  assert.deepEqual(await accessibilityViolations(page), [], `at the start, ${colorScheme}`);
+
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  await page.selectOption('#branch-key', 'garden');
+  await page.fill('#branch-value', '1');
+  await page.click('#branch-form button[type=submit]');
+  await page.waitForSelector('#branch-panel:not([hidden])');
+  await page.click('#step1');
+  await waitForGeneration(page, 101);
+  assert.deepEqual(await accessibilityViolations(page), [], `with a branch after some turns, ${colorScheme}`);
+
+  // a refused value and the message it gives, in their warning colours
+  await page.fill('input[name=noofbugs]', '20000');
+  await page.click('#settings button[type=submit]');
+  await page.waitForSelector('#message:not([hidden])');
+  assert.deepEqual(await accessibilityViolations(page), [], `with a refused value, ${colorScheme}`);
+
+  await page.click('#help-button');
+  await page.waitForSelector('#help:not([hidden])');
+  assert.deepEqual(await accessibilityViolations(page), [], `with the help open, ${colorScheme}`);
+  await page.close();
+  assert.deepEqual(errors, []);
+}
+
+test('the help takes the focus while it is open and gives it back to where it was', async () => {
+  const page = await openPage();
+  for (const [from, open] of [['#help-button', 'Enter'], ['#step1', 'h'], ['#speed', 'h']]) {
+    await page.focus(from);
+    await page.keyboard.press(open);
+    await page.waitForSelector('#help:not([hidden])');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'help-close', `${from} ${open}`);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#help', { state: 'hidden' });
+    assert.equal(await page.evaluate(() => document.activeElement.id), from.slice(1), `${from} ${open}`);
+  }
+  assert.equal(await generation(page), 0);
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
+test('the charts write their axes\' numbers in the page\'s text colour in the dark scheme as well', async () => {
+  const page = await browser.newPage();
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await page.goto(origin);
+  await page.waitForSelector('body[data-ready=true][data-frames]');
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  // the plot lines are in the series' colours; only the numbers are near white
+  const light = await page.evaluate(() => [...document.querySelectorAll('#chart canvas')].map((canvas) => {
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4)
+      count += data[i] > 200 && data[i + 1] > 200 && data[i + 2] > 200 && data[i + 3] > 200 ? 1 : 0;
+    return count;
+  }));
+  assert.equal(light.length, 2);
+  for (const count of light)
+    assert.ok(count > 50, `${count} light pixels of the axes' numbers`);
+  await page.close();
+});
