@@ -199,6 +199,7 @@ static SweepRun commandRun(const SweepPlan& plan, std::size_t file, const std::s
     request.every = plan.every;
     request.pngEvery = plan.pngEvery;
     request.plot = plan.plot;
+    request.lineage = plan.lineage;
     request.checkpointEvery = plan.checkpointEvery;
     return run;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "world/lineage.h"
+
 #include "screen/display_surface.h"
 #include "world/status_line.h"
 #include "world/movement.h"
@@ -174,7 +176,7 @@ static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage
     return !ready;
 }
 
-void scanDeathsAndBirths(World& world)
+void scanDeathsAndBirths(World& world, LineageTracker* lineage)
 {
     const BugStore& bugs = world.bugs;
     ScanCounts counts = countsFor(world);
@@ -183,6 +185,8 @@ void scanDeathsAndBirths(World& world)
         while (i + BLOCK - 1 <= world.population && noneStarvedFrom(bugs, i))
             i += BLOCK;
         if (i <= world.population && bugs.energy[i] < 1) {
+            if (lineage != nullptr)
+                noteDeath(*lineage, world, i);
             removeBug(world, static_cast<std::int16_t>(i));
             countChanged(world, counts);
         }
@@ -210,8 +214,12 @@ void scanDeathsAndBirths(World& world)
             setDrawColour(world.surface, 0);
             drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
             splitBug(world, static_cast<std::int16_t>(i));
+            if (lineage != nullptr)
+                noteSplit(*lineage, world, i, world.population);
             countChanged(world, counts);
         }
     }
     endCounts(world, counts);
+    if (lineage != nullptr)
+        endLineageScan(*lineage, world);
 }
