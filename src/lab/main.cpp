@@ -110,7 +110,7 @@ static std::string parseLineageMode(const std::string& text, LineageMode& mode)
     else if (text == "all")
         mode = LineageMode::all;
     else
-        return "--lineage: " + shown(text) + " is neither extant nor all";
+        return "--lineage wants extant or all, not " + shown(text);
     return "";
 }
 
