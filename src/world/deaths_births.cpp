@@ -176,7 +176,10 @@ static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage
     return !ready;
 }
 
-void scanDeathsAndBirths(World& world, LineageTracker* lineage)
+// Tracked or not is settled once a scan, so that the untracked scan is the
+// plain one with no test of the tracker at each death and birth.
+template <bool TRACKED>
+static void scanWith(World& world, LineageTracker* lineage)
 {
     const BugStore& bugs = world.bugs;
     ScanCounts counts = countsFor(world);
@@ -185,7 +188,7 @@ void scanDeathsAndBirths(World& world, LineageTracker* lineage)
         while (i + BLOCK - 1 <= world.population && noneStarvedFrom(bugs, i))
             i += BLOCK;
         if (i <= world.population && bugs.energy[i] < 1) {
-            if (lineage != nullptr)
+            if constexpr (TRACKED)
                 noteDeath(*lineage, world, i);
             removeBug(world, static_cast<std::int16_t>(i));
             countChanged(world, counts);
@@ -214,12 +217,20 @@ void scanDeathsAndBirths(World& world, LineageTracker* lineage)
             setDrawColour(world.surface, 0);
             drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
             splitBug(world, static_cast<std::int16_t>(i));
-            if (lineage != nullptr)
+            if constexpr (TRACKED)
                 noteSplit(*lineage, world, i, world.population);
             countChanged(world, counts);
         }
     }
     endCounts(world, counts);
-    if (lineage != nullptr)
+    if constexpr (TRACKED)
         endLineageScan(*lineage, world);
+}
+
+void scanDeathsAndBirths(World& world, LineageTracker* lineage)
+{
+    if (lineage != nullptr)
+        scanWith<true>(world, lineage);
+    else
+        scanWith<false>(world, nullptr);
 }
