@@ -1,6 +1,7 @@
 #include "state/lineage_files.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "state/csv_row.h"
@@ -82,19 +83,26 @@ void appendLineageRow(std::string& text, const LineageTracker& lineage, const Wo
     text += '\n';
 }
 
-static void appendTraitRows(std::string& text, const std::string& prefix, std::vector<std::int16_t>& values)
+// Counted rather than sorted: a crowded world has 16,000 bugs and seven
+// traits a row, and their values span a few dozen numbers.
+static void appendTraitRows(std::string& text, const std::string& prefix, std::span<const std::int16_t> values,
+                            std::vector<std::int32_t>& counts)
 {
-    std::sort(values.begin(), values.end());
-    for (std::size_t first = 0; first < values.size();) {
-        std::size_t past = first;
-        while (past < values.size() && values[past] == values[first])
-            ++past;
+    if (values.empty())
+        return;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const int lowest = *low;
+    counts.assign(static_cast<std::size_t>(*high - lowest + 1), 0);
+    for (std::int16_t value : values)
+        ++counts[static_cast<std::size_t>(value - lowest)];
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        if (counts[k] == 0)
+            continue;
         text += prefix;
-        text += std::to_string(values[first]);
+        text += std::to_string(lowest + static_cast<int>(k));
         text += ',';
-        text += std::to_string(past - first);
+        text += std::to_string(counts[k]);
         text += '\n';
-        first = past;
     }
 }
 
@@ -102,12 +110,13 @@ void appendGeneCountRows(std::string& text, const World& world)
 {
     const BugStore& bugs = world.bugs;
     const std::string generation = std::to_string(world.generation) + ",";
-    std::vector<std::int16_t> values;
-    values.reserve(static_cast<std::size_t>(world.population > 0 ? world.population : 0));
+    const auto population = static_cast<std::size_t>(world.population > 0 ? world.population : 0);
+    std::vector<std::int16_t> values(population);
+    std::vector<std::int32_t> counts;
     for (int k = 0; k <= GENE_COUNT; ++k) {
-        values.clear();
-        for (int slot = 1; slot <= world.population; ++slot)
-            values.push_back(k < GENE_COUNT ? bugs.genes[slot][k] : bugs.size[slot]);
-        appendTraitRows(text, generation + (k < GENE_COUNT ? "gene" + std::to_string(k) : "size") + ",", values);
+        for (std::size_t n = 0; n < population; ++n)
+            values[n] = k < GENE_COUNT ? bugs.genes[n + 1][k] : bugs.size[n + 1];
+        appendTraitRows(text, generation + (k < GENE_COUNT ? "gene" + std::to_string(k) : "size") + ",", values,
+                        counts);
     }
 }
