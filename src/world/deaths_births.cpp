@@ -195,6 +195,9 @@ static void scanWith(World& world, LineageTracker* lineage)
         }
     }
 
+    if constexpr (TRACKED)
+        endDeathPass(*lineage, world);
+
     // bugs born in this pass wait for the next scan; a birth changes only the
     // parent and a slot past them, so a block found with nobody ready stays
     // so. A pass only adds bugs, so once the store is full nobody else is
@@ -223,8 +226,6 @@ static void scanWith(World& world, LineageTracker* lineage)
         }
     }
     endCounts(world, counts);
-    if constexpr (TRACKED)
-        endLineageScan(*lineage, world);
 }
 
 void scanDeathsAndBirths(World& world, LineageTracker* lineage)

@@ -56,7 +56,7 @@ void noteDeath(LineageTracker& lineage, const World& world, int slot)
     lineage.nodes[static_cast<std::size_t>(node)].destruction = eventTime(world);
     lineage.slotNode[freed] = lineage.slotNode[static_cast<std::size_t>(world.population)];
     if (!lineage.keepAll)
-        lineage.diedThisScan.push_back(node);
+        lineage.diedThisPass.push_back(node);
 }
 
 void noteSplit(LineageTracker& lineage, const World& world, int parentSlot, int childSlot)
@@ -85,15 +85,16 @@ static void prune(LineageTracker& lineage, std::int32_t node)
     }
 }
 
-void endLineageScan(LineageTracker& lineage, const World& world)
+void endDeathPass(LineageTracker& lineage, const World& world)
 {
-    // the bugs of a last turn stay, so that a world that died out keeps
+    // the dead go before the births, whose nodes take their places; the bugs
+    // of a last turn stay, so that a world that died out keeps
     // those alive at the start of that turn and their ancestors
     if (world.population <= 0)
         return;
-    for (std::int32_t node : lineage.diedThisScan)
+    for (std::int32_t node : lineage.diedThisPass)
         prune(lineage, node);
-    lineage.diedThisScan.clear();
+    lineage.diedThisPass.clear();
 }
 
 bool isKept(const LineageTracker& lineage, std::int32_t node)

@@ -32,7 +32,7 @@ struct LineageTracker {
     std::int64_t nextId = 1;
     std::vector<Organism> nodes;        // slots of organisms; freed ones are reused
     std::vector<std::int32_t> freeNodes;
-    std::vector<std::int32_t> diedThisScan; // pruned once the scan shows somebody lives on
+    std::vector<std::int32_t> diedThisPass; // pruned once the pass shows somebody lives on
     std::array<std::int32_t, BUG_CAPACITY> slotNode{}; // the node of the bug in each store slot
 };
 
@@ -44,7 +44,7 @@ void startLineage(LineageTracker& lineage, const World& world, bool keepAll);
 // counter is g happens at g + 1, the first CSV row that shows it.
 void noteDeath(LineageTracker& lineage, const World& world, int slot);
 void noteSplit(LineageTracker& lineage, const World& world, int parentSlot, int childSlot);
-void endLineageScan(LineageTracker& lineage, const World& world);
+void endDeathPass(LineageTracker& lineage, const World& world);
 
 // Whether the node holds a kept organism.
 bool isKept(const LineageTracker& lineage, std::int32_t node);
