@@ -36,12 +36,14 @@ struct Case {
     int every;
 };
 
-// Worlds that breed, that fill the store, and that breed and die out.
+// Worlds that breed, that fill the store, that breed and die out, and one
+// whose last common ancestor moves on as lines die.
 const Case CASES[] = {
     {"default", "default.gnt", "", 3000, 10},
     {"garden", "garden.gnt", "", 3000, 100},
     {"crowded", "garden.gnt", "noofbugs=15000 initialenergy=1500 breedage=20 breedenergy=40", 60, 7},
     {"dies_out", "default.gnt", "probact=0 ininumber=2000 initialenergy=300 breedage=5 breedenergy=100", 2000, 3},
+    {"few_founders", "garden.gnt", "noofbugs=6", 4000, 50},
 };
 
 struct Row {
