@@ -400,6 +400,8 @@ FolderRecord sweepRecord(const SweepPlan& plan)
     record.pngEvery = plan.pngEvery;
     record.plot = plan.plot;
     record.history = plan.history;
+    if (plan.lineage != LineageMode::none)
+        record.lineage = plan.lineage == LineageMode::all ? "all" : "extant";
     record.shardIndex = plan.shardIndex;
     record.shardCount = plan.shardCount;
     return record;
