@@ -18,6 +18,8 @@
 #include "lab/summary_table.h"
 #include "lab/svg_chart.h"
 #include "platform/text_file.h"
+#include "state/lineage_files.h"
+#include "world/lineage.h"
 #include "world/run.h"
 #include "world/world.h"
 
@@ -70,6 +72,62 @@ static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool 
     result.last = row;
     if (keepRows)
         result.rows.push_back(row);
+}
+
+// The lineage files' rows so far, one of each for every CSV row.
+struct LineageOutput {
+    std::unique_ptr<LineageTracker> tracker; // none when nothing is tracked
+    std::string lineageRows;
+    std::string geneRows;
+};
+
+static void startLineageOutput(LineageOutput& output, const World& world, LineageMode mode)
+{
+    if (mode == LineageMode::none)
+        return;
+    output.tracker = std::make_unique<LineageTracker>();
+    startLineage(*output.tracker, world, mode == LineageMode::all);
+    output.lineageRows = std::string(LINEAGE_HEADER) + "\n";
+    output.geneRows = std::string(GENE_COUNTS_HEADER) + "\n";
+}
+
+static void writeWorldRow(CsvOutput& csv, LineageOutput& lineage, const World& world, RunResult& result,
+                          bool keepRows)
+{
+    writeRow(csv, measureWorld(world), result, keepRows);
+    if (lineage.tracker != nullptr) {
+        appendLineageRow(lineage.lineageRows, *lineage.tracker, world);
+        appendGeneCountRows(lineage.geneRows, world);
+    }
+}
+
+// Empty on success, else the error text.
+static std::string writeText(PendingFiles& pending, const RunRequest& request, const std::string& name,
+                             const std::string& text)
+{
+    errno = 0;
+    std::FILE* file = createPending(pending, name);
+    if (file == nullptr)
+        return writeFailure(request, name, errno);
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    int error = errno;
+    bool closed = std::fclose(file) == 0;
+    if (!closed && written)
+        error = errno;
+    return written && closed ? "" : writeFailure(request, name, error);
+}
+
+static std::string writeLineageFiles(PendingFiles& pending, const RunRequest& request, const LineageOutput& lineage)
+{
+    if (lineage.tracker == nullptr)
+        return "";
+    const std::string& stem = request.outputStem;
+    std::string error = writeText(pending, request, stem + "-phylogeny.csv", phylogenyCsv(*lineage.tracker));
+    if (error.empty())
+        error = writeText(pending, request, stem + "-lineage.csv", lineage.lineageRows);
+    if (error.empty())
+        error = writeText(pending, request, stem + "-genes.csv", lineage.geneRows);
+    return error;
 }
 
 // Empty on success, else the error text.
@@ -219,6 +277,10 @@ RunResult runExperiment(World& world, const RunRequest& request)
     result.seed = world.working.seed;
     result.file = state.file + (state.changes.empty() ? "" : " " + state.changes);
     const std::int32_t last = lastGeneration(request, world.generation);
+    if (request.lineage != LineageMode::none && !request.statePath.empty())
+        return failRunFiles(files, csv, result, "--lineage: a state carries no lineage to go on from");
+    LineageOutput lineage;
+    startLineageOutput(lineage, world, request.lineage);
 
     const bool writesFiles = request.writesFiles;
     std::string csvName = request.outputStem + ".csv";
@@ -251,7 +313,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
             writeRow(csv, row, result, keepRows);
         std::vector<RunRow>().swap(state.rows);
     } else {
-        writeRow(csv, measureWorld(world), result, keepRows);
+        writeWorldRow(csv, lineage, world, result, keepRows);
     }
 
     std::int32_t unreported = 0;
@@ -259,13 +321,13 @@ RunResult runExperiment(World& world, const RunRequest& request)
     while (world.population > 0 && world.generation < last) {
         if (request.control != nullptr && stopAsked(*request.control))
             return failRunFiles(files, csv, result, "");
-        runTurn(world);
+        runTurn(world, lineage.tracker.get());
         const std::int32_t generation = world.generation;
         // the last turn's row comes before its state, so that a state at the
         // run's end holds every row, whichever way the run got there
         bool lastTurn = world.population == 0 || generation >= last;
         if (isRowGeneration(generation, request.every) || lastTurn)
-            writeRow(csv, measureWorld(world), result, keepRows);
+            writeWorldRow(csv, lineage, world, result, keepRows);
         if (writesFiles && request.pngEvery > 0 && generation % request.pngEvery == 0) {
             std::string failure = writeSnapshot(world, files.pictures, request,
                                                 pictureFileName(request.outputStem, generation));
@@ -285,7 +347,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     }
     countTurns(request, unreported);
     if (result.last.generation != world.generation)
-        writeRow(csv, measureWorld(world), result, keepRows);
+        writeWorldRow(csv, lineage, world, result, keepRows);
     if (writesFiles && request.checkpointEvery > 0 && lastState != world.generation) {
         std::string failure = writeCheckpoint(world, files, request, state, result);
         if (!failure.empty())
@@ -314,6 +376,9 @@ RunResult runExperiment(World& world, const RunRequest& request)
         return failRunFiles(files, csv, result, failure);
     if (request.plot && !writeChart(files.last, request, result, history))
         return failRunFiles(files, csv, result, writeFailure(request, request.outputStem + ".svg", errno));
+    failure = writeLineageFiles(files.last, request, lineage);
+    if (!failure.empty())
+        return failRunFiles(files, csv, result, failure);
     if (!request.keepRows)
         std::vector<RunRow>().swap(result.rows);
     // the CSV last: a run whose CSV stands under its name is complete

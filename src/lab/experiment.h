@@ -14,6 +14,10 @@
 
 struct World;
 
+// Which organisms a run's lineage files keep: none tracked, the living and
+// their ancestors, or every organism of the run.
+enum class LineageMode { none, extant, all };
+
 // One run: one settings file, one seed, in a world the caller owns; or the
 // world of a state file going on.
 struct RunRequest {
@@ -32,6 +36,9 @@ struct RunRequest {
     std::int32_t pngEvery = 0; // 0: no pictures on the way
     bool keepRows = false;     // the rows in memory as well
     bool plot = false;         // DIR/<stem>.svg as well
+    // DIR/<stem>-phylogeny.csv, -lineage.csv and -genes.csv as well; a run
+    // from the settings file only, since states carry no lineage
+    LineageMode lineage = LineageMode::none;
     std::int32_t checkpointEvery = 0; // DIR/<stem>-g<generation>.state at its multiples and at the end
     std::string statePath;     // go on from this state instead of starting from the settings file
     // the state at statePath as the caller decoded it, so that it is not read again

@@ -37,6 +37,8 @@ std::string formatRecord(const FolderRecord& record)
         text += "set: " + escapedLine(change) + "\n";
     if (record.history)
         text += "history: yes\n";
+    if (!record.lineage.empty())
+        text += "lineage: " + record.lineage + "\n";
     return text;
 }
 
@@ -88,6 +90,10 @@ static bool parseField(const std::string& key, const std::string& value, FolderR
     if (key == "history") {
         record.history = value == "yes";
         return value == "yes" || value == "no";
+    }
+    if (key == "lineage") {
+        record.lineage = value;
+        return value == "extant" || value == "all";
     }
     if (key == "shard")
         return parseShard(value, record.shardIndex, record.shardCount).empty();
@@ -154,6 +160,9 @@ RecordDifference recordDifference(const FolderRecord& first, const FolderRecord&
         return {"--set", filesText(first.changes), filesText(second.changes)};
     if (first.history != second.history)
         return {"--history", first.history ? "yes" : "no", second.history ? "yes" : "no"};
+    if (first.lineage != second.lineage)
+        return {"--lineage", first.lineage.empty() ? "none" : first.lineage,
+                second.lineage.empty() ? "none" : second.lineage};
     return {};
 }
 

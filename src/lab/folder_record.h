@@ -23,7 +23,8 @@
 // its bytes but for a backslash, CR and LF, written \\, \r and \n. A run
 // with state files has "checkpoint-every: C" too, and a resume (command:
 // resume, a "file:" per state) a "set: KEY=VALUE" per change of its branch
-// and "history: yes" when its charts draw the rows its states carried.
+// and "history: yes" when its charts draw the rows its states carried; a run
+// with lineage files has "lineage: extant" or "lineage: all".
 extern const char RECORD_NAME[];
 
 struct FolderRecord {
@@ -41,6 +42,7 @@ struct FolderRecord {
     std::int32_t checkpointEvery = 0;
     std::vector<std::string> changes; // KEY=VALUE
     bool history = false;             // resume --history
+    std::string lineage;              // "extant" or "all"; empty without --lineage
 };
 
 std::string formatRecord(const FolderRecord& record);

@@ -102,6 +102,18 @@ static std::string takeNumber(const CLI::Option* option, const std::string& text
     return error;
 }
 
+// --lineage extant|all.
+static std::string parseLineageMode(const std::string& text, LineageMode& mode)
+{
+    if (text == "extant")
+        mode = LineageMode::extant;
+    else if (text == "all")
+        mode = LineageMode::all;
+    else
+        return "--lineage wants extant or all, not " + shown(text);
+    return "";
+}
+
 // --set KEY=VALUE of a resume: a key that a running world still reads.
 static std::string takeChange(const std::string& text, SweepPlan& plan)
 {
@@ -164,8 +176,17 @@ int main(int argc, char** argv)
     CLI::Option* checkpointOption =
         run->add_option("--checkpoint-every", checkpointEvery, "a state file every C turns and at the end")
             ->type_name("C");
-    run->add_flag("--continue", plan.continueRun,
-                  "keep the finished runs of this command in the folder, resume the rest from their latest states");
+    CLI::Option* continueOption = run->add_flag(
+        "--continue", plan.continueRun,
+        "keep the finished runs of this command in the folder, resume the rest from their latest states");
+    std::string lineage;
+    CLI::Option* lineageOption =
+        run->add_option("--lineage", lineage,
+                        "each run's phylogeny, lines of descent and gene counts: of the living and their ancestors "
+                        "(extant) or of every bug (all)")
+            ->type_name("extant|all");
+    // a state carries no lineage yet, so a run cannot go on with one
+    lineageOption->excludes(continueOption);
 
     std::vector<std::string> changes;
     CLI::App* resume = app.add_subcommand("resume", "continue state files for more turns, or branch them with --set");
@@ -259,6 +280,8 @@ int main(int argc, char** argv)
     }
     if (error.empty() && *shardOption)
         error = parseShard(shard, plan.shardIndex, plan.shardCount);
+    if (error.empty() && *lineageOption)
+        error = parseLineageMode(lineage, plan.lineage);
     if (!error.empty())
         return fail(error);
     plan.jobs = jobCount;

@@ -199,6 +199,7 @@ static SweepRun commandRun(const SweepPlan& plan, std::size_t file, const std::s
     request.every = plan.every;
     request.pngEvery = plan.pngEvery;
     request.plot = plan.plot;
+    request.lineage = plan.lineage;
     request.checkpointEvery = plan.checkpointEvery;
     return run;
 }
@@ -399,6 +400,8 @@ FolderRecord sweepRecord(const SweepPlan& plan)
     record.pngEvery = plan.pngEvery;
     record.plot = plan.plot;
     record.history = plan.history;
+    if (plan.lineage != LineageMode::none)
+        record.lineage = plan.lineage == LineageMode::all ? "all" : "extant";
     record.shardIndex = plan.shardIndex;
     record.shardCount = plan.shardCount;
     return record;

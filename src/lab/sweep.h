@@ -28,6 +28,7 @@ struct SweepPlan {
     std::int32_t every = 1;
     std::int32_t pngEvery = 0;
     bool plot = false;
+    LineageMode lineage = LineageMode::none; // a run's lineage files as well
     bool history = false;     // a resume's charts draw the rows its states carried
     int jobs = 1;
     int shardIndex = 0;

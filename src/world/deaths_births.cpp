@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "world/lineage.h"
+
 #include "screen/display_surface.h"
 #include "world/status_line.h"
 #include "world/movement.h"
@@ -174,7 +176,10 @@ static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage
     return !ready;
 }
 
-void scanDeathsAndBirths(World& world)
+// Tracked or not is settled once a scan, so that the untracked scan is the
+// plain one with no test of the tracker at each death and birth.
+template <bool TRACKED>
+static void scanWith(World& world, LineageTracker* lineage)
 {
     const BugStore& bugs = world.bugs;
     ScanCounts counts = countsFor(world);
@@ -183,10 +188,15 @@ void scanDeathsAndBirths(World& world)
         while (i + BLOCK - 1 <= world.population && noneStarvedFrom(bugs, i))
             i += BLOCK;
         if (i <= world.population && bugs.energy[i] < 1) {
+            if constexpr (TRACKED)
+                noteDeath(*lineage, world, i);
             removeBug(world, static_cast<std::int16_t>(i));
             countChanged(world, counts);
         }
     }
+
+    if constexpr (TRACKED)
+        endDeathPass(*lineage, world);
 
     // bugs born in this pass wait for the next scan; a birth changes only the
     // parent and a slot past them, so a block found with nobody ready stays
@@ -210,8 +220,18 @@ void scanDeathsAndBirths(World& world)
             setDrawColour(world.surface, 0);
             drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
             splitBug(world, static_cast<std::int16_t>(i));
+            if constexpr (TRACKED)
+                noteSplit(*lineage, world, i, world.population);
             countChanged(world, counts);
         }
     }
     endCounts(world, counts);
+}
+
+void scanDeathsAndBirths(World& world, LineageTracker* lineage)
+{
+    if (lineage != nullptr)
+        scanWith<true>(world, lineage);
+    else
+        scanWith<false>(world, nullptr);
 }

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+struct LineageTracker;
 struct World;
 
-// Death pass, then birth pass, over the live bugs.
-void scanDeathsAndBirths(World& world);
+// Death pass, then birth pass, over the live bugs; each death and split is
+// told to `lineage` when one is given, and nothing is tracked without it.
+void scanDeathsAndBirths(World& world, LineageTracker* lineage = nullptr);
 
 // Removes bug i, moving the last bug into its slot.
 void killBug(World& world, std::int16_t i);

@@ -68,11 +68,11 @@ void takeBranchSettings(World& world, const std::int16_t settings[])
     world.population = population;
 }
 
-void runTurn(World& world)
+void runTurn(World& world, LineageTracker* lineage)
 {
     const WorkingValues& working = world.working;
     moveAndFeed(world);
-    scanDeathsAndBirths(world);
+    scanDeathsAndBirths(world, lineage);
     growBacteria(world, working.probact, working.garden, working.gardenxsz, working.gardenysz);
     // a run long enough to wrap the count is not meant to crash
     world.generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(world.generation) + 1u);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct DisplaySurface;
+struct LineageTracker;
 struct World;
 
 // The way in for every program that runs worlds: the interactive program, the
@@ -41,8 +42,9 @@ bool isSeedOnlyKey(int slot);
 void takeBranchSettings(World& world, const std::int16_t settings[]);
 
 // One turn: movement and feeding, deaths and births, growth, the generation
-// count and, when it is switched on, the generation display.
-void runTurn(World& world);
+// count and, when it is switched on, the generation display. Deaths and
+// births are told to `lineage` when one is given.
+void runTurn(World& world, LineageTracker* lineage = nullptr);
 
 // Letters match loosely, by their low five bits.
 int keyMatches(std::int16_t key, std::int16_t letter);

@@ -24,6 +24,8 @@ cases=(
   "genota-lab run d|default.gnt"
   "genota-lab run default.gnt --p|--plot --png-every"
   "genota-lab run default.gnt --out ''|sweep"
+  "genota-lab run default.gnt --lineage ''|all extant"
+  "genota-lab run default.gnt --l|--lineage"
   "genota-lab run default.gnt --out = ''|sweep"
   "genota-lab run default.gnt --out =|sweep"
   "genota-lab run default.gnt --turns ''|"

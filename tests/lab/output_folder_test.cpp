@@ -94,6 +94,7 @@ TEST(OutputFolder, RecordsItsCommandAndRefusesAnotherCommandsResultsUnlessForced
         {{"--every", "1"}, "--every 7 there, 1 now"},
         {{"--plot"}, "--plot no there, yes now"},
         {{"--shard", "0/2"}, "--shard 1/2 there, 0/2 now"},
+        {{"--lineage", "all"}, "--lineage none there, all now"},
     };
     for (const Other& other : others) {
         std::vector<std::string> arguments = sweep;
@@ -193,7 +194,9 @@ TEST(FolderRecord, ReadsBackWhatItWritesAndRefusesWhatItCannotRead)
     record.plot = true;
     record.shardIndex = 2;
     record.shardCount = 4;
+    record.lineage = "extant";
     std::string text = formatRecord(record);
+    EXPECT_NE(text.find("\nlineage: extant\n"), std::string::npos) << text;
     EXPECT_NE(text.find("file: odd\\\\name\\nwith\\rends.gnt\nseeds: 7\n"), std::string::npos) << text;
     FolderRecord read;
     ASSERT_EQ(parseRecord(text, read), "");
@@ -219,6 +222,7 @@ TEST(FolderRecord, ReadsBackWhatItWritesAndRefusesWhatItCannotRead)
         "command: run\nfile: a\nshard: 2/2\n",
         "command: run\nfile: a\nplot: maybe\n",
         "command: resume\nfile: a\nhistory: maybe\n",
+        "command: run\nfile: a\nlineage: some\n",
         "command: run\nfile: a\\x\n",
         "command: frob\nfile: a\n",
         "command: run\nfile: a\ncolour: red\n",

@@ -1,0 +1,122 @@
+#include "state/lineage_files.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "state/csv_row.h"
+#include "world/lineage.h"
+#include "world/world.h"
+
+const char PHYLOGENY_HEADER[] =
+    "id,ancestor_list,origin_time,destruction_time,gene0,gene1,gene2,gene3,gene4,gene5,size";
+const char LINEAGE_HEADER[] = "generation,lineages,mrca_time,mean_depth";
+const char GENE_COUNTS_HEADER[] = "generation,trait,value,count";
+
+static const Organism& at(const LineageTracker& lineage, std::int32_t node)
+{
+    return lineage.nodes[static_cast<std::size_t>(node)];
+}
+
+std::string phylogenyCsv(const LineageTracker& lineage)
+{
+    std::string text = PHYLOGENY_HEADER;
+    text += '\n';
+    for (std::int32_t node : nodesById(lineage)) {
+        const Organism& organism = at(lineage, node);
+        text += std::to_string(organism.id);
+        text += organism.parent < 0 ? ",[NONE]," : ",[" + std::to_string(at(lineage, organism.parent).id) + "],";
+        text += std::to_string(organism.origin);
+        text += ',';
+        if (organism.destruction >= 0)
+            text += std::to_string(organism.destruction);
+        for (std::int16_t gene : organism.genes) {
+            text += ',';
+            text += std::to_string(gene);
+        }
+        text += ',';
+        text += std::to_string(organism.size);
+        text += '\n';
+    }
+    return text;
+}
+
+static std::int32_t commonAncestor(const LineageTracker& lineage, std::int32_t a, std::int32_t b)
+{
+    while (at(lineage, a).depth > at(lineage, b).depth)
+        a = at(lineage, a).parent;
+    while (at(lineage, b).depth > at(lineage, a).depth)
+        b = at(lineage, b).parent;
+    while (a != b) {
+        a = at(lineage, a).parent;
+        b = at(lineage, b).parent;
+    }
+    return a;
+}
+
+void appendLineageRow(std::string& text, const LineageTracker& lineage, const World& world)
+{
+    std::vector<char> surviving(lineage.nodes.size(), 0);
+    std::int32_t lines = 0;
+    std::int64_t depths = 0;
+    for (int slot = 1; slot <= world.population; ++slot) {
+        const Organism& organism = at(lineage, lineage.slotNode[static_cast<std::size_t>(slot)]);
+        depths += organism.depth;
+        char& seen = surviving[static_cast<std::size_t>(organism.founder)];
+        lines += seen == 0 ? 1 : 0;
+        seen = 1;
+    }
+    text += std::to_string(world.generation);
+    text += ',';
+    text += std::to_string(lines);
+    text += ',';
+    if (lines == 1) {
+        std::int32_t ancestor = lineage.slotNode[1];
+        for (int slot = 2; slot <= world.population; ++slot)
+            ancestor = commonAncestor(lineage, ancestor, lineage.slotNode[static_cast<std::size_t>(slot)]);
+        text += std::to_string(at(lineage, ancestor).origin);
+    }
+    text += ',';
+    char mean[32];
+    formatMean(depths, world.population, mean);
+    text += mean;
+    text += '\n';
+}
+
+// Counted rather than sorted: a crowded world has 16,000 bugs and seven
+// traits a row, and their values span a few dozen numbers.
+static void appendTraitRows(std::string& text, const std::string& prefix, std::span<const std::int16_t> values,
+                            std::vector<std::int32_t>& counts)
+{
+    if (values.empty())
+        return;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const int lowest = *low;
+    counts.assign(static_cast<std::size_t>(*high - lowest + 1), 0);
+    for (std::int16_t value : values)
+        ++counts[static_cast<std::size_t>(value - lowest)];
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        if (counts[k] == 0)
+            continue;
+        text += prefix;
+        text += std::to_string(lowest + static_cast<int>(k));
+        text += ',';
+        text += std::to_string(counts[k]);
+        text += '\n';
+    }
+}
+
+void appendGeneCountRows(std::string& text, const World& world)
+{
+    const BugStore& bugs = world.bugs;
+    const std::string generation = std::to_string(world.generation) + ",";
+    const auto population = static_cast<std::size_t>(world.population > 0 ? world.population : 0);
+    std::vector<std::int16_t> values(population);
+    std::vector<std::int32_t> counts;
+    for (int k = 0; k <= GENE_COUNT; ++k) {
+        for (std::size_t n = 0; n < population; ++n)
+            values[n] = k < GENE_COUNT ? bugs.genes[n + 1][k] : bugs.size[n + 1];
+        appendTraitRows(text, generation + (k < GENE_COUNT ? "gene" + std::to_string(k) : "size") + ",", values,
+                        counts);
+    }
+}

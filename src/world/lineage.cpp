@@ -1,0 +1,116 @@
+#include "world/lineage.h"
+
+#include <algorithm>
+
+#include "world/world.h"
+
+static std::int32_t eventTime(const World& world)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(world.generation) + 1u);
+}
+
+static std::int32_t newNode(LineageTracker& lineage, const World& world, int slot, std::int32_t parent,
+                            std::int32_t origin)
+{
+    std::int32_t node;
+    if (lineage.freeNodes.empty()) {
+        node = static_cast<std::int32_t>(lineage.nodes.size());
+        lineage.nodes.emplace_back();
+    } else {
+        node = lineage.freeNodes.back();
+        lineage.freeNodes.pop_back();
+    }
+    Organism& organism = lineage.nodes[static_cast<std::size_t>(node)];
+    organism = Organism{};
+    organism.id = lineage.nextId++;
+    organism.parent = parent;
+    organism.origin = origin;
+    for (int k = 0; k < GENE_COUNT; ++k)
+        organism.genes[k] = world.bugs.genes[slot][k];
+    organism.size = world.bugs.size[slot];
+    if (parent < 0) {
+        organism.founder = node;
+    } else {
+        Organism& up = lineage.nodes[static_cast<std::size_t>(parent)];
+        organism.founder = up.founder;
+        organism.depth = up.depth + 1;
+        ++up.children;
+    }
+    lineage.slotNode[static_cast<std::size_t>(slot)] = node;
+    return node;
+}
+
+void startLineage(LineageTracker& lineage, const World& world, bool keepAll)
+{
+    lineage = LineageTracker{};
+    lineage.keepAll = keepAll;
+    for (int slot = 1; slot <= world.population; ++slot)
+        newNode(lineage, world, slot, -1, world.generation);
+}
+
+void noteDeath(LineageTracker& lineage, const World& world, int slot)
+{
+    // called before the store moves its last bug into the freed slot
+    const auto freed = static_cast<std::size_t>(slot);
+    const std::int32_t node = lineage.slotNode[freed];
+    lineage.nodes[static_cast<std::size_t>(node)].destruction = eventTime(world);
+    lineage.slotNode[freed] = lineage.slotNode[static_cast<std::size_t>(world.population)];
+    if (!lineage.keepAll)
+        lineage.diedThisPass.push_back(node);
+}
+
+void noteSplit(LineageTracker& lineage, const World& world, int parentSlot, int childSlot)
+{
+    // called once the split has mutated both daughters
+    const std::int32_t time = eventTime(world);
+    const std::int32_t parent = lineage.slotNode[static_cast<std::size_t>(parentSlot)];
+    lineage.nodes[static_cast<std::size_t>(parent)].destruction = time;
+    newNode(lineage, world, parentSlot, parent, time);
+    newNode(lineage, world, childSlot, parent, time);
+}
+
+// Drops a dead organism with no kept daughters, and so on up its line.
+static void prune(LineageTracker& lineage, std::int32_t node)
+{
+    while (node >= 0) {
+        Organism& organism = lineage.nodes[static_cast<std::size_t>(node)];
+        if (organism.destruction < 0 || organism.children > 0)
+            return;
+        const std::int32_t parent = organism.parent;
+        organism.id = 0;
+        lineage.freeNodes.push_back(node);
+        if (parent >= 0)
+            --lineage.nodes[static_cast<std::size_t>(parent)].children;
+        node = parent;
+    }
+}
+
+void endDeathPass(LineageTracker& lineage, const World& world)
+{
+    // the dead go before the births, whose nodes take their places; the bugs
+    // of a last turn stay, so that a world that died out keeps
+    // those alive at the start of that turn and their ancestors
+    if (world.population <= 0)
+        return;
+    for (std::int32_t node : lineage.diedThisPass)
+        prune(lineage, node);
+    lineage.diedThisPass.clear();
+}
+
+bool isKept(const LineageTracker& lineage, std::int32_t node)
+{
+    return lineage.nodes[static_cast<std::size_t>(node)].id != 0;
+}
+
+std::vector<std::int32_t> nodesById(const LineageTracker& lineage)
+{
+    std::vector<std::int32_t> kept;
+    kept.reserve(lineage.nodes.size() - lineage.freeNodes.size());
+    for (std::size_t node = 0; node < lineage.nodes.size(); ++node)
+        if (lineage.nodes[node].id != 0)
+            kept.push_back(static_cast<std::int32_t>(node));
+    std::sort(kept.begin(), kept.end(), [&](std::int32_t a, std::int32_t b) {
+        return lineage.nodes[static_cast<std::size_t>(a)].id < lineage.nodes[static_cast<std::size_t>(b)].id;
+    });
+    return kept;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "world/world_constants.h"
+
+struct World;
+
+// One organism of a lineage: a bug between two splits, or from its seeding
+// or split to its death. Its genes and size are fixed for its whole life,
+// since only a split changes them, and a split ends the organism that splits.
+struct Organism {
+    std::int64_t id = 0;
+    std::int32_t parent = -1;      // node of the organism it split from; -1 for a founder
+    std::int32_t founder = -1;     // node of its founder line's first organism
+    std::int32_t origin = 0;       // generation it was seeded or split at
+    std::int32_t destruction = -1; // generation of its death or split; -1 while it lives
+    std::int32_t depth = 0;        // splits from its founder
+    std::int32_t children = 0;     // daughters still kept
+    std::int16_t genes[GENE_COUNT]{};
+    std::int16_t size = 0;
+};
+
+// Who descends from whom, kept beside a world and fed by its scan of deaths
+// and births. With keepAll every organism of the run stays; without it only
+// the living and their ancestors do, so that the tree is bounded by the
+// population times the depth of its lines however long the run goes on.
+struct LineageTracker {
+    bool keepAll = false;
+    std::int64_t nextId = 1;
+    std::vector<Organism> nodes;        // slots of organisms; freed ones are reused
+    std::vector<std::int32_t> freeNodes;
+    std::vector<std::int32_t> diedThisPass; // pruned once the pass shows somebody lives on
+    std::array<std::int32_t, BUG_CAPACITY> slotNode{}; // the node of the bug in each store slot
+};
+
+// Starts tracking a world: its live bugs become founders, ids from the next
+// one on in store order, with the world's generation as their origin.
+void startLineage(LineageTracker& lineage, const World& world, bool keepAll);
+
+// The scan's hooks. A death or a split in the pass while the generation
+// counter is g happens at g + 1, the first CSV row that shows it.
+void noteDeath(LineageTracker& lineage, const World& world, int slot);
+void noteSplit(LineageTracker& lineage, const World& world, int parentSlot, int childSlot);
+void endDeathPass(LineageTracker& lineage, const World& world);
+
+// Whether the node holds a kept organism.
+bool isKept(const LineageTracker& lineage, std::int32_t node);
+
+// The kept nodes in id order.
+std::vector<std::int32_t> nodesById(const LineageTracker& lineage);
