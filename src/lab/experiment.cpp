@@ -16,6 +16,7 @@
 #include "lab/run_files.h"
 #include "lab/state_files.h"
 #include "lab/summary_table.h"
+#include "lab/lineage_pictures.h"
 #include "lab/svg_chart.h"
 #include "platform/text_file.h"
 #include "state/lineage_files.h"
@@ -79,12 +80,15 @@ struct LineageOutput {
     std::unique_ptr<LineageTracker> tracker; // none when nothing is tracked
     std::string lineageRows;
     std::string geneRows;
+    bool pictures = false; // the Muller plot and the gene strips, with --plot
+    CladeShares shares;
 };
 
-static void startLineageOutput(LineageOutput& output, const World& world, LineageMode mode)
+static void startLineageOutput(LineageOutput& output, const World& world, LineageMode mode, bool plot)
 {
     if (mode == LineageMode::none)
         return;
+    output.pictures = plot;
     output.tracker = std::make_unique<LineageTracker>();
     startLineage(*output.tracker, world, mode == LineageMode::all);
     output.lineageRows = std::string(LINEAGE_HEADER) + "\n";
@@ -98,6 +102,8 @@ static void writeWorldRow(CsvOutput& csv, LineageOutput& lineage, const World& w
     if (lineage.tracker != nullptr) {
         appendLineageRow(lineage.lineageRows, *lineage.tracker, world);
         appendGeneCountRows(lineage.geneRows, world);
+        if (lineage.pictures)
+            appendCladeRow(lineage.shares, *lineage.tracker, world);
     }
 }
 
@@ -117,7 +123,8 @@ static std::string writeText(PendingFiles& pending, const RunRequest& request, c
     return written && closed ? "" : writeFailure(request, name, error);
 }
 
-static std::string writeLineageFiles(PendingFiles& pending, const RunRequest& request, const LineageOutput& lineage)
+static std::string writeLineageFiles(PendingFiles& pending, const RunRequest& request, const LineageOutput& lineage,
+                                     const std::string& title)
 {
     if (lineage.tracker == nullptr)
         return "";
@@ -127,6 +134,11 @@ static std::string writeLineageFiles(PendingFiles& pending, const RunRequest& re
         error = writeText(pending, request, stem + "-lineage.csv", lineage.lineageRows);
     if (error.empty())
         error = writeText(pending, request, stem + "-genes.csv", lineage.geneRows);
+    if (error.empty() && lineage.pictures)
+        error = writeText(pending, request, stem + "-muller.svg", mullerSvg(title + ", clades", lineage.shares));
+    if (error.empty() && lineage.pictures)
+        error = writeText(pending, request, stem + "-genes.svg",
+                          geneStripsSvg(title + ", genes", lineage.geneRows, lineage.shares));
     return error;
 }
 
@@ -141,11 +153,15 @@ static std::string writeSnapshot(const World& world, PendingFiles& pending, cons
     return writeFailure(request, name, errno);
 }
 
+static std::string chartTitle(const RunRequest& request, const RunResult& result)
+{
+    return request.outputStem + ": " + result.file + ", seed " + std::to_string(result.seed);
+}
+
 static bool writeChart(PendingFiles& pending, const RunRequest& request, const RunResult& result,
                        const ChartHistory& history)
 {
-    std::string title = request.outputStem + ": " + result.file + ", seed " + std::to_string(result.seed);
-    std::string svg = runChartSvg(title, result.rows, history);
+    std::string svg = runChartSvg(chartTitle(request, result), result.rows, history);
     errno = 0;
     std::FILE* file = createPending(pending, request.outputStem + ".svg");
     if (file == nullptr)
@@ -280,7 +296,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     if (request.lineage != LineageMode::none && !request.statePath.empty())
         return failRunFiles(files, csv, result, "--lineage: a state carries no lineage to go on from");
     LineageOutput lineage;
-    startLineageOutput(lineage, world, request.lineage);
+    startLineageOutput(lineage, world, request.lineage, request.plot);
 
     const bool writesFiles = request.writesFiles;
     std::string csvName = request.outputStem + ".csv";
@@ -376,7 +392,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
         return failRunFiles(files, csv, result, failure);
     if (request.plot && !writeChart(files.last, request, result, history))
         return failRunFiles(files, csv, result, writeFailure(request, request.outputStem + ".svg", errno));
-    failure = writeLineageFiles(files.last, request, lineage);
+    failure = writeLineageFiles(files.last, request, lineage, chartTitle(request, result));
     if (!failure.empty())
         return failRunFiles(files, csv, result, failure);
     if (!request.keepRows)

@@ -72,6 +72,8 @@ HeldRunFiles heldRunFiles(const std::set<std::string>& names, const std::string&
     held.csv = names.count(run + ".csv") > 0;
     held.finalPicture = names.count(finalPictureName(run)) > 0;
     held.chart = names.count(run + ".svg") > 0;
+    held.muller = names.count(run + "-muller.svg") > 0;
+    held.geneStrips = names.count(run + "-genes.svg") > 0;
     const std::string prefix = run + "-g";
     for (auto name = names.lower_bound(prefix); name != names.end() && name->starts_with(prefix); ++name) {
         if (long generation = generationInName(*name, run, ".png"); generation >= 0)
@@ -129,6 +131,10 @@ std::string missingOfEnded(const HeldRunFiles& held, const RunShape& shape, cons
         return finalPictureName(run);
     if (shape.plot && !held.chart)
         return run + ".svg";
+    if (shape.plot && shape.lineage && !held.muller)
+        return run + "-muller.svg";
+    if (shape.plot && shape.lineage && !held.geneStrips)
+        return run + "-genes.svg";
     if (!held.csv)
         return run + ".csv";
     return "";

@@ -31,6 +31,7 @@ struct RunShape {
     std::int32_t pngEvery = 0;        // 0: no pictures on the way
     std::int32_t checkpointEvery = 0; // 0: no states
     bool plot = false;                // its chart
+    bool lineage = false;             // with plot, its Muller plot and gene strips too
 };
 
 // What a folder holds of one run's files.
@@ -38,6 +39,8 @@ struct HeldRunFiles {
     bool csv = false;
     bool finalPicture = false;
     bool chart = false;
+    bool muller = false;
+    bool geneStrips = false;
     std::vector<std::int32_t> pictures; // the generations of its pictures, ascending
     std::vector<std::int32_t> states;   // the generations of its states, ascending
 };

@@ -20,7 +20,7 @@ static const char* const SERIES_COLOURS[CHART_SERIES] = {
 // So many points per line are more than a screen shows.
 constexpr std::size_t MAX_POINTS = 1500;
 
-constexpr double CHART_WIDTH = 900;
+constexpr double CHART_WIDTH = SVG_CHART_WIDTH;
 constexpr double PLOT_LEFT = 80;
 constexpr double PLOT_RIGHT = 760;
 constexpr double LEGEND_X = 780;
@@ -497,4 +497,19 @@ std::string summaryChartSvg(const std::vector<SummaryEntry>& entries)
         + "\">bar: mean over</text>\n<text x=\"" + coordinate(LEGEND_X) + "\" y=\""
         + coordinate(86 + 20.0 * CHART_SERIES) + "\">the group's runs</text>\n";
     return svg + "</svg>\n";
+}
+
+std::string svgCoordinate(double value)
+{
+    return coordinate(value);
+}
+
+std::string svgEscaped(const std::string& text)
+{
+    return escapeXml(text);
+}
+
+std::string svgOpened(double height, const std::string& title)
+{
+    return openSvg(height, title);
 }

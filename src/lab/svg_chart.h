@@ -32,3 +32,10 @@ std::string runChartSvg(const std::string& title, const std::vector<RunRow>& row
 // The final gene and size means of every run, grouped by settings file, with
 // each group's mean over its runs.
 std::string summaryChartSvg(const std::vector<SummaryEntry>& entries);
+
+// The pieces every chart of the lab is drawn with, so that the lineage
+// pictures share their frame, text and escaping with the run chart.
+constexpr double SVG_CHART_WIDTH = 900;
+std::string svgCoordinate(double value);
+std::string svgEscaped(const std::string& text);
+std::string svgOpened(double height, const std::string& title); // the header, a white page and the title

@@ -367,7 +367,8 @@ static void planContinue(const SweepPlan& plan, std::vector<SweepRun>& runs, con
         RunRequest& request = run.request;
         run.result.file = request.settingsPath;
         run.result.seed = request.replaceSeed ? request.seed : fileSeeds[run.file];
-        RunShape shape{request.pngEvery, request.checkpointEvery, request.plot};
+        RunShape shape{request.pngEvery, request.checkpointEvery, request.plot,
+                       request.lineage != LineageMode::none};
         HeldRunFiles held = heldRunFiles(names, request.outputStem);
         std::string reason;
         if (held.csv) {
