@@ -5,10 +5,15 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "lab/svg_chart.h"
 #include "world/lineage.h"
 #include "world/world.h"
+
+// So many founder lines are drawn each on its own; a crowded start of
+// thousands pools the rest.
+constexpr std::size_t MAX_FOUNDER_BANDS = 32;
 
 void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world)
 {
@@ -104,31 +109,76 @@ static std::vector<const CladeHistory*> drawnClades(const CladeShares& shares)
     return drawn;
 }
 
-static std::int32_t countAt(const CladeHistory& history, std::size_t row)
+static std::int32_t countAt(const CladeHistory* history, std::size_t row)
 {
-    if (row < static_cast<std::size_t>(history.firstRow))
+    if (history == nullptr || row < static_cast<std::size_t>(history->firstRow))
         return 0;
-    const std::size_t at = row - static_cast<std::size_t>(history.firstRow);
-    return at < history.counts.size() ? history.counts[at] : 0;
+    const std::size_t at = row - static_cast<std::size_t>(history->firstRow);
+    return at < history->counts.size() ? history->counts[at] : 0;
+}
+
+// The founder lines pooled into one band: with more than MAX_FOUNDER_BANDS,
+// all but those with the largest peak shares.
+static std::set<std::int64_t> pooledFounders(const CladeShares& shares, const std::vector<const CladeHistory*>& drawn)
+{
+    std::vector<std::pair<double, std::int64_t>> peaks;
+    for (const CladeHistory* history : drawn) {
+        if (!history->founder)
+            continue;
+        double peak = 0;
+        for (std::size_t k = 0; k < history->counts.size(); ++k) {
+            const std::int32_t population = shares.populations[static_cast<std::size_t>(history->firstRow) + k];
+            if (population > 0)
+                peak = std::max(peak, static_cast<double>(history->counts[k]) / population);
+        }
+        peaks.emplace_back(-peak, history->id);
+    }
+    std::set<std::int64_t> pooled;
+    if (peaks.size() <= MAX_FOUNDER_BANDS)
+        return pooled;
+    std::sort(peaks.begin(), peaks.end());
+    for (std::size_t k = MAX_FOUNDER_BANDS - 1; k < peaks.size(); ++k)
+        pooled.insert(peaks[k].second);
+    return pooled;
 }
 
 std::vector<MullerBand> mullerBands(const CladeShares& shares, const std::vector<std::size_t>& rows, double height)
 {
     const std::vector<const CladeHistory*> drawn = drawnClades(shares);
+    const std::set<std::int64_t> pooled = pooledFounders(shares, drawn);
     std::map<std::int64_t, std::int32_t> bandOf;
     std::vector<MullerBand> bands;
-    std::vector<std::vector<std::int32_t>> children(drawn.size());
+    std::vector<const CladeHistory*> historyOf; // none for the pool, whose count is what the others leave
+    std::vector<std::vector<std::int32_t>> children(drawn.size() + 1);
     std::vector<std::int32_t> founders;
-    for (const CladeHistory* history : drawn) {
+    auto newBand = [&](const CladeHistory* history) {
         MullerBand band;
-        band.id = history->id;
-        band.origin = history->origin;
-        band.firstRow = history->firstRow;
         band.top.assign(rows.size(), 0);
         band.bottom.assign(rows.size(), 0);
+        if (history != nullptr) {
+            band.id = history->id;
+            band.origin = history->origin;
+            band.firstRow = history->firstRow;
+        }
+        bands.push_back(std::move(band));
+        historyOf.push_back(history);
+        return static_cast<std::int32_t>(bands.size() - 1);
+    };
+    std::int32_t pool = -1;
+    if (!pooled.empty()) {
+        pool = newBand(nullptr);
+        bands[0].origin = shares.generations.front();
+        bands[0].pooled = static_cast<std::int32_t>(pooled.size());
+    }
+    for (const CladeHistory* history : drawn) {
+        if (pooled.count(history->id) > 0) {
+            bandOf.emplace(history->id, pool);
+            continue;
+        }
+        const std::int32_t index = newBand(history);
+        MullerBand& band = bands[static_cast<std::size_t>(index)];
         // the nearest drawn ancestor: the tracker's parent may be a clade
         // that never held a tenth, whose own parent is then looked up
-        const auto index = static_cast<std::int32_t>(bands.size());
         for (std::int64_t up = history->parentId; up != 0;) {
             if (auto found = bandOf.find(up); found != bandOf.end()) {
                 band.parent = found->second;
@@ -142,32 +192,37 @@ std::vector<MullerBand> mullerBands(const CladeShares& shares, const std::vector
         else
             founders.push_back(index);
         bandOf.emplace(history->id, index);
-        bands.push_back(std::move(band));
     }
+    if (pool >= 0)
+        founders.push_back(pool);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::size_t row = rows[k];
         const std::int32_t population = shares.populations[row];
         if (population <= 0)
             continue;
         const double unit = height / population;
-        // founders stack from the top; children sit centred in their parent
+        // founders stack from the top, the pool last; children sit centred
+        // in their parent
         double cursor = 0;
+        std::int32_t left = population;
         for (std::int32_t founder : founders) {
             MullerBand& band = bands[static_cast<std::size_t>(founder)];
+            const std::int32_t count = founder == pool ? left : countAt(historyOf[static_cast<std::size_t>(founder)], row);
+            left -= count;
             band.top[k] = cursor;
-            cursor += countAt(*drawn[static_cast<std::size_t>(founder)], row) * unit;
+            cursor += count * unit;
             band.bottom[k] = cursor;
         }
         for (std::size_t parent = 0; parent < bands.size(); ++parent) {
             double inner = 0;
             for (std::int32_t child : children[parent])
-                inner += countAt(*drawn[static_cast<std::size_t>(child)], row) * unit;
+                inner += countAt(historyOf[static_cast<std::size_t>(child)], row) * unit;
             const MullerBand& outer = bands[parent];
             double y = (outer.top[k] + outer.bottom[k] - inner) / 2;
             for (std::int32_t child : children[parent]) {
                 MullerBand& band = bands[static_cast<std::size_t>(child)];
                 band.top[k] = y;
-                y += countAt(*drawn[static_cast<std::size_t>(child)], row) * unit;
+                y += countAt(historyOf[static_cast<std::size_t>(child)], row) * unit;
                 band.bottom[k] = y;
             }
         }
@@ -185,7 +240,7 @@ constexpr double PLOT_LEFT = 80;
 constexpr double PLOT_RIGHT = 700;
 constexpr double LEGEND_X = 720;
 constexpr std::size_t MAX_COLUMNS = 300;
-constexpr std::size_t MAX_LEGEND = 24;
+constexpr std::size_t MAX_LEGEND = 16;
 
 static double xOf(const CladeShares& shares, double generation)
 {
@@ -241,7 +296,9 @@ static BandColours bandColours(const std::vector<MullerBand>& bands, double heig
     std::vector<std::string> base(bands.size());
     for (std::size_t b = 0; b < bands.size(); ++b) {
         const MullerBand& band = bands[b];
-        if (band.parent >= 0) {
+        if (band.pooled > 0) {
+            base[b] = "#dddddd";
+        } else if (band.parent >= 0) {
             const auto parent = static_cast<std::size_t>(band.parent);
             level[b] = level[parent] + 1;
             base[b] = base[parent];
@@ -280,11 +337,14 @@ std::string mullerSvg(const std::string& title, const CladeShares& shares)
     std::size_t founders = 0;
     for (std::size_t b = 0; b < bands.size(); ++b) {
         const MullerBand& band = bands[b];
-        founders += band.parent < 0 ? 1 : 0;
+        founders += band.pooled > 0 ? static_cast<std::size_t>(band.pooled) : band.parent < 0 ? 1 : 0;
         std::vector<std::size_t> shown;
         for (std::size_t k = 0; k < rows.size(); ++k)
             if (rows[k] >= static_cast<std::size_t>(band.firstRow))
                 shown.push_back(k);
+        // a line that died out ends one column after its last bug
+        while (shown.size() > 1 && band.bottom[shown[shown.size() - 2]] - band.top[shown[shown.size() - 2]] <= 0)
+            shown.pop_back();
         if (shown.empty())
             continue;
         std::string points;
@@ -310,8 +370,15 @@ std::string mullerSvg(const std::string& title, const CladeShares& shares)
             + std::to_string(colours.survivors.size() - MAX_LEGEND) + " more lines</text>\n";
         y += 16;
     }
-    if (founders > colours.survivors.size()) {
-        drawSwatch(svg, y, "#9a9a9a", std::to_string(founders - colours.survivors.size()) + " lines died out");
+    const std::int32_t pooled = bands.empty() ? 0 : bands[0].pooled;
+    if (pooled > 0) {
+        drawSwatch(svg, y, "#dddddd", std::to_string(pooled) + " lines together");
+        y += 16;
+    }
+    if (founders > colours.survivors.size() + static_cast<std::size_t>(pooled)) {
+        drawSwatch(svg, y, "#9a9a9a",
+                   std::to_string(founders - colours.survivors.size() - static_cast<std::size_t>(pooled))
+                       + " lines died out");
         y += 16;
     }
     if (!colours.survivors.empty()) {
@@ -322,7 +389,7 @@ std::string mullerSvg(const std::string& title, const CladeShares& shares)
         y += 52;
     }
     svg += "<text x=\"" + svgCoordinate(LEGEND_X) + "\" y=\"" + svgCoordinate(y + 8) + "\">"
-        + std::to_string(bands.size() - founders) + " clades held</text>\n<text x=\"" + svgCoordinate(LEGEND_X)
+        + std::to_string(bands.size() - founders + static_cast<std::size_t>(pooled) - (pooled > 0 ? 1 : 0)) + " clades held</text>\n<text x=\"" + svgCoordinate(LEGEND_X)
         + "\" y=\"" + svgCoordinate(y + 22) + "\">a tenth of the living</text>\n";
     svg += "<text x=\"20\" y=\"" + svgCoordinate(top + height / 2)
         + "\" text-anchor=\"middle\" transform=\"rotate(-90 20 " + svgCoordinate(top + height / 2)

@@ -44,13 +44,16 @@ struct MullerBand {
     std::int32_t parent = -1; // index of the band it is nested in; -1 for a founder line
     std::int32_t origin = 0;
     std::int32_t firstRow = 0;
+    std::int32_t pooled = 0; // the founder lines drawn together in this band, when it pools them
     std::vector<double> top;
     std::vector<double> bottom;
 };
 
 // The bands drawn, parents before their children: the founder lines stacked
-// over the whole height, each clade centred inside its nearest drawn
-// ancestor with its siblings beside it. Rows are those of `rows`.
+// over the whole height (when there are dozens, those with the smallest
+// peak shares pooled into one band at the bottom, of id 0), each clade
+// centred inside its nearest drawn ancestor with its siblings beside it.
+// Rows are those of `rows`.
 std::vector<MullerBand> mullerBands(const CladeShares& shares, const std::vector<std::size_t>& rows, double height);
 
 // At most `most` rows, evenly spread, the first and last always among them.

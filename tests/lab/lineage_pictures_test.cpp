@@ -237,6 +237,30 @@ TEST(MullerBands, SkipACladeThatNeverHeldATenthToNestInTheNextOneUp)
     EXPECT_DOUBLE_EQ(bands[1].bottom[1], 70);
 }
 
+TEST(MullerBands, PoolTheLinesOfACrowdedStartBeyondThoseThatPeakedHighest)
+{
+    // fifty lines of one bug each, save line 50, which grows to half the world
+    CladeShares shares;
+    shares.generations = {0, 10};
+    shares.populations = {50, 98};
+    for (std::int64_t id = 1; id <= 50; ++id) {
+        CladeHistory history;
+        history.id = id;
+        history.founder = true;
+        history.counts = {1, id == 50 ? 49 : 1};
+        history.reachedTenth = id == 50;
+        shares.clades.emplace(id, std::move(history));
+    }
+    const std::vector<MullerBand> bands = mullerBands(shares, {0, 1}, 98);
+    ASSERT_EQ(bands.size(), 32u);
+    EXPECT_EQ(bands[0].pooled, 19);
+    EXPECT_EQ(bands[0].id, 0);
+    EXPECT_EQ(bands.back().id, 50) << "the line that peaked highest is drawn on its own";
+    EXPECT_DOUBLE_EQ(bands[0].bottom[1], 98) << "the pool lies at the bottom";
+    EXPECT_DOUBLE_EQ(bands[0].bottom[1] - bands[0].top[1], 19);
+    EXPECT_DOUBLE_EQ(bands.back().bottom[1] - bands.back().top[1], 49);
+}
+
 TEST(RunFiles, ALineageRunWithPlotIsCompleteOnlyWithItsPictures)
 {
     const std::string run = "garden-s1";
