@@ -84,7 +84,6 @@ struct RunTable {
     std::string error;    // why the last call that failed refused
     std::string warnings; // the warning lines of the last settings read, each with its line end
     std::string made;     // the bytes the last call made
-    std::vector<std::string> warningLines;
     char row[CSV_ROW_BYTES];
 };
 
@@ -164,11 +163,16 @@ const char* rowText(RunTable& table, const RunRow& row)
     return table.row;
 }
 
-void keepWarnings(RunTable& table)
+// Reads settings bytes as readSettingsBytes does, keeping their warning
+// lines in the table for gnWarnings.
+std::string readSettingsInto(RunTable& table, std::string_view name, std::string_view bytes, std::int16_t settings[])
 {
+    std::vector<std::string> lines;
+    std::string error = readSettingsBytes(name, bytes, settings, &lines);
     table.warnings.clear();
-    for (const std::string& line : table.warningLines)
+    for (const std::string& line : lines)
         table.warnings += line + '\n';
+    return error;
 }
 
 int made(RunTable& table, std::string bytes)
@@ -220,8 +224,7 @@ int gnCreate(RunTable* table, const char* name, const char* bytes, int length, i
         return 0;
     }
     std::int16_t settings[SETTING_SLOTS];
-    std::string error = readSettingsBytes(name, bytesOf(bytes, length), settings, &table->warningLines);
-    keepWarnings(*table);
+    std::string error = readSettingsInto(*table, name, bytesOf(bytes, length), settings);
     if (!error.empty()) {
         table->error = error;
         return 0;
@@ -434,8 +437,7 @@ int gnReadSettings(RunTable* table, const char* name, const char* bytes, int len
     if (!takesLength(*table, length))
         return 1;
     std::int16_t settings[SETTING_SLOTS];
-    std::string error = readSettingsBytes(name, bytesOf(bytes, length), settings, &table->warningLines);
-    keepWarnings(*table);
+    std::string error = readSettingsInto(*table, name, bytesOf(bytes, length), settings);
     if (!error.empty()) {
         table->error = error;
         return 1;
