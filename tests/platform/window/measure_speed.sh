@@ -42,7 +42,7 @@ for run in $(seq "$runs"); do
     exec 4>&-
 done
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -r 3>display >/dev/null 2>&1 &
 pids+=($!)
 until [[ -s display ]]; do sleep 0.1; done
 export DISPLAY=":$(head -1 display)"

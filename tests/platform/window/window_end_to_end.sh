@@ -59,8 +59,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-# a display of its own, numbered by the server, with a US keymap
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# a display of its own, numbered by the server, with a US keymap and no
+# key repeat: on a loaded machine the release of a typed key can come later
+# than the repeat delay, and the server would type it twice
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -r 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
     [[ -s "$work/display" ]] && break
@@ -102,9 +104,10 @@ screen_text() {
     shoot "$window" >"$work/shot.ppm" && "$reader" text "$work/shot.ppm"
 }
 
-# Waits until the screen's text holds a line matching the pattern (grep -E).
+# Waits until the screen's text holds a line matching the pattern (grep -E);
+# the time allowed is only used up on a machine loaded by the rest of a suite.
 wait_for_text() {
-    local pattern=$1 seconds=${2:-20} deadline
+    local pattern=$1 seconds=${2:-45} deadline
     deadline=$((SECONDS + seconds))
     while ((SECONDS < deadline)); do
         if screen_text >"$work/text" && grep -qE "$pattern" "$work/text"; then
@@ -120,7 +123,7 @@ wait_for_text() {
 # Waits until the graphics checks pass with the marker around that swatch.
 wait_for_graphics() {
     local swatch=$1 deadline
-    deadline=$((SECONDS + 20))
+    deadline=$((SECONDS + 45))
     while ((SECONDS < deadline)); do
         if shoot "$window" >"$work/shot.ppm" && "$reader" graphics "$swatch" "$work/shot.ppm" >"$work/checks"; then
             return 0
@@ -146,6 +149,9 @@ wait_for_exit() {
     done
     if kill -0 "$program" 2>/dev/null; then
         fail "$what: genota9 is still running"
+        # its window would be the one the next start finds
+        kill -9 "$program" 2>/dev/null
+        wait "$program" 2>/dev/null
         return
     fi
     wait "$program"
