@@ -50,7 +50,7 @@ function postFrame() {
     const { world } = item;
     // what the field's status line shows as it stands, for the page's words about it
     const status = { row: world.csvRow(), showsGeneration: world.showsGeneration,
-      refreshesAverages: world.refreshesAverages };
+      refreshesAverages: world.refreshesAverages, coloursByAge: world.coloursByAge };
     return { label: item.label, generation: world.generation, population: world.population, page, rows, status };
   });
   if (playing && allDead()) {

@@ -160,3 +160,211 @@ test('the gene lines stay apart for red-weak, green-weak and blue-weak sight, an
         }
   }
 });
+
+// Presses Tab until the focus is on the element of `selector` (an id
+// alone, or a selector); fails when it is not reached.
+async function tabTo(page, selector) {
+  const wanted = /^[\w-]+$/.test(selector) ? `#${selector}` : selector;
+  for (let presses = 0; presses < 120; ++presses) {
+    if (await page.evaluate((match) => document.activeElement?.matches(match) ?? false, wanted))
+      return;
+    await page.keyboard.press('Tab');
+  }
+  assert.fail(`Tab does not reach ${wanted}`);
+}
+
+// Every control in the order Tab visits it, from the top of the page round to it again.
+async function tabOrder(page) {
+  await page.evaluate(() => document.activeElement?.blur());
+  const order = [];
+  for (let presses = 0; presses < 150; ++presses) {
+    await page.keyboard.press('Tab');
+    const focused = await page.evaluate(() => {
+      const element = document.activeElement;
+      if (element === null || element === document.body)
+        return null;
+      const shown = element.matches(':focus-visible') && getComputedStyle(element).outlineStyle !== 'none';
+      return { name: element.id || element.name || element.closest('[data-key]')?.dataset.key
+        || element.textContent.trim(), shown };
+    });
+    if (focused === null || (order.length > 0 && focused.name === order[0].name))
+      break;
+    order.push(focused);
+  }
+  return order;
+}
+
+test('the whole page works from the keyboard alone, in a sensible order with a visible focus', async (t) => {
+  const page = await browser.openPage('#seed=12');
+  const order = await tabOrder(page);
+  const names = order.map(({ name }) => name);
+  const position = (name) => {
+    const at = names.indexOf(name);
+    assert.ok(at >= 0, `${name} is not reached by Tab: ${names.join(' ')}`);
+    return at;
+  };
+  const expected = ['play', 'step1', 'step100', 'speed', 'key-g', 'key-c', 'key-t', 'help-button', 'noofbugs', 'garden',
+    'seed', 'every', 'defaults', 'load', 'save-gnt', 'branch-key', 'branch-value', 'download-csv', 'download-state',
+    'copy-link'];
+  const positions = expected.map(position);
+  assert.deepEqual(positions, [...positions].sort((a, b) => a - b), names.join(' '));
+  assert.deepEqual(order.filter(({ shown }) => !shown).map(({ name }) => name), [], 'controls without a visible focus');
+  t.diagnostic(`${order.length} stops of Tab`);
+
+  // start, step and speed
+  await page.evaluate(() => document.activeElement?.blur());
+  await tabTo(page, 'play');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => Number(document.getElementById('generation').textContent) > 20);
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('body[data-running=false]');
+  const world = await genota.createWorld(await genota.writeSettings((await genota.settingKeys())
+    .map(({ key, defaultValue }) => (key === 'seed' ? 12 : defaultValue))), { name: 'genota.gnt', every: 10 });
+  world.step(Number(await page.textContent('#generation')));
+  await tabTo(page, 'step1');
+  await page.keyboard.press('Enter');
+  world.step(1);
+  await waitForGeneration(page, world.generation);
+  await tabTo(page, 'speed');
+  await page.keyboard.press('Home');
+  assert.equal(await page.textContent('#speed-text'), '1 turn a frame');
+
+  // the run keys as buttons, pressed as the keys have set the world
+  for (const key of ['g', 'c', 't']) {
+    await tabTo(page, `key-${key}`);
+    const frames = Number(await page.getAttribute('body', 'data-frames'));
+    // Space plays wherever the focus is but in a field; Enter presses the button
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((drawn) => Number(document.body.dataset.frames) > drawn, frames);
+    world.key(key);
+    assert.equal(await page.getAttribute(`#key-${key}`, 'aria-pressed'), 'true', key);
+  }
+  assert.match(await page.textContent('#status-note'), /generation is live; its averages follow every birth/);
+  await tabTo(page, 'help-button');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#help:not([hidden])');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#help', { state: 'hidden' });
+
+  // a switch takes Space, and does not play
+  await tabTo(page, 'label[data-key=garden] input[role=switch]');
+  await page.keyboard.press('Space');
+  assert.equal(await page.inputValue('input[name=garden]'), '1');
+  await page.keyboard.press('Space');
+  assert.equal(await page.inputValue('input[name=garden]'), '0');
+  assert.equal(await page.getAttribute('body', 'data-running'), 'false');
+
+  // a branch, then the downloads of both worlds
+  await tabTo(page, 'branch-key');
+  await page.keyboard.press('End');
+  assert.equal(await page.inputValue('#branch-key'), 'sizerndtype');
+  await tabTo(page, 'branch-value');
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('2');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#branch-panel:not([hidden])');
+  const branch = world.copy();
+  branch.set('sizerndtype', 2);
+  await tabTo(page, 'step1');
+  await page.keyboard.press('Enter');
+  world.step(1);
+  branch.step(1);
+  await waitForGeneration(page, world.generation);
+  await tabTo(page, 'download-state');
+  const states = [];
+  page.on('download', (download) => states.push(download));
+  await page.keyboard.press('Enter');
+  for (let wait = 0; wait < 50 && states.length < 2; ++wait)
+    await page.waitForTimeout(100);
+  const bytes = await Promise.all(states.map(async (download) => fs.readFileSync(await download.path())));
+  assert.deepEqual(bytes.map((file) => Buffer.from(file)), [Buffer.from(world.saveState()), Buffer.from(branch.saveState())]);
+  world.free();
+  branch.free();
+  await page.close();
+  assert.deepEqual(browser.errors, []);
+});
+
+test('the page breaks no WCAG 2.1 A or AA rule with every panel open, the switches on and a branch beside', async () => {
+  for (const colorScheme of ['light', 'dark']) {
+    const page = await browser.openPage();
+    await page.emulateMedia({ colorScheme });
+    await page.$$eval('details', (panels) => panels.forEach((panel) => { panel.open = true; }));
+    for (const key of ['garden', 'changesize'])
+      await page.click(`label[data-key=${key}] input[role=switch]`);
+    await page.waitForSelector('label[data-key=gardenxsz]:not([hidden])');
+    await page.click('#key-t');
+    await page.click('#step100');
+    await waitForGeneration(page, 100);
+    await page.fill('#branch-value', '1');
+    await page.click('#branch-form button[type=submit]');
+    await page.waitForSelector('#branch-panel:not([hidden])');
+    await page.click('#step1');
+    await waitForGeneration(page, 101);
+    assert.deepEqual(await accessibilityViolations(page), [], colorScheme);
+    await page.close();
+  }
+  assert.deepEqual(browser.errors, []);
+});
+
+test('the field\'s words are said politely, at most every few seconds, and follow the world', async () => {
+  const page = await browser.openPage();
+  assert.equal(await page.getAttribute('#field-words', 'aria-live'), 'polite');
+  assert.equal(await page.getAttribute('#field', 'aria-describedby'), 'field-words');
+  await page.waitForFunction(() => document.getElementById('field-words').textContent !== '');
+  const world = await genota.createWorld(await genota.writeSettings((await genota.settingKeys()).map(({ defaultValue }) => defaultValue)));
+  const words = () => page.textContent('#field-words');
+  const first = await words();
+  assert.match(first, /^Generation 0, population 16\. Gene means 0 to 5: (-?\d\.\d, ){5}-?\d\.\d; mean size 3\.0\.$/);
+  // a change soon after waits; the words then say the world as it is by then
+  const changes = [];
+  await page.evaluate(() => {
+    window.spoken = [];
+    new MutationObserver(() => window.spoken.push(performance.now()))
+      .observe(document.getElementById('field-words'), { childList: true, characterData: true, subtree: true });
+  });
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  await page.click('#step100');
+  await waitForGeneration(page, 200);
+  assert.equal(await words(), first);
+  await page.waitForFunction(() => window.spoken.length > 0, null, { timeout: 10000 });
+  world.step(200);
+  const [, population] = world.csvRow().split(',');
+  assert.match(await words(), new RegExp(`^Generation 200, population ${population}\\.`));
+  changes.push(...await page.evaluate(() => window.spoken));
+  assert.equal(changes.length, 1, 'one announcement for the two steps');
+  world.free();
+  await page.close();
+  assert.deepEqual(browser.errors, []);
+});
+
+test('a projector\'s first screen holds the field, the run controls and a chart, and a phone\'s needs no zoom', async () => {
+  const projector = await browser.openPage('', { viewport: { width: 1024, height: 768 } });
+  for (const selector of ['#field', '#play', '#step100', '#key-t', '#chart canvas']) {
+    const box = await projector.locator(selector).first().boundingBox();
+    assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= 1024 && box.y + box.height <= 768,
+      `${selector} at ${JSON.stringify(box)}`);
+  }
+  await projector.close();
+
+  const phone = await browser.context.newPage();
+  await phone.setViewportSize({ width: 390, height: 844 });
+  // a touch screen, as the browser reports one
+  const session = await browser.context.newCDPSession(phone);
+  await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await phone.goto(browser.origin);
+  await phone.waitForSelector('body[data-ready=true][data-frames]');
+  assert.equal(await phone.isHidden('.drop-hint'), true);
+  assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'the page scrolls sideways');
+  const small = await phone.$$eval('button, select, input:not([type=hidden]):not([type=range]):not([type=checkbox]), summary',
+    (controls) => controls.filter((control) => control.getClientRects().length > 0)
+      .map((control) => [control.id || control.name || control.textContent.trim(), control.getBoundingClientRect().height])
+      .filter(([, height]) => height < 40));
+  assert.deepEqual(small, [], 'controls too small for a finger');
+  await phone.close();
+
+  const desk = await browser.openPage();
+  assert.equal(await desk.isVisible('.drop-hint'), true);
+  await desk.close();
+  assert.deepEqual(browser.errors, []);
+});
