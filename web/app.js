@@ -448,7 +448,7 @@ async function main() {
     link = parseLinkHash(location.hash, form.keys);
     if (link !== null && !(await form.setValues(link.values))) {
       const field = form.firstRefused();
-      throw new Error(`its ${form.labelOf(field.name)} must be from ${field.min} to ${field.max}`);
+      throw new Error(`its ${field.name} (${form.labelOf(field.name)}) must be from ${field.min} to ${field.max}`);
     }
   } catch (error) {
     say(`This link does not hold a GENOTA world: ${error.message}. The page starts with the defaults.`);

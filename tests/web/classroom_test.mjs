@@ -78,6 +78,14 @@ test('the form, the branch menu and the messages name settings by their labels, 
   assert.deepEqual(await page.$$eval('.chart-legend', (lists) => lists.map((list) => list.children.length)), [3, 9]);
   assert.match(await page.textContent('.chart-legend'), /branch: Bacteria \(food\) energy = 300/);
   await page.close();
+
+  // a link names the key it holds, and the label it goes by
+  for (const [hash, words] of [['#noofbugs=20000', 'its noofbugs (Number of microbes) must be from 0 to 15998'],
+    ['#probact=99999', 'the link\'s probact (Probability of new bacteria (food)) is outside -32768 to 32767']]) {
+    const linked = await browser.openPage(hash);
+    assert.ok((await linked.textContent('#message')).includes(words), await linked.textContent('#message'));
+    await linked.close();
+  }
   assert.deepEqual(browser.errors, []);
 });
 
