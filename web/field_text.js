@@ -27,7 +27,7 @@ export function statusNote({ showsGeneration, refreshesAverages }) {
 
 // A polite live region that speaks at most once every `interval`
 // milliseconds: a text that comes sooner waits, and only the last one is said.
-export function throttledRegion(element, interval, clock = () => performance.now()) {
+export function throttledRegion(element, interval, { clock = () => performance.now(), later = setTimeout } = {}) {
   let spokenAt = -Infinity;
   let waiting = null;
   let timer = null;
@@ -46,6 +46,6 @@ export function throttledRegion(element, interval, clock = () => performance.now
     if (wait <= 0 && timer === null)
       speak();
     else if (timer === null)
-      timer = setTimeout(speak, wait);
+      timer = later(speak, wait);
   };
 }

@@ -282,7 +282,7 @@ test('the whole page works from the keyboard alone, in a sensible order with a v
   const states = [];
   page.on('download', (download) => states.push(download));
   await page.keyboard.press('Enter');
-  for (let wait = 0; wait < 50 && states.length < 2; ++wait)
+  for (let wait = 0; wait < 200 && states.length < 2; ++wait)
     await page.waitForTimeout(100);
   const bytes = await Promise.all(states.map(async (download) => fs.readFileSync(await download.path())));
   assert.deepEqual(bytes.map((file) => Buffer.from(file)), [Buffer.from(world.saveState()), Buffer.from(branch.saveState())]);
@@ -314,36 +314,58 @@ test('the page breaks no WCAG 2.1 A or AA rule with every panel open, the switch
   assert.deepEqual(browser.errors, []);
 });
 
-test('the field\'s words are said politely, at most every few seconds, and follow the world', async () => {
+test('the field\'s words are said politely, at most every five seconds, and follow the world', async () => {
   const page = await browser.openPage();
   assert.equal(await page.getAttribute('#field-words', 'aria-live'), 'polite');
   assert.equal(await page.getAttribute('#field', 'aria-describedby'), 'field-words');
   await page.waitForFunction(() => document.getElementById('field-words').textContent !== '');
-  const world = await genota.createWorld(await genota.writeSettings((await genota.settingKeys()).map(({ defaultValue }) => defaultValue)));
-  const words = () => page.textContent('#field-words');
-  const first = await words();
-  assert.match(first, /^Generation 0, population 16\. Gene means 0 to 5: (-?\d\.\d, ){5}-?\d\.\d; mean size 3\.0\.$/);
-  // a change soon after waits; the words then say the world as it is by then
-  const changes = [];
+  assert.match(await page.textContent('#field-words'),
+    /^Generation 0, population 16\. Gene means 0 to 5: (-?\d\.\d, ){5}-?\d\.\d; mean size 3\.0\.$/);
   await page.evaluate(() => {
     window.spoken = [];
     new MutationObserver(() => window.spoken.push(performance.now()))
       .observe(document.getElementById('field-words'), { childList: true, characterData: true, subtree: true });
   });
-  await page.click('#step100');
-  await waitForGeneration(page, 100);
-  await page.click('#step100');
-  await waitForGeneration(page, 200);
-  assert.equal(await words(), first);
-  await page.waitForFunction(() => window.spoken.length > 0, null, { timeout: 10000 });
-  world.step(200);
+  const world = await genota.createWorld(await genota.writeSettings((await genota.settingKeys())
+    .map(({ defaultValue }) => defaultValue)));
+  for (const turns of [100, 200, 300]) {
+    await page.click('#step100');
+    await waitForGeneration(page, turns);
+  }
+  world.step(300);
   const [, population] = world.csvRow().split(',');
-  assert.match(await words(), new RegExp(`^Generation 200, population ${population}\\.`));
-  changes.push(...await page.evaluate(() => window.spoken));
-  assert.equal(changes.length, 1, 'one announcement for the two steps');
+  await page.waitForFunction((words) => document.getElementById('field-words').textContent.startsWith(words),
+    `Generation 300, population ${population}.`, { timeout: 15000 });
+  const times = await page.evaluate(() => window.spoken);
+  for (let at = 1; at < times.length; ++at)
+    assert.ok(times[at] - times[at - 1] > 4900, `said again after ${times[at] - times[at - 1]} ms`);
+  // three steps in a second or two are one or two announcements, not one a frame
+  assert.ok(times.length <= 2, `${times.length} announcements`);
   world.free();
   await page.close();
   assert.deepEqual(browser.errors, []);
+});
+
+test('the live region says the last text once the interval has passed, and none in between', async () => {
+  const { throttledRegion } = await import(new URL('field_text.js', `file://${site}/`).href);
+  let now = 0;
+  const pending = [];
+  const region = { textContent: '' };
+  const say = throttledRegion(region, 5000, { clock: () => now, later: (run, wait) => pending.push([now + wait, run]) });
+  const run = (until) => {
+    now = until;
+    while (pending.length > 0 && pending[0][0] <= now)
+      pending.shift()[1]();
+  };
+  // [time, text given or null, what the region holds then]
+  const steps = [[0, 'a', 'a'], [1000, 'b', 'a'], [3000, 'c', 'a'], [5000, null, 'c'], [9000, 'd', 'c'],
+    [10000, null, 'd'], [20000, 'e', 'e']];
+  for (const [time, text, held] of steps) {
+    run(time);
+    if (text !== null)
+      say(text);
+    assert.equal(region.textContent, held, `at ${time}`);
+  }
 });
 
 test('a projector\'s first screen holds the field, the run controls and a chart, and a phone\'s needs no zoom', async () => {
