@@ -1,8 +1,10 @@
 // The page: the form, the fields and the charts, talking to the worker that
 // runs the worlds. The page draws at most once a frame, whatever the worker's
 // pace, and tells the worker when it has drawn, so frames never queue up.
-import { PAGE_HEIGHT, PAGE_WIDTH, palette, readSettings, writeSettings } from './genota.js';
+import { PAGE_HEIGHT, PAGE_WIDTH, palette, readSettings, withoutProgram, writeSettings } from './genota.js';
+import { describeSettings } from './about.js';
 import { createCharts } from './charts.js';
+import { fieldWords, statusNote, throttledRegion } from './field_text.js';
 import { ROW_EVERY, linkHash, parseLinkHash } from './permalink.js';
 import { settingsForm } from './settings_form.js';
 
@@ -25,6 +27,8 @@ let frameRequested = false;
 let worldLabels = ['run'];
 let framesDrawn = 0;
 let helpOpener = null; // where the focus goes back to when the help closes
+let speakField = null; // the field in words, said at most every few seconds
+const FIELD_WORDS_EVERY = 5000; // milliseconds
 
 function say(text) {
   message.textContent = text;
@@ -60,6 +64,7 @@ function drawFrame() {
     drawPage($('field'), run.page);
     $('generation').textContent = String(run.generation);
     $('population').textContent = String(run.population);
+    showStatus(run.status);
   }
   $('branch-panel').hidden = branch === undefined;
   $('fields').classList.toggle('two', branch !== undefined);
@@ -80,6 +85,16 @@ function drawFrame() {
   framesDrawn += 1;
   document.body.dataset.frames = String(framesDrawn);
   worker.postMessage({ type: 'drawn' });
+}
+
+// The field's words, what its status line shows, and the run keys' buttons
+// pressed as the keys have set the world.
+function showStatus(status) {
+  speakField(fieldWords(status.row));
+  $('status-note').textContent = statusNote(status);
+  $('key-g').setAttribute('aria-pressed', String(status.refreshesAverages));
+  $('key-t').setAttribute('aria-pressed', String(status.showsGeneration));
+  $('key-c').setAttribute('aria-pressed', String(status.coloursByAge));
 }
 
 function onFrame(frame) {
@@ -123,7 +138,10 @@ worker.onmessage = ({ data }) => {
   case 'created':
     // a file that was taken but may not say what its writer meant
     if (data.warnings?.length > 0)
-      say(data.warnings.join('\n'));
+      say(data.warnings.map(withoutProgram).join('\n'));
+    // a state brings its own settings: the form, the link and the next start are its
+    if (data.settings !== undefined)
+      onStateSettings(data.settings);
     worldLabels = ['run'];
     charts.reset(worldLabels, every);
     $('unbranch').disabled = true;
@@ -133,7 +151,8 @@ worker.onmessage = ({ data }) => {
     charts.markBranch(data.generation, data.label);
     break;
   case 'refused':
-    say(['create', 'resume'].includes(data.about) ? `${data.message}\nThe world goes on as it was.` : data.message);
+    say(['create', 'resume'].includes(data.about) ? `${withoutProgram(data.message)}\nThe world goes on as it was.`
+      : withoutProgram(data.message));
     if (data.about === 'branch') {
       worldLabels = ['run'];
       charts.setWorlds(worldLabels);
@@ -158,6 +177,21 @@ function updateLink() {
   history.replaceState(null, '', linkHash(form.keys, form.values(), every));
 }
 
+// A field refused, in the words of its label.
+function refusedText(field) {
+  return `${form.labelOf(field.name)} is refused: it must be from ${field.min} to ${field.max}.`;
+}
+
+async function onStateSettings(settings) {
+  say('');
+  await form.setValues(settings);
+  updateLink();
+}
+
+function runKey(code) {
+  worker.postMessage({ type: 'key', code });
+}
+
 function togglePlay() {
   command += 1;
   worker.postMessage(playing ? { type: 'pause', command } : { type: 'play', speed: speed(), command });
@@ -180,7 +214,8 @@ async function startFromForm() {
   const rowsEvery = checkEvery();
   if (!(await form.check()) || rowsEvery === null) {
     const field = form.firstRefused() ?? $('every');
-    say(`${field.name} is refused: it must be from ${field.min} to ${field.max}. The world goes on as it was.`);
+    say(`${field === $('every') ? `CSV row every is refused: it must be from ${field.min} to ${field.max}.`
+      : refusedText(field)} The world goes on as it was.`);
     field.focus();
     return;
   }
@@ -209,39 +244,50 @@ async function loadFile(file) {
     updateLink();
     start(bytes, file.name, rowsEvery);
   } catch (error) {
-    say(`${error.message}\nThis is not a settings file GENOTA can read; the world goes on as it was.`);
+    say(`${withoutProgram(error.message)}\nThis is not a settings file GENOTA can read; the world goes on as it was.`);
   }
 }
 
 function branchKeys() {
   const select = $('branch-key');
   // a key read only when a world is seeded means nothing to a running one
-  for (const { key, seedOnly } of form.keys) {
+  for (const { key, seedOnly, label } of form.keys) {
     if (seedOnly)
       continue;
     const option = document.createElement('option');
-    option.value = option.textContent = key;
+    option.value = key;
+    option.textContent = label;
     select.append(option);
   }
   const garden = [...select.options].findIndex((option) => option.value === 'garden');
   select.selectedIndex = Math.max(0, garden);
   $('branch-value').value = 0;
+  showBranchRange();
+}
+
+// The branch takes the range the form takes for its setting.
+function showBranchRange() {
+  const { lowest, highest } = form.rangeOf($('branch-key').value);
+  Object.assign($('branch-value'), { min: lowest, max: highest });
+  $('branch-range').textContent = `${lowest} to ${highest}`;
 }
 
 function onBranch(event) {
   event.preventDefault();
   const key = $('branch-key').value;
-  const { lowest, highest } = form.keys.find((entry) => entry.key === key);
+  const label = form.labelOf(key);
+  const { lowest, highest } = form.rangeOf(key);
   const text = $('branch-value').value.trim();
   const value = Number(text);
   if (text === '' || !Number.isInteger(value) || value < lowest || value > highest) {
-    say(`A branch's ${key} must be a whole number from ${lowest} to ${highest}.`);
+    say(`A branch's ${label} must be a whole number from ${lowest} to ${highest}.`);
     return;
   }
   say('');
-  worldLabels = ['run', `${key}=${value}`];
+  const change = `${label} = ${value}`;
+  worldLabels = ['run', change];
   charts.setWorlds(worldLabels);
-  worker.postMessage({ type: 'branch', changes: [[key, value]], label: `${key}=${value}` });
+  worker.postMessage({ type: 'branch', changes: [[key, value]], label: change });
 }
 
 function isTextField(target) {
@@ -249,6 +295,11 @@ function isTextField(target) {
     && (target.isContentEditable || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement
       || (target instanceof HTMLInputElement && !['button', 'submit', 'checkbox', 'radio', 'range', 'file']
         .includes(target.type)));
+}
+
+// A switch is turned by Space, as every checkbox is; elsewhere Space plays.
+function takesSpace(target) {
+  return isTextField(target) || (target instanceof HTMLInputElement && target.type === 'checkbox');
 }
 
 // The help is a modal dialog: the focus moves into it, so a keyboard or
@@ -276,11 +327,13 @@ function onKey(event) {
     return;
   }
   if (event.key === ' ') {
+    if (takesSpace(event.target))
+      return;
     event.preventDefault();
     if (!event.repeat)
       togglePlay();
   } else if (['g', 'c', 't'].includes(event.key)) {
-    worker.postMessage({ type: 'key', code: event.key });
+    runKey(event.key);
   } else if (event.key === 'h') {
     showHelp();
   }
@@ -318,6 +371,8 @@ function wireControls() {
     worker.postMessage({ type: 'speed', speed: speed() });
   });
   $('help-button').addEventListener('click', showHelp);
+  for (const code of ['g', 'c', 't'])
+    $(`key-${code}`).addEventListener('click', () => runKey(code));
   $('help-close').addEventListener('click', hideHelp);
   $('settings').addEventListener('submit', (event) => {
     event.preventDefault();
@@ -334,13 +389,14 @@ function wireControls() {
   });
   $('save-gnt').addEventListener('click', async () => {
     if (!(await form.check())) {
-      const field = form.firstRefused();
-      say(`${field.name} is refused: it must be from ${field.min} to ${field.max}.`);
+      say(refusedText(form.firstRefused()));
       return;
     }
     download(`${stem}.gnt`, await writeSettings(form.values()), 'text/plain');
   });
   $('branch-form').addEventListener('submit', onBranch);
+  $('branch-key').addEventListener('change', showBranchRange);
+  $('settings').addEventListener('input', () => form.check().then(showBranchRange));
   $('unbranch').addEventListener('click', () => {
     worldLabels = ['run'];
     charts.setWorlds(worldLabels);
@@ -356,14 +412,17 @@ function wireControls() {
     try {
       await navigator.clipboard.writeText(location.href);
       say('');
+      $('copy-status').textContent = 'Copied the link to this world.';
     } catch {
+      $('copy-status').textContent = '';
       say(`The link: ${location.href}`);
     }
+    setTimeout(() => { $('copy-status').textContent = ''; }, 4000);
   });
   document.addEventListener('keydown', onKey);
   // a focused button would take Space as a click as well
   document.addEventListener('keyup', (event) => {
-    if (event.key === ' ' && !isTextField(event.target))
+    if (event.key === ' ' && !takesSpace(event.target))
       event.preventDefault();
   });
   wireDragAndDrop();
@@ -375,6 +434,10 @@ async function main() {
   for (let colour = 0; colour < 16; ++colour)
     colours[colour] = (255 << 24 | rgb[colour * 3 + 2] << 16 | rgb[colour * 3 + 1] << 8 | rgb[colour * 3]) >>> 0;
   form = await settingsForm($('setting-fields'));
+  describeSettings($('about-settings'), form.keys);
+  // where there is room under the field, the model is explained there from the start
+  $('about').open = matchMedia('(min-width: 1440px)').matches;
+  speakField = throttledRegion($('field-words'), FIELD_WORDS_EVERY);
   charts = createCharts($('chart'));
   branchKeys();
   showSpeed();
@@ -385,7 +448,7 @@ async function main() {
     link = parseLinkHash(location.hash, form.keys);
     if (link !== null && !(await form.setValues(link.values))) {
       const field = form.firstRefused();
-      throw new Error(`its ${field.name} must be from ${field.min} to ${field.max}`);
+      throw new Error(`its ${field.name} (${form.labelOf(field.name)}) must be from ${field.min} to ${field.max}`);
     }
   } catch (error) {
     say(`This link does not hold a GENOTA world: ${error.message}. The page starts with the defaults.`);

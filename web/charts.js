@@ -3,11 +3,30 @@
 // MAX_POINTS every other point goes and only every second row is taken from
 // then on, so a run of millions of generations draws as fast as a short one.
 import uPlot from './uPlot.esm.js';
+import { GENE_COLOURS, POPULATION_COLOUR, WORLD_DASHES } from './chart_colours.js';
+import { chartLegend } from './chart_legend.js';
 
 const MAX_POINTS = 2000;
-const GENE_COLOURS = ['#e6194b', '#3cb44b', '#4363d8', '#f58231', '#911eb4', '#42d4f4', '#808080'];
-const WORLD_DASH = [[], [6, 4]];
+const COLUMNS = 7; // gene0..gene5, size
 const MARK_COLOUR = '#555555';
+
+// An axis as wide as its widest number, so that 15,000 is not cut to 5,000;
+// at least the width that keeps both charts' plots, and the branch's mark on
+// them, one above the other.
+const LEAST_AXIS_SIZE = 60;
+
+function axisSize(chart, values, axisIndex, cycle) {
+  const axis = chart.axes[axisIndex];
+  if (cycle > 1)
+    return axis._size;
+  let size = axis.ticks.size + axis.gap;
+  const widest = (values ?? []).reduce((best, value) => (String(value).length > best.length ? String(value) : best), '');
+  if (widest !== '') {
+    chart.ctx.font = axis.font[0];
+    size += chart.ctx.measureText(widest).width / devicePixelRatio;
+  }
+  return Math.max(LEAST_AXIS_SIZE, Math.ceil(size) + 2);
+}
 
 // A dashed line down the plot at the generation the branch left the run,
 // with the branch's change beside it, on the side with room.
@@ -62,23 +81,27 @@ export function createCharts(container) {
     const width = Math.max(240, container.clientWidth);
     // the axes' numbers in the page's text colour, which the dark scheme makes light
     const text = getComputedStyle(container).color;
-    const axes = [{ stroke: text }, { stroke: text }];
-    const common = { width, height: 220, scales: { x: { time: false } }, legend: { live: false }, axes };
+    const axes = [{ stroke: text }, { stroke: text, size: axisSize }];
+    // the legend is the page's own, a colour for each quantity and a line style for each world
+    const common = { width, height: 220, scales: { x: { time: false } }, legend: { show: false }, axes };
+    const columnColours = [...GENE_COLOURS, text];
     const population = new uPlot({
       ...common,
       plugins: [markPlugin(true)],
       title: 'Population',
       series: [{ label: 'generation' },
-        ...labels.map((label, world) => series(label, world === 0 ? '#d0d' : '#0a8', WORLD_DASH[world]))],
+        ...labels.map((label, world) => series(label, POPULATION_COLOUR, WORLD_DASHES[world]))],
     }, [[]], container);
+    container.append(chartLegend(['population'], [POPULATION_COLOUR], labels));
     const genes = new uPlot({
       ...common,
       plugins: [markPlugin(false)],
       height: 300,
       title: 'Gene means and mean size',
-      series: [{ label: 'generation' }, ...labels.flatMap((label, world) => GENE_COLOURS.map((colour, column) =>
-        series(`${column < 6 ? `gene${column}` : 'size'}${world > 0 ? ` (${label})` : ''}`, colour, WORLD_DASH[world])))],
+      series: [{ label: 'generation' }, ...labels.flatMap((label, world) => columnColours.map((colour, column) =>
+        series(`${column < 6 ? `gene${column}` : 'size'}${world > 0 ? ` (${label})` : ''}`, colour, WORLD_DASHES[world])))],
     }, [[]], container);
+    container.append(chartLegend([...GENE_COLOURS.map((_, gene) => `gene ${gene}`), 'mean size'], columnColours, labels));
     charts = [population, genes];
     dirty = true;
   }
@@ -90,7 +113,7 @@ export function createCharts(container) {
     stride = 1;
     x = [];
     populations = labels.map(() => []);
-    means = labels.map(() => GENE_COLOURS.map(() => []));
+    means = labels.map(() => Array.from({ length: COLUMNS }, () => []));
     build();
   }
 
@@ -100,7 +123,7 @@ export function createCharts(container) {
       mark = null;
     const empty = () => x.map(() => null);
     populations = worldLabels.map((_, world) => populations[world] ?? empty());
-    means = worldLabels.map((_, world) => means[world] ?? GENE_COLOURS.map(empty));
+    means = worldLabels.map((_, world) => means[world] ?? Array.from({ length: COLUMNS }, empty));
     labels = worldLabels;
     build();
   }

@@ -247,6 +247,28 @@ class World {
       throw new Error(refusal(this.#core));
   }
 
+  // What the field's status line shows as the world runs: the generation
+  // after every turn (the t key), gene averages refreshed at every birth and
+  // death (the g key), bugs coloured by age rather than energy (the c key).
+  get showsGeneration() {
+    return this.#lib._gnShowsGeneration(this.#table, this.#live) === 1;
+  }
+
+  get refreshesAverages() {
+    return this.#lib._gnRefreshesAverages(this.#table, this.#live) === 1;
+  }
+
+  get coloursByAge() {
+    return this.#lib._gnColoursByAge(this.#table, this.#live) === 1;
+  }
+
+  // The 21 values the run was started from, in file order: a state's own
+  // settings, which a resume of it takes.
+  settings() {
+    const handle = this.#live;
+    return Array.from({ length: SETTING_COUNT }, (_, slot) => this.#lib._gnRunSetting(this.#table, handle, slot));
+  }
+
   // A second world, the same as this one bit for bit, that runs on by itself.
   copy() {
     return new World(this.#core, this.#lib._gnCopy(this.#table, this.#live), this.#warnings);
@@ -318,16 +340,40 @@ export async function csvHeader() {
   return text(lib, lib._gnCsvHeader());
 }
 
-// Every key with its default, whether a branch may change it and the values
-// a setting holds at all: [{ key, slot, defaultValue, seedOnly, lowest,
-// highest }], in file order. The dialogue's narrower ranges are settingRules'.
+// The name of a setting for people, from the dialogue's question: the
+// question without its range, default and answer hints ("Number of microbes"
+// of "Number of microbes  (<%d) [%d] :"); and for a yes-or-no question the
+// value that means yes ("(1=yes)" gives 1, "(1=no)" gives 0), null otherwise.
+export function promptLabel(question) {
+  return question.replace(/\[%d\].*$/, '').replace(/\s*\([^)]*[\d<>=%][^)]*\)/g, '')
+    .replace(/\s+/g, ' ').trim();
+}
+
+export function promptYes(question) {
+  const hint = /\(1=(yes|no)\)/.exec(question);
+  return hint === null ? null : (hint[1] === 'yes' ? 1 : 0);
+}
+
+// The program name that begins the lab's lines, for a page that speaks as itself.
+export function withoutProgram(line) {
+  return line.replace(/^genota-lab: /, '');
+}
+
+// Every key with its default, whether a branch may change it, the values a
+// setting holds at all, the dialogue's question and the label and yes value
+// taken from it: [{ key, slot, defaultValue, seedOnly, lowest, highest,
+// question, label, yes }], in file order. The dialogue's narrower ranges are
+// settingRules'.
 export async function settingKeys() {
   const { lib } = await theCore();
   const { lowest, highest } = rangeOf(lib, SETTING_VALUE);
   const keys = [];
-  for (let slot = 0; slot < SETTING_COUNT; ++slot)
+  for (let slot = 0; slot < SETTING_COUNT; ++slot) {
+    const question = text(lib, lib._gnPromptText(slot));
     keys.push({ key: text(lib, lib._gnSettingKey(slot)), slot, defaultValue: lib._gnSettingDefault(slot),
-      seedOnly: lib._gnIsSeedOnlyKey(slot) === 1, lowest, highest });
+      seedOnly: lib._gnIsSeedOnlyKey(slot) === 1, lowest, highest, question, label: promptLabel(question),
+      yes: promptYes(question) });
+  }
   return keys;
 }
 

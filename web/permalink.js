@@ -47,9 +47,9 @@ export function parseLinkHash(hash, keys) {
     const index = keys.findIndex((entry) => entry.key === key);
     if (index < 0)
       throw new Error(`the link names no setting of GENOTA: "${key}"`);
-    const { lowest, highest } = keys[index];
+    const { lowest, highest, label } = keys[index];
     if (number < lowest || number > highest)
-      throw new Error(`the link's ${key} is outside ${lowest} to ${highest}: ${value}`);
+      throw new Error(`the link's ${key} (${label ?? key}) is outside ${lowest} to ${highest}: ${value}`);
     values[index] = number;
   }
   return { values, every };

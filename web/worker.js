@@ -47,7 +47,11 @@ function postFrame() {
     pages.push(page.buffer);
     const rows = item.world.rows(item.sentRows);
     item.sentRows += rows.length;
-    return { label: item.label, generation: item.world.generation, population: item.world.population, page, rows };
+    const { world } = item;
+    // what the field's status line shows as it stands, for the page's words about it
+    const status = { row: world.csvRow(), showsGeneration: world.showsGeneration,
+      refreshesAverages: world.refreshesAverages, coloursByAge: world.coloursByAge };
+    return { label: item.label, generation: world.generation, population: world.population, page, rows, status };
   });
   if (playing && allDead()) {
     playing = false;
@@ -124,7 +128,7 @@ const handlers = {
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
-    postMessage({ type: 'created' });
+    postMessage({ type: 'created', settings: world.settings() });
     postFrame();
   },
 

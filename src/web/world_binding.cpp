@@ -412,6 +412,43 @@ int gnSet(RunTable* table, int id, int slot, int value)
     return 0;
 }
 
+// What the status line of the field shows as the world runs: 1 when it
+// writes the generation after every turn (the t key), when every birth and
+// death refreshes its gene averages (the g key), and when the bugs are
+// coloured by age rather than energy (the c key); 0 otherwise.
+int gnShowsGeneration(RunTable* table, int id)
+{
+    const RunRecord* run = runOf(table, id);
+    return run != nullptr && run->world->generationDisplay == 1 ? 1 : 0;
+}
+
+int gnRefreshesAverages(RunTable* table, int id)
+{
+    const RunRecord* run = runOf(table, id);
+    return run != nullptr && run->world->autoAverages == 1 ? 1 : 0;
+}
+
+int gnColoursByAge(RunTable* table, int id)
+{
+    const RunRecord* run = runOf(table, id);
+    return run != nullptr && run->world->colourMode != 0 ? 1 : 0;
+}
+
+// A value of the settings table the run was started from, as a state of it
+// records them and a resume of that state takes them; 0 for a slot out of range.
+int gnRunSetting(RunTable* table, int id, int slot)
+{
+    const RunRecord* run = runOf(table, id);
+    return run != nullptr && isSlot(slot) ? run->record.settings[slot] : 0;
+}
+
+// The dialogue's question for a key, as genota9 prints it before its range
+// and default; "" for no key.
+const char* gnPromptText(int slot)
+{
+    return isSlot(slot) ? PROMPTS[slot].text : "";
+}
+
 // The 16 colours as 8-bit red, green and blue, as the lab's pictures have them.
 void gnPalette(std::uint8_t* out)
 {

@@ -408,3 +408,55 @@ test('a link takes every row interval and setting value the form takes, and noth
     '#maxenergy=-32769', '#seed=5.0'])
     assert.throws(() => parseLinkHash(hash, keys), Error, hash);
 });
+
+// The names people read for the settings come from the dialogue's questions,
+// so that the page and genota9 call a setting the same.
+test('the settings\' labels are the dialogue\'s questions without their ranges, each used once', async () => {
+  const cases = [
+    ['Number of microbes  (<%d) [%d] :', 'Number of microbes', null],
+    ['Initial number of bacteria (food) (<32767) [%d] :', 'Initial number of bacteria (food)', null],
+    ['\tGarden X size (<579) [%d] :', 'Garden X size', null],
+    ['Maximum energy level (>16 & <32767) [%d] :', 'Maximum energy level', null],
+    ['Garden of Eden (1=yes) [%d] :', 'Garden of Eden', 1],
+    ['Redraw bugs each turn (1=no) [%d] :', 'Redraw bugs each turn', 0],
+    ['Seed [%d]: ', 'Seed', null],
+  ];
+  for (const [question, label, yes] of cases) {
+    assert.equal(genota.promptLabel(question), label, question);
+    assert.equal(genota.promptYes(question), yes, question);
+  }
+  const keys = await genota.settingKeys();
+  const labels = keys.map(({ label }) => label);
+  assert.equal(new Set(labels).size, labels.length, labels.join(' | '));
+  for (const { key, label, question } of keys) {
+    assert.match(label, /^[A-Z][^[\]%<>=\t]+$/, key);
+    assert.notEqual(label, key);
+    assert.ok(question.includes('[%d]'), key);
+  }
+  assert.deepEqual(keys.filter(({ yes }) => yes !== null).map(({ key, yes }) => [key, yes]),
+    [['garden', 1], ['changesize', 1], ['redraw', 0]]);
+});
+
+test('a world tells what its status line shows, and a state the settings it was started from', async () => {
+  const world = await genota.createWorld(fs.readFileSync(example('examples/garden.gnt')));
+  const shows = () => [world.showsGeneration, world.refreshesAverages, world.coloursByAge];
+  const seen = [shows()];
+  for (const key of ['t', 'g', 'c', 't'])
+    world.key(key), seen.push(shows());
+  assert.deepEqual(seen, [[false, false, false], [true, false, false], [true, true, false], [true, true, true],
+    [false, true, true]]);
+
+  world.step(50);
+  const values = await genota.readSettings(fs.readFileSync(example('examples/garden.gnt')));
+  assert.deepEqual(world.settings(), values);
+  const resumed = await genota.loadState(world.saveState());
+  assert.deepEqual(resumed.settings(), values);
+  // a branch's state is a world of its changed settings, which a start from them gives again
+  resumed.set('garden', 0);
+  const branch = await genota.loadState(resumed.saveState());
+  const garden = (await genota.settingKeys()).findIndex(({ key }) => key === 'garden');
+  assert.deepEqual(branch.settings(), values.map((value, slot) => (slot === garden ? 0 : value)));
+  branch.free();
+  world.free();
+  resumed.free();
+});

@@ -235,6 +235,9 @@ test('a settings file through the file input changes the form and the world', as
   assert.deepEqual(errors, []);
 });
 
+// The page speaks as itself: the lab's lines without the lab's name.
+const asPage = (line) => line.replace(/^genota-lab: /, '');
+
 test('a settings file that is taken but may not mean it runs, and the page says what genota-lab warns', async (t) => {
   const folder = temporaryFolder(t);
   const text = 'noofbugs: many\r\nseed: 7\r\n';
@@ -244,7 +247,7 @@ test('a settings file that is taken but may not mean it runs, and the page says 
   const page = await openPage();
   await page.setInputFiles('#load', { name: 'many.gnt', mimeType: 'text/plain', buffer: Buffer.from(text) });
   await page.waitForSelector('#message:not([hidden])');
-  assert.equal(await page.textContent('#message'), labLine);
+  assert.equal(await page.textContent('#message'), asPage(labLine));
   await page.waitForFunction(() => document.querySelector('input[name=seed]').value === '7');
   assert.equal(await page.inputValue('input[name=noofbugs]'), '0');
   await waitForGeneration(page, 0);
@@ -268,13 +271,14 @@ test('a bad settings file or value shows why and keeps the world', async (t) => 
 
   await page.setInputFiles('#load', { name: 'bad.gnt', mimeType: 'text/plain', buffer: Buffer.from('noofbugs: 40\r\ncolour: 3\r\n') });
   await page.waitForSelector('#message:not([hidden])');
-  assert.ok((await page.textContent('#message')).includes(labLine), await page.textContent('#message'));
+  assert.ok((await page.textContent('#message')).includes(asPage(labLine)), await page.textContent('#message'));
   assert.equal(await page.inputValue('input[name=noofbugs]'), '16');
 
   await page.fill('input[name=noofbugs]', '20000');
   assert.match(await page.textContent('label[data-key=noofbugs] .range'), /refused: from 0 to 15998/);
   await page.click('#settings button[type=submit]');
-  await page.waitForFunction(() => document.getElementById('message').textContent.includes('noofbugs is refused'));
+  await page.waitForFunction(() => document.getElementById('message').textContent
+    .startsWith('Number of microbes is refused: it must be from 0 to 15998.'));
 
   await page.fill('input[name=maxenergy]', '500');
   assert.match(await page.textContent('label[data-key=breedenergy] .range'), /refused: from 1 to 500/);
@@ -338,7 +342,7 @@ test('a state file goes on where the lab left it, and a damaged one is refused w
   const labLine = runLab(['resume', 'cut.state', '--turns', '1', '--out', 'x'], folder).stderr.trim();
   await page.setInputFiles('#load', path.join(folder, 'cut.state'));
   await page.waitForSelector('#message:not([hidden])');
-  assert.ok((await page.textContent('#message')).includes(labLine), await page.textContent('#message'));
+  assert.ok((await page.textContent('#message')).includes(asPage(labLine)), await page.textContent('#message'));
   assert.equal(await generation(page), 300);
   world.step(200);
   assert.deepEqual(await fieldIndexes(page), world.page());
