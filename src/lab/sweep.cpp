@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "lab/experiment.h"
+#include "lab/grid_files.h"
+#include "lab/grid_pictures.h"
 #include "lab/output_files.h"
 #include "lab/output_folder.h"
 #include "lab/run_files.h"
@@ -499,6 +501,35 @@ std::string planText(const SweepPlan& plan, std::string& text, SweepControl& con
     return "";
 }
 
+// A chart per file and point of its finished runs over time, read back from
+// their CSVs one point at a time.
+static bool writeEnsembleCharts(const SweepPlan& plan, const std::vector<std::string>& stems,
+                                const std::vector<SweepRun>& runs)
+{
+    std::size_t start = 0;
+    while (start < runs.size()) {
+        std::size_t end = start;
+        while (end < runs.size() && runs[end].group == runs[start].group)
+            ++end;
+        std::vector<std::string> csvs;
+        for (std::size_t i = start; i < end; ++i) {
+            std::string csv;
+            if (runs[i].result.end == RunEnd::finished
+                && readWholeFile(plan.outDir + "/" + runs[i].request.outputStem + ".csv", csv))
+                csvs.push_back(std::move(csv));
+        }
+        const SweepRun& first = runs[start];
+        std::vector<std::int16_t> values = gridPoint(plan.vary, first.point);
+        std::string name = ensembleChartName(stems[first.file], plan.vary, values);
+        std::string title = stems[first.file] + " at " + pointNamePart(plan.vary, values).substr(1) + ": mean of "
+                            + std::to_string(csvs.size()) + " seeds and its 95 % interval";
+        if (!csvs.empty() && !writeWholeFile(plan.outDir, name, ensembleChartSvg(title, csvs)))
+            return false;
+        start = end;
+    }
+    return true;
+}
+
 int runSweep(const SweepPlan& plan, SweepControl& control)
 {
     auto printError = [&control](const std::string& text) {
@@ -564,7 +595,9 @@ int runSweep(const SweepPlan& plan, SweepControl& control)
     if (written && plan.writesFiles && plan.plot && state.runs.size() > 1)
         written = writeWholeFile(plan.outDir, "summary.svg", summaryChartSvg(entries));
     if (written && plan.writesFiles && !plan.vary.empty())
-        written = writeWholeFile(plan.outDir, "points.csv", pointsCsv(pointStatistics(entries), varyFields));
+        written = writeGridFiles(plan.outDir, plan.vary, entries, plan.plot, plan.outcome);
+    if (written && plan.writesFiles && !plan.vary.empty() && plan.plot)
+        written = writeEnsembleCharts(plan, planned.stems, state.runs);
     releaseOutputFolder(folder);
     if (!state.firstError.empty()) {
         printError(state.firstError);
