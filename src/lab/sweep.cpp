@@ -348,9 +348,10 @@ static std::string keepFinishedRun(const SweepPlan& plan, SweepRun& run, const H
     if (!readWholeFile(path, csv)
         || !summaryEntryFromCsv(run.result.file, run.result.seed, csv, entry, request.pointFields))
         return shown(path) + ": not the CSV of a finished run";
-    std::vector<std::string> fields = splitCsvLine(entry.line);
+    // the generations come after the file, a grid point's values and the seed
+    std::vector<std::string> figures = summaryFigures(entry);
     std::int32_t end = -1;
-    std::string generation = fields.size() > 2 ? fields[2] : "";
+    std::string generation = figures.empty() ? "" : figures[0];
     std::from_chars_result read = std::from_chars(generation.data(), generation.data() + generation.size(), end);
     if (read.ec != std::errc{} || read.ptr != generation.data() + generation.size() || end < 0 || end > plan.turns)
         return shown(path) + ": not the CSV of a finished run";

@@ -226,6 +226,9 @@ TEST(Grid, ContinueOfAnInterruptedGridEndsAsTheWholeGrid)
     }
     LabExit exit = runLab(gridArguments(stopped, {"--plot", "--checkpoint-every", "120", "--continue"}));
     ASSERT_EQ(exit.status, 0) << exit.errors;
+    // the finished runs are kept as they are and the others go on from their
+    // newest states, with nothing to say about either
+    EXPECT_EQ(exit.errors, "");
     std::map<std::string, std::string> wholeFiles = folderFiles(whole);
     std::map<std::string, std::string> continued = folderFiles(stopped);
     ASSERT_EQ(continued.size(), wholeFiles.size());
