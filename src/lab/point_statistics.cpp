@@ -1,5 +1,6 @@
 #include "lab/point_statistics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -113,4 +114,64 @@ bool outcomeValue(const PointStatistics& point, const Outcome& outcome, double& 
     else
         value = point.figures[1].mean - (point.figures[3].mean + point.figures[4].mean + point.figures[5].mean) / 3;
     return true;
+}
+
+// The table's lines without their line ends, blank ones left out.
+static std::vector<std::string> tableLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string pointsCsvFromTable(const std::string& table, std::string& points)
+{
+    std::vector<std::string> lines = tableLines(table);
+    std::vector<std::string> header = lines.empty() ? std::vector<std::string>{} : splitCsvLine(lines[0]);
+    auto seedColumn = std::find(header.begin(), header.end(), "seed");
+    if (header.empty() || header[0] != "file" || seedColumn == header.end())
+        return "not a table of runs: it has no file and seed columns";
+    std::size_t keys = static_cast<std::size_t>(seedColumn - header.begin()) - 1;
+    std::string varyFields;
+    for (std::size_t k = 0; k < keys; ++k)
+        varyFields += header[1 + k] + ",";
+    std::size_t wanted = keys + 2 + 10; // generation, population, six genes, size, bacteria
+    if (lines[0] != "file," + varyFields + "seed,generation,population,gene0,gene1,gene2,gene3,gene4,gene5,size,bacteria")
+        return "not a table of runs: its columns are not those of table.csv";
+    std::vector<SummaryEntry> entries;
+    std::string lastRun;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> fields = splitCsvLine(lines[i]);
+        if (fields.size() != wanted)
+            return "line " + std::to_string(i + 1) + " has " + std::to_string(fields.size()) + " fields, not "
+                   + std::to_string(wanted);
+        std::string point;
+        for (std::size_t k = 0; k < keys; ++k)
+            point += fields[1 + k] + ",";
+        std::string run = csvField(fields[0]) + "," + point + fields[1 + keys];
+        // a run's rows follow one another; its last is its end
+        std::size_t at = keys + 2;
+        std::string line = run + "," + fields[at] + "," + (std::atof(fields[at + 1].c_str()) == 0 ? "extinct" : "limit");
+        for (std::size_t k = at + 1; k < fields.size(); ++k)
+            line += "," + fields[k];
+        line += ",0";
+        if (run != lastRun || entries.empty())
+            entries.push_back(SummaryEntry{fields[0], std::atoi(fields[1 + keys].c_str()), line, point, 0});
+        else
+            entries.back().line = line;
+        lastRun = run;
+    }
+    points = pointsCsv(pointStatistics(entries), varyFields);
+    return "";
 }

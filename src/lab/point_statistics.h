@@ -46,3 +46,8 @@ std::string outcomeName(const Outcome& outcome);
 // mean, or gene 0 minus the mean of genes 2, 3 and 4 (going straight against
 // turning back); false when no seed survived to give it.
 bool outcomeValue(const PointStatistics& point, const Outcome& outcome, double& value);
+
+// points.csv from the text of a table.csv (or of a frame written as one):
+// the columns between `file` and `seed` are the varied keys, and each run's
+// last row is its end. Returns an error text, empty on success.
+std::string pointsCsvFromTable(const std::string& table, std::string& points);
