@@ -246,20 +246,24 @@ static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<s
     return runs;
 }
 
-// The most points a grid may have: each of its runs is planned before any
-// starts.
-constexpr std::size_t MOST_GRID_POINTS = 1000000;
+// The most runs a grid may make: each of them is planned, a few hundred
+// bytes, before any starts.
+constexpr std::size_t MOST_GRID_RUNS = 1000000;
 
 // Every point's values within their keys' ranges for every file, unless
 // forceRange says they are meant.
 static std::string checkGrid(const SweepPlan& plan, const std::vector<std::array<std::int16_t, SETTING_SLOTS>>& tables)
 {
     std::string error = checkVaryKeys(plan.vary);
+    std::size_t seeds = plan.seedsGiven ? static_cast<std::size_t>(plan.lastSeed - plan.firstSeed + 1) : 1;
     std::size_t points = 1;
+    std::size_t runs = tables.size() * seeds;
     for (const VaryAxis& axis : plan.vary) {
         points *= axis.values.size();
-        if (error.empty() && points > MOST_GRID_POINTS)
-            error = "--vary gives a grid of more than " + std::to_string(MOST_GRID_POINTS) + " points";
+        runs *= axis.values.size();
+        if (error.empty() && runs > MOST_GRID_RUNS)
+            error = "--vary makes a grid of more than " + std::to_string(MOST_GRID_RUNS)
+                    + " runs with these files and seeds; give fewer values or seeds";
     }
     if (!error.empty() || plan.forceRange)
         return error;

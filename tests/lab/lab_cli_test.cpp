@@ -327,6 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"vary_from_above_to", {"run", DEFAULT_FILE, "--vary", "bactenergy=80:10:10", "--out", "OUT"}},
         BadCall{"vary_range_of_two", {"run", DEFAULT_FILE, "--vary", "bactenergy=10:80", "--out", "OUT"}},
         BadCall{"vary_too_many", {"run", DEFAULT_FILE, "--vary", "ininumber=1:20001:2", "--out", "OUT"}},
+        // a hundred points of every seed: millions of runs planned before one starts
+        BadCall{"vary_grid_too_big", {"run", DEFAULT_FILE, "--vary", "garden=0:99:1", "--seeds", "0-32767", "--out", "OUT"}},
         BadCall{"vary_not_a_number", {"run", DEFAULT_FILE, "--vary", "garden=0,yes", "--out", "OUT"}},
         BadCall{"vary_past_a_slot", {"run", DEFAULT_FILE, "--vary", "garden=0,40000", "--out", "OUT"}},
         BadCall{"vary_out_of_range", {"run", DEFAULT_FILE, "--vary", "probact=0,50", "--out", "OUT"}},
