@@ -22,7 +22,7 @@ static std::string at(double value)
 static std::string shortNumber(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
+    std::snprintf(text, sizeof text, "%.6g", value);
     std::string written = text;
     return written == "-0" ? "0" : written;
 }
@@ -181,13 +181,22 @@ std::string ensembleChartSvg(const std::string& title, const std::vector<std::st
             }
         }
     Scale generations = niceScale(0, std::max(1.0, lastGeneration));
-    Box population{90, 50, 740, 220, generations, niceScale(0, std::max(1.0, populationHigh))};
-    Box genes{90, 250, 740, 520, generations, niceScale(geneLow, geneHigh)};
-    std::string svg = svgOpened(580, title);
+    Box population{90, 50, 740, 200, generations, niceScale(0, std::max(1.0, populationHigh))};
+    Box genes{90, 220, 740, 460, generations, niceScale(geneLow, geneHigh)};
+    // the seeds that still count at each row, so that a thin band is read
+    // with how few it stands on
+    double seeds = std::max<double>(1, static_cast<double>(runCsvs.size()));
+    Box remaining{90, 480, 740, 560, generations, Scale{0, seeds, seeds}};
+    std::string svg = svgOpened(620, title);
     drawBox(svg, population, "population", false);
-    drawBox(svg, genes, "mean gene value", true);
-    svg += "<text x=\"" + at((genes.left + genes.right) / 2) + "\" y=\"" + at(genes.bottom + 34)
+    drawBox(svg, genes, "mean gene value", false);
+    drawBox(svg, remaining, "seeds alive", true);
+    svg += "<text x=\"" + at((genes.left + genes.right) / 2) + "\" y=\"" + at(remaining.bottom + 34)
            + "\" text-anchor=\"middle\">generation</text>\n";
+    std::string steps;
+    for (const BandPoint& point : series[0])
+        steps += at(boxX(remaining, point.x)) + "," + at(boxY(remaining, point.statistics.count)) + " ";
+    svg += "<polyline data-series=\"seeds alive\" points=\"" + steps + "\" fill=\"none\" stroke=\"#555555\"/>\n";
     drawBand(svg, population, series[0], LINE_COLOURS[0], "population");
     for (int gene = 0; gene < GENE_COUNT; ++gene)
         drawBand(svg, genes, series[static_cast<std::size_t>(gene + 1)], LINE_COLOURS[gene + 1],
@@ -197,7 +206,7 @@ std::string ensembleChartSvg(const std::string& title, const std::vector<std::st
         legendLine(svg, 760, 90 + 20.0 * gene, LINE_COLOURS[gene + 1], "gene" + std::to_string(gene));
     svg += "<text x=\"760\" y=\"230\">line: mean over</text>\n<text x=\"760\" y=\"246\">the living seeds;</text>\n"
            "<text x=\"760\" y=\"262\">band: its 95 %</text>\n<text x=\"760\" y=\"278\">interval</text>\n";
-    svg += "<text x=\"" + at((genes.left + genes.right) / 2) + "\" y=\"" + at(genes.bottom + 52)
+    svg += "<text x=\"" + at((genes.left + genes.right) / 2) + "\" y=\"" + at(remaining.bottom + 52)
            + "\" text-anchor=\"middle\">" + std::to_string(aliveAtEnd) + " of " + std::to_string(runCsvs.size())
            + " seeds alive at the end; a seed that died out counts until its end</text>\n";
     return svg + "</svg>\n";

@@ -370,6 +370,9 @@ TEST(GridPictures, AreXmlWithACellPerPointAndAPanelPerGene)
     EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()=\"rect\"][*[local-name()=\"title\"]])", map}), "8");
     EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()=\"g\"][@data-series])", response}), "6");
     EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()=\"g\"][@data-series])", ensemble}), "7");
+    // and beneath them how many seeds still count
+    EXPECT_EQ(xmllint({"--xpath", "count(//*[local-name()=\"polyline\"][@data-series=\"seeds alive\"])", ensemble}),
+              "1");
     EXPECT_NE(readBytes(map).find("extinct (share of seeds that died out)"), std::string::npos);
 }
 
