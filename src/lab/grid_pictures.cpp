@@ -27,6 +27,15 @@ static std::string shortNumber(double value)
     return written == "-0" ? "0" : written;
 }
 
+// The ends of a colour scale, to the precision a legend is read at.
+static std::string scaleEnd(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    std::string written = text;
+    return written == "-0" ? "0" : written;
+}
+
 // A range widened to round ticks, about five of them.
 struct Scale {
     double low = 0;
@@ -368,8 +377,9 @@ std::string outcomeMapSvg(const std::vector<VaryAxis>& axes, const std::vector<P
             std::string colour = known ? scaleColour(signedOutcome ? DIVERGING : SEQUENTIAL, (value - low) / (high - low))
                                        : "#dddddd";
             svg += "<rect x=\"" + at(x) + "\" y=\"" + at(y) + "\" width=\"" + at(cellWidth) + "\" height=\""
-                   + at(cellHeight) + "\" fill=\"" + colour + "\" stroke=\"#ffffff\"><title>" + svgEscaped(point.point)
-                   + " " + (known ? shortNumber(value) : "none alive") + "</title></rect>\n";
+                   + at(cellHeight) + "\" fill=\"" + colour + "\" stroke=\"#ffffff\"><title>"
+                   + pointNamePart(axes, gridPoint(axes, point.pointIndex)).substr(1) + ": "
+                   + (known ? shortNumber(value) : "none alive") + "</title></rect>\n";
             if (writeValues) {
                 char text[32];
                 std::snprintf(text, sizeof text, outcome.kind == OutcomeKind::figure && outcome.figure == 0 ? "%.0f" : "%.2f",
@@ -401,7 +411,7 @@ std::string outcomeMapSvg(const std::vector<VaryAxis>& axes, const std::vector<P
                + scaleColour(signedOutcome ? DIVERGING : SEQUENTIAL, (step + 0.5) / 20) + "\"/>\n";
     svg += "<rect x=\"760\" y=\"" + at(barTop) + "\" width=\"18\" height=\"200\" fill=\"none\" stroke=\"#666666\"/>\n";
     for (double share : {0.0, 0.5, 1.0})
-        svg += "<text x=\"784\" y=\"" + at(barTop + 200 - 200 * share + 4) + "\">" + shortNumber(low + (high - low) * share)
+        svg += "<text x=\"784\" y=\"" + at(barTop + 200 - 200 * share + 4) + "\">" + scaleEnd(low + (high - low) * share)
                + "</text>\n";
     svg += "<text x=\"760\" y=\"" + at(barTop - 8) + "\">" + svgEscaped(name) + "</text>\n";
     if (outcome.kind == OutcomeKind::straight)
