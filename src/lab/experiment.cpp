@@ -318,7 +318,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
         result.rows.reserve(rowsAhead);
     if (request.tableBlock != nullptr) {
         csv.table = request.tableBlock;
-        csv.tablePrefix = tableRowPrefix(result.file, result.seed);
+        csv.tablePrefix = tableRowPrefix(result.file, result.seed, request.pointFields);
         csv.table->clear();
         // a row of table.csv is its prefix and at most a hundred bytes
         csv.table->reserve(rowsAhead * (csv.tablePrefix.size() + 100));

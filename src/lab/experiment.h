@@ -29,6 +29,9 @@ struct RunRequest {
     std::string outDir;
     bool writesFiles = true;   // false: no file at all, the rows go to tableBlock or rows
     std::string outputStem;   // "garden" or "garden-s5"
+    // a grid point's values as its rows of table.csv carry them after the
+    // file, "VALUE,VALUE,"; empty for a run of a file as it is
+    std::string pointFields;
     bool replaceSeed = false;
     std::int16_t seed = 0;
     std::int32_t turns = 0;

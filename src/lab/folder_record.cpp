@@ -1,6 +1,7 @@
 #include "lab/folder_record.h"
 
 #include "lab/option_values.h"
+#include "lab/settings_grid.h"
 #include "state/escaped_line.h"
 #include "state/whole_number.h"
 
@@ -39,6 +40,8 @@ std::string formatRecord(const FolderRecord& record)
         text += "history: yes\n";
     if (!record.lineage.empty())
         text += "lineage: " + record.lineage + "\n";
+    for (const std::string& axis : record.vary)
+        text += "vary: " + axis + "\n";
     return text;
 }
 
@@ -97,6 +100,11 @@ static bool parseField(const std::string& key, const std::string& value, FolderR
     }
     if (key == "shard")
         return parseShard(value, record.shardIndex, record.shardCount).empty();
+    if (key == "vary") {
+        VaryAxis axis;
+        record.vary.push_back(value);
+        return parseVary(value, axis).empty();
+    }
     if (key == "set") {
         record.changes.emplace_back();
         return unescapedLine(value, record.changes.back());
@@ -160,6 +168,8 @@ RecordDifference recordDifference(const FolderRecord& first, const FolderRecord&
         return {"--set", filesText(first.changes), filesText(second.changes)};
     if (first.history != second.history)
         return {"--history", first.history ? "yes" : "no", second.history ? "yes" : "no"};
+    if (first.vary != second.vary)
+        return {"--vary", filesText(first.vary), filesText(second.vary)};
     if (first.lineage != second.lineage)
         return {"--lineage", first.lineage.empty() ? "none" : first.lineage,
                 second.lineage.empty() ? "none" : second.lineage};

@@ -24,7 +24,8 @@
 // with state files has "checkpoint-every: C" too, and a resume (command:
 // resume, a "file:" per state) a "set: KEY=VALUE" per change of its branch
 // and "history: yes" when its charts draw the rows its states carried; a run
-// with lineage files has "lineage: extant" or "lineage: all".
+// with lineage files has "lineage: extant" or "lineage: all", and a grid of
+// settings a "vary: KEY=V1,V2,..." per --vary, its values written out.
 extern const char RECORD_NAME[];
 
 struct FolderRecord {
@@ -43,6 +44,7 @@ struct FolderRecord {
     std::vector<std::string> changes; // KEY=VALUE
     bool history = false;             // resume --history
     std::string lineage;              // "extant" or "all"; empty without --lineage
+    std::vector<std::string> vary;    // KEY=V1,V2,... per varied key, in order
 };
 
 std::string formatRecord(const FolderRecord& record);

@@ -157,7 +157,9 @@ int main(int argc, char** argv)
     CLI::App* run = app.add_subcommand("run", "run every settings file with every seed");
     run->add_option("FILE", plan.files, "settings files")->required();
     CLI::Option* turnsOption = run->add_option("--turns", turns, "turns per run at most (default 10000)")->type_name("N");
-    run->add_option("--out", plan.outDir, "output folder, created when missing")->required()->type_name("DIR");
+    // --plan writes nothing, so it needs no folder
+    CLI::Option* runOutOption =
+        run->add_option("--out", plan.outDir, "output folder, created when missing (not with --plan)")->type_name("DIR");
     CLI::Option* everyOption = run->add_option("--every", every, "a CSV row every K turns (default 1)")->type_name("K");
     const std::string seedHelp =
         "replace the files' seed (" + std::to_string(LOWEST_SEED) + " to " + std::to_string(HIGHEST_SEED) + ")";
@@ -187,6 +189,19 @@ int main(int argc, char** argv)
             ->type_name("extant|all");
     // a state carries no lineage yet, so a run cannot go on with one
     lineageOption->excludes(continueOption);
+    std::vector<std::string> varied;
+    run->add_option("--vary", varied,
+                    "run every file at every value of a settings key, V1,V2,... or FROM:TO:STEP; several make a grid")
+        ->type_name("KEY=LIST")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    run->add_flag("--force-range", plan.forceRange, "run varied values outside their keys' dialogue ranges");
+    bool planOnly = false;
+    run->add_flag("--plan", planOnly, "print the runs the command would make and their count, and exit");
+    std::string outcome;
+    CLI::Option* outcomeOption =
+        run->add_option("--outcome", outcome,
+                        "what outcome.svg colours: extinct, population, gene0..gene5, size or straight (default)")
+            ->type_name("NAME");
 
     std::vector<std::string> changes;
     CLI::App* resume = app.add_subcommand("resume", "continue state files for more turns, or branch them with --set");
@@ -282,6 +297,14 @@ int main(int argc, char** argv)
         error = parseShard(shard, plan.shardIndex, plan.shardCount);
     if (error.empty() && *lineageOption)
         error = parseLineageMode(lineage, plan.lineage);
+    for (std::size_t i = 0; error.empty() && i < varied.size(); ++i) {
+        plan.vary.emplace_back();
+        error = parseVary(varied[i], plan.vary.back());
+    }
+    if (error.empty())
+        error = checkVaryKeys(plan.vary);
+    if (error.empty() && *outcomeOption)
+        error = parseOutcome(outcome, plan.outcome);
     if (!error.empty())
         return fail(error);
     plan.jobs = jobCount;
@@ -299,5 +322,15 @@ int main(int argc, char** argv)
                 showProgress(progress.runsDone, progress.runsTotal, progress.turns, progress.turnsAtMost,
                              progress.seconds);
         };
+    if (*run && !planOnly && runOutOption->count() == 0)
+        return fail("--out is required");
+    if (planOnly) {
+        std::string text;
+        error = planText(plan, text, control);
+        if (!error.empty())
+            return fail(error);
+        std::fputs(text.c_str(), stdout);
+        return EXIT_OK;
+    }
     return runSweep(plan, control);
 }

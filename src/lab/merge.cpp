@@ -1,5 +1,6 @@
 #include "lab/merge.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -7,6 +8,8 @@
 #include "lab/folder_record.h"
 #include "lab/output_files.h"
 #include "lab/output_folder.h"
+#include "lab/grid_files.h"
+#include "lab/settings_grid.h"
 #include "platform/printable_text.h"
 #include "lab/summary_table.h"
 #include "lab/svg_chart.h"
@@ -14,11 +17,41 @@
 
 using RunKey = std::pair<std::string, int>;
 
-// Cuts a table.csv into the blocks of its runs, keyed by file and seed.
-static std::string splitTable(const std::string& text, std::map<RunKey, std::string>& blocks)
+// A run of a sweep: its file and grid point, and its seed.
+static RunKey runKey(const SummaryEntry& entry)
 {
+    return RunKey{entry.file + "," + entry.point, entry.seed};
+}
+
+// The grid the shards ran, from their command.txt: its axes, and each
+// point's place by its values as the summary writes them.
+struct MergedGrid {
+    std::vector<VaryAxis> axes;
+    std::string headerFields;
+    std::map<std::string, std::size_t> pointIndexes;
+};
+
+static MergedGrid gridOfRecord(const FolderRecord& record)
+{
+    MergedGrid grid;
+    for (const std::string& text : record.vary) {
+        grid.axes.emplace_back();
+        parseVary(text, grid.axes.back());
+    }
+    grid.headerFields = varyHeaderFields(grid.axes);
+    if (!grid.axes.empty())
+        for (std::size_t point = 0; point < gridPointCount(grid.axes); ++point)
+            grid.pointIndexes[pointFields(gridPoint(grid.axes, point))] = point;
+    return grid;
+}
+
+// Cuts a table.csv into the blocks of its runs, keyed by file, point and seed.
+static std::string splitTable(const std::string& text, const std::string& varyFields,
+                              std::map<RunKey, std::string>& blocks)
+{
+    std::size_t keys = static_cast<std::size_t>(std::count(varyFields.begin(), varyFields.end(), ','));
     std::size_t start = text.find('\n');
-    if (start == std::string::npos || text.compare(0, start, TABLE_HEADER) != 0)
+    if (start == std::string::npos || text.compare(0, start, tableHeader(varyFields)) != 0)
         return "the first line is not the table header";
     ++start;
     while (start < text.size()) {
@@ -27,9 +60,12 @@ static std::string splitTable(const std::string& text, std::map<RunKey, std::str
             end = text.size();
         std::string line = text.substr(start, end - start);
         std::vector<std::string> fields = splitCsvLine(line);
-        if (fields.size() < 2)
+        if (fields.size() < 2 + keys)
             return "a line has no file and seed";
-        RunKey key{fields[0], std::atoi(fields[1].c_str())};
+        std::string point;
+        for (std::size_t k = 0; k < keys; ++k)
+            point += fields[1 + k] + ",";
+        RunKey key{fields[0] + "," + point, std::atoi(fields[1 + keys].c_str())};
         blocks[key] += line + "\n";
         start = end + 1;
     }
@@ -54,7 +90,7 @@ static std::string readRecord(const std::string& dir, FolderRecord& record)
 static std::size_t shardRuns(const FolderRecord& record)
 {
     std::size_t seeds = record.seedsGiven ? static_cast<std::size_t>(record.lastSeed - record.firstSeed + 1) : 1;
-    std::size_t runs = record.files.size() * seeds;
+    std::size_t runs = record.files.size() * gridPointCount(gridOfRecord(record).axes) * seeds;
     std::size_t index = static_cast<std::size_t>(record.shardIndex);
     std::size_t count = static_cast<std::size_t>(record.shardCount);
     return index >= runs ? 0 : (runs - index + count - 1) / count;
@@ -71,8 +107,9 @@ static std::string readSweep(const std::string& dir, FolderRecord& record, std::
     if (error.empty() && !readWholeFile(dir + "/summary.csv", summary))
         error = "cannot read " + shown(dir + "/summary.csv");
     std::vector<SummaryEntry> own;
+    MergedGrid grid = gridOfRecord(record);
     if (error.empty()) {
-        error = parseSummary(summary, own);
+        error = parseSummary(summary, own, grid.headerFields);
         if (!error.empty())
             error = shown(dir + "/summary.csv") + ": " + error;
     }
@@ -83,11 +120,18 @@ static std::string readSweep(const std::string& dir, FolderRecord& record, std::
     if (error.empty() && !readWholeFile(dir + "/table.csv", table))
         error = "cannot read " + shown(dir + "/table.csv");
     if (error.empty()) {
-        error = splitTable(table, blocks);
+        error = splitTable(table, grid.headerFields, blocks);
         if (!error.empty())
             error = shown(dir + "/table.csv") + ": " + error;
     }
     releaseOutputFolder(folder);
+    for (SummaryEntry& entry : own) {
+        auto at = grid.pointIndexes.find(entry.point);
+        if (error.empty() && !grid.axes.empty() && at == grid.pointIndexes.end())
+            error = shown(dir + "/summary.csv") + ": a run is at no point of the grid";
+        if (at != grid.pointIndexes.end())
+            entry.pointIndex = at->second;
+    }
     entries.insert(entries.end(), own.begin(), own.end());
     return error;
 }
@@ -147,8 +191,9 @@ int runMerge(const std::vector<std::string>& dirs, const std::string& outDir, bo
         error = checkShards(dirs, records);
     std::map<RunKey, int> seen;
     for (std::size_t i = 0; error.empty() && i < entries.size(); ++i)
-        if (++seen[RunKey{entries[i].file, entries[i].seed}] > 1)
-            error = shown(entries[i].file) + " with seed " + std::to_string(entries[i].seed) + " is in two summaries";
+        if (++seen[runKey(entries[i])] > 1)
+            error = shown(entries[i].file) + (entries[i].point.empty() ? "" : " at " + entries[i].point) + " with seed "
+                    + std::to_string(entries[i].seed) + " is in two summaries";
     OutputFolder folder;
     if (error.empty()) {
         FolderRecord merged = records[0];
@@ -165,12 +210,16 @@ int runMerge(const std::vector<std::string>& dirs, const std::string& outDir, bo
         return EXIT_USAGE;
     }
     sortEntries(entries);
-    std::string table = std::string(TABLE_HEADER) + "\n";
+    MergedGrid grid = gridOfRecord(records[0]);
+    std::string table = tableHeader(grid.headerFields) + "\n";
     for (const SummaryEntry& entry : entries)
-        table += blocks[RunKey{entry.file, entry.seed}];
-    bool written = writeSummaryFile(outDir, entries) && writeWholeFile(outDir, "table.csv", table);
+        table += blocks[runKey(entry)];
+    bool written =
+        writeSummaryFile(outDir, entries, grid.headerFields) && writeWholeFile(outDir, "table.csv", table);
     if (written && plot)
         written = writeWholeFile(outDir, "summary.svg", summaryChartSvg(entries));
+    if (written && !grid.axes.empty())
+        written = writeGridFiles(outDir, grid.axes, entries, plot, Outcome{});
     releaseOutputFolder(folder);
     if (!written) {
         std::fprintf(stderr, "genota-lab: cannot write the merged summary in %s\n", shown(outDir).c_str());

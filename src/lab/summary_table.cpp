@@ -12,6 +12,16 @@ const char SUMMARY_HEADER[] =
 const char TABLE_HEADER[] =
     "file,seed,generation,population,gene0,gene1,gene2,gene3,gene4,gene5,size,bacteria";
 
+std::string summaryHeader(const std::string& varyFields)
+{
+    return "file," + varyFields + (SUMMARY_HEADER + 5);
+}
+
+std::string tableHeader(const std::string& varyFields)
+{
+    return "file," + varyFields + (TABLE_HEADER + 5);
+}
+
 std::string csvField(const std::string& text)
 {
     if (text.find_first_of(",\"\n\r") == std::string::npos)
@@ -53,32 +63,34 @@ std::vector<std::string> splitCsvLine(const std::string& line)
 
 // A summary row from a run CSV's last row as its file holds it, without its
 // line end: the outcome goes in after the generation, the seconds at the end.
-static SummaryEntry summaryFromRow(const std::string& file, int seed, std::string_view row, const char* seconds)
+static SummaryEntry summaryFromRow(const std::string& file, const std::string& point, int seed, std::string_view row,
+                                   const char* seconds)
 {
     std::size_t generationEnd = row.find(',');
     std::size_t populationEnd = row.find(',', generationEnd + 1);
     std::string_view population = row.substr(generationEnd + 1, populationEnd - generationEnd - 1);
-    std::string text = csvField(file) + "," + std::to_string(seed) + ",";
+    std::string text = csvField(file) + "," + point + std::to_string(seed) + ",";
     text.append(row.substr(0, generationEnd));
     text += population == "0" ? ",extinct" : ",limit";
     text.append(row.substr(generationEnd));
     text += ",";
     text += seconds;
-    return SummaryEntry{file, seed, text};
+    return SummaryEntry{file, seed, text, point, 0};
 }
 
-SummaryEntry summaryEntry(const std::string& file, const RunResult& result)
+SummaryEntry summaryEntry(const std::string& file, const RunResult& result, const std::string& point)
 {
     char row[CSV_ROW_BYTES];
     std::size_t length = formatCsvRow(result.last, row);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", result.seconds);
-    return summaryFromRow(file, result.seed, std::string_view(row, length - 1), seconds);
+    return summaryFromRow(file, point, result.seed, std::string_view(row, length - 1), seconds);
 }
 
 static std::vector<std::string> splitLines(const std::string& text);
 
-bool summaryEntryFromCsv(const std::string& file, int seed, const std::string& runCsv, SummaryEntry& entry)
+bool summaryEntryFromCsv(const std::string& file, int seed, const std::string& runCsv, SummaryEntry& entry,
+                         const std::string& point)
 {
     std::vector<std::string> lines = splitLines(runCsv);
     while (!lines.empty() && lines.back().empty())
@@ -92,7 +104,7 @@ bool summaryEntryFromCsv(const std::string& file, int seed, const std::string& r
     std::string row = fields[0];
     for (std::size_t k = 1; k < fields.size(); ++k)
         row += "," + fields[k];
-    entry = summaryFromRow(file, seed, row, "0.000");
+    entry = summaryFromRow(file, point, seed, row, "0.000");
     return true;
 }
 
@@ -113,20 +125,25 @@ static std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
-std::string parseSummary(const std::string& text, std::vector<SummaryEntry>& entries)
+std::string parseSummary(const std::string& text, std::vector<SummaryEntry>& entries, const std::string& varyFields)
 {
     std::vector<std::string> lines = splitLines(text);
-    if (lines.empty() || lines[0] != SUMMARY_HEADER)
+    if (lines.empty() || lines[0] != summaryHeader(varyFields))
         return "not a summary: the first line is not the summary header";
+    std::size_t keys = static_cast<std::size_t>(std::count(varyFields.begin(), varyFields.end(), ','));
+    std::size_t wanted = 14 + keys;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].empty())
             continue;
         std::vector<std::string> fields = splitCsvLine(lines[i]);
-        if (fields.size() != 14)
-            return "line " + std::to_string(i + 1) + " has " + std::to_string(fields.size()) + " fields, not 14";
-        SummaryEntry entry{fields[0], 0, lines[i]};
+        if (fields.size() != wanted)
+            return "line " + std::to_string(i + 1) + " has " + std::to_string(fields.size()) + " fields, not "
+                   + std::to_string(wanted);
+        SummaryEntry entry{fields[0], 0, lines[i], "", 0};
+        for (std::size_t k = 0; k < keys; ++k)
+            entry.point += fields[1 + k] + ",";
         try {
-            entry.seed = std::stoi(fields[1]);
+            entry.seed = std::stoi(fields[1 + keys]);
         } catch (const std::exception&) {
             return "line " + std::to_string(i + 1) + " has no seed";
         }
@@ -135,9 +152,9 @@ std::string parseSummary(const std::string& text, std::vector<SummaryEntry>& ent
     return "";
 }
 
-std::string tableBlock(const std::string& file, int seed, const std::string& runCsv)
+std::string tableBlock(const std::string& file, int seed, const std::string& runCsv, const std::string& point)
 {
-    std::string prefix = tableRowPrefix(file, seed);
+    std::string prefix = tableRowPrefix(file, seed, point);
     std::string block;
     std::size_t start = runCsv.find('\n');
     if (start == std::string::npos)
@@ -158,9 +175,9 @@ std::string tableBlock(const std::string& file, int seed, const std::string& run
     return block;
 }
 
-std::string tableRowPrefix(const std::string& file, int seed)
+std::string tableRowPrefix(const std::string& file, int seed, const std::string& point)
 {
-    return csvField(file) + "," + std::to_string(seed) + ",";
+    return csvField(file) + "," + point + std::to_string(seed) + ",";
 }
 
 void appendTableRow(std::string& block, const std::string& prefix, const RunRow& row)
@@ -179,14 +196,25 @@ void sortEntries(std::vector<SummaryEntry>& entries)
     std::stable_sort(entries.begin(), entries.end(), [&](const SummaryEntry& a, const SummaryEntry& b) {
         std::size_t orderA = fileOrder[a.file];
         std::size_t orderB = fileOrder[b.file];
-        return orderA != orderB ? orderA < orderB : a.seed < b.seed;
+        if (orderA != orderB)
+            return orderA < orderB;
+        return a.pointIndex != b.pointIndex ? a.pointIndex < b.pointIndex : a.seed < b.seed;
     });
 }
 
-bool writeSummaryFile(const std::string& dir, const std::vector<SummaryEntry>& entries)
+bool writeSummaryFile(const std::string& dir, const std::vector<SummaryEntry>& entries, const std::string& varyFields)
 {
-    std::string text = std::string(SUMMARY_HEADER) + "\n";
+    std::string text = summaryHeader(varyFields) + "\n";
     for (const SummaryEntry& entry : entries)
         text += entry.line + "\n";
     return writeWholeFile(dir, "summary.csv", text);
+}
+
+std::vector<std::string> summaryFigures(const SummaryEntry& entry)
+{
+    std::vector<std::string> fields = splitCsvLine(entry.line);
+    std::size_t skip = 2 + static_cast<std::size_t>(std::count(entry.point.begin(), entry.point.end(), ','));
+    if (fields.size() < skip)
+        return {};
+    return std::vector<std::string>(fields.begin() + static_cast<std::ptrdiff_t>(skip), fields.end());
 }

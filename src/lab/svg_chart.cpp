@@ -394,13 +394,13 @@ struct FinalMeans {
 
 static FinalMeans finalMeans(const SummaryEntry& entry)
 {
-    std::vector<std::string> fields = splitCsvLine(entry.line);
+    std::vector<std::string> fields = summaryFigures(entry);
     FinalMeans means{false, {}};
-    if (fields.size() != 14 || fields[5].empty())
+    if (fields.size() != 12 || fields[3].empty())
         return means;
     means.alive = true;
     for (int series = 0; series < CHART_SERIES; ++series)
-        means.values[series] = std::atof(fields[4 + series].c_str());
+        means.values[series] = std::atof(fields[2 + series].c_str());
     return means;
 }
 
@@ -447,7 +447,8 @@ std::string summaryChartSvg(const std::vector<SummaryEntry>& entries)
     std::size_t groupStart = 0;
     while (groupStart < entries.size()) {
         std::size_t groupEnd = groupStart;
-        while (groupEnd < entries.size() && entries[groupEnd].file == entries[groupStart].file)
+        while (groupEnd < entries.size() && entries[groupEnd].file == entries[groupStart].file
+               && entries[groupEnd].point == entries[groupStart].point)
             ++groupEnd;
         double left = mapX(runs, groupStart - 0.5);
         double right = mapX(runs, groupEnd - 0.5);
@@ -460,6 +461,12 @@ std::string summaryChartSvg(const std::vector<SummaryEntry>& entries)
         // the group's name, and below it how many of its runs lived, each cut
         // to the group's width: ten files side by side must not smear
         std::string stem = groupName(entries[groupStart].file);
+        // a grid point's group is named by its values too
+        if (!entries[groupStart].point.empty()) {
+            std::string values = entries[groupStart].point;
+            values.pop_back();
+            stem += " " + values;
+        }
         std::string centre = "x=\"" + coordinate((left + right) / 2) + "\" text-anchor=\"middle\" y=\"";
         svg += fittedLabel(centre + coordinate(panel.bottom + 16) + "\" data-file=\"" + escapeXml(entries[groupStart].file)
                                + "\"",

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "lab/experiment.h"
+#include "lab/grid_files.h"
+#include "lab/grid_pictures.h"
 #include "lab/output_files.h"
 #include "lab/output_folder.h"
 #include "lab/run_files.h"
@@ -35,6 +37,8 @@ std::string outputStems(const std::vector<std::string>& files, std::vector<std::
 
 struct SweepRun {
     std::size_t file = 0;
+    std::size_t point = 0;  // its grid point, 0 without --vary
+    std::size_t group = 0;  // its file and point, whose runs tend to cost alike
     RunRequest request;
     RunResult result;
     bool done = false;
@@ -160,10 +164,10 @@ static void waitForWorkers(SweepState& state, const SweepPlan& plan, TableOutput
                                              state.control.turnsDone.load(), turnsAtMost, 0, true});
 }
 
-static void openTable(TableOutput& table)
+static void openTable(TableOutput& table, const std::string& varyFields)
 {
     table.file = createPending(table.pending, "table.csv");
-    table.good = table.file != nullptr && std::fprintf(table.file, "%s\n", TABLE_HEADER) > 0;
+    table.good = table.file != nullptr && std::fprintf(table.file, "%s\n", tableHeader(varyFields).c_str()) > 0;
 }
 
 // Writes the rest of the table and gives it its name only when the summary
@@ -204,29 +208,75 @@ static SweepRun commandRun(const SweepPlan& plan, std::size_t file, const std::s
     return run;
 }
 
+// Runs are indexed file by file, point by point, seed by seed; a shard takes
+// those of its index.
 static std::vector<SweepRun> planRuns(const SweepPlan& plan, const std::vector<std::string>& stems,
                                       const std::vector<std::array<std::int16_t, SETTING_SLOTS>>& tables)
 {
     int seedCount = plan.seedsGiven ? plan.lastSeed - plan.firstSeed + 1 : 1;
+    std::size_t points = gridPointCount(plan.vary);
     std::vector<SweepRun> runs;
+    std::size_t index = 0;
     for (std::size_t file = 0; file < plan.files.size(); ++file)
-        for (int seedIndex = 0; seedIndex < seedCount; ++seedIndex) {
-            std::size_t index = file * static_cast<std::size_t>(seedCount) + static_cast<std::size_t>(seedIndex);
-            if (index % static_cast<std::size_t>(plan.shardCount) != static_cast<std::size_t>(plan.shardIndex))
-                continue;
-            std::string stem = stems[file];
-            if (seedCount > 1)
-                stem += "-s" + std::to_string(plan.firstSeed + seedIndex);
-            SweepRun run = commandRun(plan, file, stem);
-            RunRequest& request = run.request;
-            request.settingsPath = plan.files[file];
-            request.settingsGiven = true;
-            request.settings = tables[file];
-            request.replaceSeed = plan.seedsGiven;
-            request.seed = static_cast<std::int16_t>(plan.firstSeed + seedIndex);
-            runs.push_back(std::move(run));
+        for (std::size_t point = 0; point < points; ++point) {
+            std::vector<std::int16_t> values = gridPoint(plan.vary, point);
+            for (int seedIndex = 0; seedIndex < seedCount; ++seedIndex, ++index) {
+                if (index % static_cast<std::size_t>(plan.shardCount) != static_cast<std::size_t>(plan.shardIndex))
+                    continue;
+                std::int16_t seed = plan.seedsGiven ? static_cast<std::int16_t>(plan.firstSeed + seedIndex)
+                                                    : tables[file][SLOT_SEED];
+                std::string stem = stems[file] + pointNamePart(plan.vary, values);
+                // a point's run always names its seed, so that its name says what it ran
+                if (seedCount > 1 || !plan.vary.empty())
+                    stem += "-s" + std::to_string(seed);
+                SweepRun run = commandRun(plan, file, stem);
+                run.point = point;
+                run.group = file * points + point;
+                RunRequest& request = run.request;
+                request.settingsPath = plan.files[file];
+                request.settingsGiven = true;
+                request.settings = tables[file];
+                applyPoint(plan.vary, values, request.settings);
+                request.pointFields = pointFields(values);
+                request.replaceSeed = plan.seedsGiven;
+                request.seed = seed;
+                runs.push_back(std::move(run));
+            }
         }
     return runs;
+}
+
+// The most runs a grid may make: each of them is planned, a few hundred
+// bytes, before any starts.
+constexpr std::size_t MOST_GRID_RUNS = 1000000;
+
+// Every point's values within their keys' ranges for every file, unless
+// forceRange says they are meant.
+static std::string checkGrid(const SweepPlan& plan, const std::vector<std::array<std::int16_t, SETTING_SLOTS>>& tables)
+{
+    std::string error = checkVaryKeys(plan.vary);
+    std::size_t seeds = plan.seedsGiven ? static_cast<std::size_t>(plan.lastSeed - plan.firstSeed + 1) : 1;
+    std::size_t points = 1;
+    std::size_t runs = tables.size() * seeds;
+    for (const VaryAxis& axis : plan.vary) {
+        points *= axis.values.size();
+        runs *= axis.values.size();
+        if (error.empty() && runs > MOST_GRID_RUNS)
+            error = "--vary makes a grid of more than " + std::to_string(MOST_GRID_RUNS)
+                    + " runs with these files and seeds; give fewer values or seeds";
+    }
+    if (!error.empty() || plan.forceRange)
+        return error;
+    for (std::size_t file = 0; file < tables.size(); ++file)
+        for (std::size_t point = 0; point < points; ++point) {
+            std::vector<std::int16_t> values = gridPoint(plan.vary, point);
+            std::array<std::int16_t, SETTING_SLOTS> settings = tables[file];
+            applyPoint(plan.vary, values, settings);
+            error = checkPointRange(plan.vary, values, settings, plan.files[file]);
+            if (!error.empty())
+                return error;
+        }
+    return "";
 }
 
 static std::vector<SweepRun> planResumes(const SweepPlan& plan, const std::vector<std::string>& stems,
@@ -299,11 +349,13 @@ static std::string keepFinishedRun(const SweepPlan& plan, SweepRun& run, const H
     std::string path = plan.outDir + "/" + request.outputStem + ".csv";
     std::string csv;
     SummaryEntry entry;
-    if (!readWholeFile(path, csv) || !summaryEntryFromCsv(run.result.file, run.result.seed, csv, entry))
+    if (!readWholeFile(path, csv)
+        || !summaryEntryFromCsv(run.result.file, run.result.seed, csv, entry, request.pointFields))
         return shown(path) + ": not the CSV of a finished run";
-    std::vector<std::string> fields = splitCsvLine(entry.line);
+    // the generations come after the file, a grid point's values and the seed
+    std::vector<std::string> figures = summaryFigures(entry);
     std::int32_t end = -1;
-    std::string generation = fields.size() > 2 ? fields[2] : "";
+    std::string generation = figures.empty() ? "" : figures[0];
     std::from_chars_result read = std::from_chars(generation.data(), generation.data() + generation.size(), end);
     if (read.ec != std::errc{} || read.ptr != generation.data() + generation.size() || end < 0 || end > plan.turns)
         return shown(path) + ": not the CSV of a finished run";
@@ -313,8 +365,9 @@ static std::string keepFinishedRun(const SweepPlan& plan, SweepRun& run, const H
     run.kept = true;
     run.done = true;
     run.keptEntry = entry;
+    run.keptEntry.pointIndex = run.point;
     run.result.end = RunEnd::finished;
-    run.tableBlock = tableBlock(run.result.file, run.result.seed, csv);
+    run.tableBlock = tableBlock(run.result.file, run.result.seed, csv, request.pointFields);
     return "";
 }
 
@@ -393,6 +446,8 @@ FolderRecord sweepRecord(const SweepPlan& plan)
     record.files = plan.states.empty() ? plan.files : plan.states;
     record.checkpointEvery = plan.checkpointEvery;
     record.changes = plan.changeTexts;
+    for (const VaryAxis& axis : plan.vary)
+        record.vary.push_back(varyText(axis));
     record.seedsGiven = plan.seedsGiven;
     record.firstSeed = plan.firstSeed;
     record.lastSeed = plan.lastSeed;
@@ -408,30 +463,89 @@ FolderRecord sweepRecord(const SweepPlan& plan)
     return record;
 }
 
+// What a command runs, read and checked before anything is written: every
+// settings file or state, the grid's values, and the runs they make.
+struct PlannedRuns {
+    std::vector<std::string> stems;
+    std::vector<std::int16_t> fileSeeds;
+    std::vector<SweepRun> runs;
+};
+
+static std::string planSweep(const SweepPlan& plan, const SweepControl& control, PlannedRuns& planned)
+{
+    std::vector<std::array<std::int16_t, SETTING_SLOTS>> tables;
+    std::vector<std::shared_ptr<const RunRecord>> decoded;
+    std::string error;
+    if (plan.states.empty()) {
+        std::string readError = readSettingsFiles(plan, tables, control);
+        error = outputStems(plan.files, planned.stems);
+        if (error.empty())
+            error = readError;
+        if (error.empty())
+            error = checkGrid(plan, tables);
+        for (const auto& table : tables)
+            planned.fileSeeds.push_back(table[SLOT_SEED]);
+    } else {
+        error = readStates(plan.states, planned.stems, decoded);
+    }
+    if (error.empty())
+        planned.runs = plan.states.empty() ? planRuns(plan, planned.stems, tables)
+                                           : planResumes(plan, planned.stems, decoded);
+    return error;
+}
+
+std::string planText(const SweepPlan& plan, std::string& text, SweepControl& control)
+{
+    PlannedRuns planned;
+    std::string error = planSweep(plan, control, planned);
+    if (!error.empty())
+        return error;
+    for (const SweepRun& run : planned.runs)
+        text += run.request.outputStem + "\n";
+    text += std::to_string(planned.runs.size()) + (planned.runs.size() == 1 ? " run\n" : " runs\n");
+    return "";
+}
+
+// A chart per file and point of its finished runs over time, read back from
+// their CSVs one point at a time.
+static bool writeEnsembleCharts(const SweepPlan& plan, const std::vector<std::string>& stems,
+                                const std::vector<SweepRun>& runs)
+{
+    std::size_t start = 0;
+    while (start < runs.size()) {
+        std::size_t end = start;
+        while (end < runs.size() && runs[end].group == runs[start].group)
+            ++end;
+        std::vector<std::string> csvs;
+        for (std::size_t i = start; i < end; ++i) {
+            std::string csv;
+            if (runs[i].result.end == RunEnd::finished
+                && readWholeFile(plan.outDir + "/" + runs[i].request.outputStem + ".csv", csv))
+                csvs.push_back(std::move(csv));
+        }
+        const SweepRun& first = runs[start];
+        std::vector<std::int16_t> values = gridPoint(plan.vary, first.point);
+        std::string name = ensembleChartName(stems[first.file], plan.vary, values);
+        std::string title = stems[first.file] + " at " + pointNamePart(plan.vary, values).substr(1) + ": mean of "
+                            + std::to_string(csvs.size()) + " seeds and its 95 % interval";
+        if (!csvs.empty() && !writeWholeFile(plan.outDir, name, ensembleChartSvg(title, csvs)))
+            return false;
+        start = end;
+    }
+    return true;
+}
+
 int runSweep(const SweepPlan& plan, SweepControl& control)
 {
     auto printError = [&control](const std::string& text) {
         if (control.report)
             control.report(text);
     };
-    std::vector<std::string> stems;
-    std::vector<std::int16_t> fileSeeds;
-    std::vector<std::array<std::int16_t, SETTING_SLOTS>> tables;
-    std::vector<std::shared_ptr<const RunRecord>> decoded;
-    std::string error;
-    if (plan.states.empty()) {
-        std::string readError = readSettingsFiles(plan, tables, control);
-        error = outputStems(plan.files, stems);
-        if (error.empty())
-            error = readError;
-        for (const auto& table : tables)
-            fileSeeds.push_back(table[SLOT_SEED]);
-    } else {
-        error = readStates(plan.states, stems, decoded);
-    }
+    PlannedRuns planned;
+    std::string error = planSweep(plan, control, planned);
+    const std::vector<std::int16_t>& fileSeeds = planned.fileSeeds;
     SweepState state{control};
-    if (error.empty())
-        state.runs = plan.states.empty() ? planRuns(plan, stems, tables) : planResumes(plan, stems, decoded);
+    state.runs = std::move(planned.runs);
     for (SweepRun& run : state.runs)
         run.request.control = &control;
     std::vector<std::string> notes;
@@ -453,12 +567,13 @@ int runSweep(const SweepPlan& plan, SweepControl& control)
         if (state.runs[index].kept)
             ++state.runsDone;
         else
-            addRun(state.queue, state.runs[index].file, index);
+            addRun(state.queue, state.runs[index].group, index);
     }
     TableOutput table;
     table.pending.dir = plan.outDir;
+    const std::string varyFields = varyHeaderFields(plan.vary);
     if (plan.writesFiles)
-        openTable(table);
+        openTable(table, varyFields);
     else
         table.hand = &control.tableRows;
     std::size_t toRun = state.runs.size() - static_cast<std::size_t>(state.runsDone);
@@ -474,13 +589,20 @@ int runSweep(const SweepPlan& plan, SweepControl& control)
 
     std::vector<SummaryEntry> entries;
     for (const SweepRun& run : state.runs)
-        if (run.kept)
+        if (run.kept) {
             entries.push_back(run.keptEntry);
-        else if (run.result.end == RunEnd::finished)
-            entries.push_back(summaryEntry(run.result.file, run.result));
-    bool written = finishTable(table, state.runs, !plan.writesFiles || writeSummaryFile(plan.outDir, entries));
+        } else if (run.result.end == RunEnd::finished) {
+            entries.push_back(summaryEntry(run.result.file, run.result, run.request.pointFields));
+            entries.back().pointIndex = run.point;
+        }
+    bool written = finishTable(table, state.runs,
+                               !plan.writesFiles || writeSummaryFile(plan.outDir, entries, varyFields));
     if (written && plan.writesFiles && plan.plot && state.runs.size() > 1)
         written = writeWholeFile(plan.outDir, "summary.svg", summaryChartSvg(entries));
+    if (written && plan.writesFiles && !plan.vary.empty())
+        written = writeGridFiles(plan.outDir, plan.vary, entries, plan.plot, plan.outcome);
+    if (written && plan.writesFiles && !plan.vary.empty() && plan.plot)
+        written = writeEnsembleCharts(plan, planned.stems, state.runs);
     releaseOutputFolder(folder);
     if (!state.firstError.empty()) {
         printError(state.firstError);

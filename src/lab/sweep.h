@@ -7,6 +7,8 @@
 
 #include "lab/experiment.h"
 #include "lab/folder_record.h"
+#include "lab/point_statistics.h"
+#include "lab/settings_grid.h"
 #include "lab/sweep_control.h"
 
 // Every settings file x every seed, each run as the program's single run; or
@@ -21,6 +23,10 @@ struct SweepPlan {
     std::vector<std::string> changeTexts; // the same, KEY=VALUE as given
     std::int32_t checkpointEvery = 0;   // state files at its multiples and at each run's end
     bool continueRun = false;           // keep finished runs, go on from the newest good states
+    // a grid of settings: every file runs at every point with every seed
+    std::vector<VaryAxis> vary;
+    Outcome outcome;          // what outcome.svg colours with plot over two keys
+    bool forceRange = false;  // a varied value outside its key's dialogue range runs as given
     bool seedsGiven = false;  // false: each file's own seed
     int firstSeed = 0;
     int lastSeed = 0;
@@ -48,6 +54,10 @@ constexpr int EXIT_STOPPED = 130;
 
 // One output stem per file, or an error text when two files share one.
 std::string outputStems(const std::vector<std::string>& files, std::vector<std::string>& stems);
+
+// The runs a command would make, one name a line, and their count; returns
+// an error text (an unreadable file, a value out of range), empty on success.
+std::string planText(const SweepPlan& plan, std::string& text, SweepControl& control);
 
 // The command as its output folder records it.
 FolderRecord sweepRecord(const SweepPlan& plan);

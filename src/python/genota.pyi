@@ -79,5 +79,10 @@ def sweep(
     turns: int,
     every: int = 1,
     jobs: Optional[int] = None,
+    vary: Optional[Dict[str, Iterable[int]]] = None,
+    force_range: bool = False,
 ) -> "pandas.DataFrame":
     """Every settings file (or bytes, or dict) with every seed on the lab's worker pool, as the lab's table.csv."""
+
+def points(table: "pandas.DataFrame") -> "pandas.DataFrame":
+    """The statistics of the lab's points.csv (means, deviations, 95 % intervals) from a frame of sweep's rows."""

@@ -12,6 +12,7 @@
 
 #include "config/prompts.h"
 #include "config/settings.h"
+#include "lab/point_statistics.h"
 #include "lab/summary_table.h"
 #include "lab/sweep.h"
 #include "python/errors.h"
@@ -129,8 +130,35 @@ int runSweepInterruptibly(const SweepPlan& plan, std::string& firstLine, std::st
     return status.get();
 }
 
+// vary={"key": [values], ...}: the lab's --vary of each key in the dict's
+// order, with the lab's checks and messages.
+void takeVary(const py::object& vary, SweepPlan& plan)
+{
+    if (vary.is_none())
+        return;
+    if (!py::isinstance<py::dict>(vary))
+        throw py::type_error("vary wants a dict of settings keys and lists of values, such as {\"bactenergy\": [10, 20]}");
+    for (auto [key, values] : py::reinterpret_borrow<py::dict>(vary)) {
+        if (!py::isinstance<py::str>(key))
+            throw py::type_error("vary wants settings keys as str");
+        std::string text = key.cast<std::string>() + "=";
+        std::string wanted = "vary: " + key.cast<std::string>() + " wants a list of whole numbers from "
+                             + std::to_string(SETTING_VALUE_LOWEST) + " to " + std::to_string(SETTING_VALUE_HIGHEST);
+        bool first = true;
+        for (py::handle value : py::iterable(values.cast<py::object>())) {
+            text += (first ? "" : ",")
+                    + std::to_string(numberArgument(value, SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST, wanted));
+            first = false;
+        }
+        plan.vary.emplace_back();
+        std::string error = parseVary(text, plan.vary.back());
+        if (!error.empty())
+            raiseValueError(error.rfind("--", 0) == 0 ? error.substr(2) : error);
+    }
+}
+
 py::object sweep(const py::object& files, const py::object& seeds, std::int64_t turns, std::int64_t every,
-                 const py::object& jobs)
+                 const py::object& jobs, const py::object& vary, bool forceRange)
 {
     // a missing pandas fails at once, not after a long sweep
     py::module_ pandas = py::module_::import("pandas");
@@ -146,6 +174,8 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
     plan.jobs = defaultJobCount();
     if (!jobs.is_none())
         plan.jobs = static_cast<int>(numberArgument(jobs, 1, 1024, "jobs wants a number from 1 to 1024, or None for every core"));
+    takeVary(vary, plan);
+    plan.forceRange = forceRange;
     std::vector<std::string> stems;
     std::string error = outputStems(settings.names, stems);
     if (!error.empty())
@@ -156,7 +186,13 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
     plan.files = settings.names;
     plan.tables = std::move(settings.tables);
     plan.writesFiles = false;
-    std::string table = std::string(TABLE_HEADER) + "\n";
+    // the grid's keys and values are checked before anything runs
+    SweepControl checking;
+    std::string planned;
+    error = planText(plan, planned, checking);
+    if (!error.empty())
+        raiseValueError(error.rfind("--", 0) == 0 ? error.substr(2) : error);
+    std::string table = tableHeader(varyHeaderFields(plan.vary)) + "\n";
     std::string firstLine;
     int status = runSweepInterruptibly(plan, firstLine, table);
     if (status != EXIT_OK)
@@ -166,12 +202,41 @@ py::object sweep(const py::object& files, const py::object& seeds, std::int64_t 
     return pandas.attr("read_csv")(py::module_::import("io").attr("BytesIO")(bytes));
 }
 
+// The frame's text as table.csv holds it, summed up by the lab's own code.
+py::object points(const py::object& table)
+{
+    py::module_ pandas = py::module_::import("pandas");
+    if (!py::isinstance(table, pandas.attr("DataFrame")))
+        throw py::type_error("points wants the pandas.DataFrame that sweep returns");
+    std::string text = table.attr("to_csv")(py::arg("index") = false).cast<std::string>();
+    std::string csv;
+    std::string error = pointsCsvFromTable(text, csv);
+    if (!error.empty())
+        raiseValueError(error);
+    return pandas.attr("read_csv")(py::module_::import("io").attr("StringIO")(csv));
+}
+
 } // namespace
 
 void bindSweep(py::module_& module)
 {
+    module.def("points", &points, py::arg("table"),
+               R"(The statistics of the lab's points.csv from a frame of sweep's rows.
+
+table: the pandas.DataFrame that sweep returns (or table.csv read with
+    pandas), a column per varied key between file and seed.
+
+Returns a pandas.DataFrame with a row per settings file and point: file, the
+varied keys, seeds, extinct (how many died out), and for population, gene0..
+gene5, size and bacteria the mean over the seeds that lived (_mean), its
+sample standard deviation (_sd) and its 95 % interval by Student's t (_low,
+_high), NaN with too few seeds alive. Computed by the code that writes
+points.csv, so the numbers are the file's.
+
+Raises ValueError for a frame without the columns of table.csv.)");
     module.def("sweep", &sweep, py::arg("files"), py::arg("seeds"), py::arg("turns"),
-               py::arg("every") = 1, py::arg("jobs") = py::none(),
+               py::arg("every") = 1, py::arg("jobs") = py::none(), py::arg("vary") = py::none(),
+               py::arg("force_range") = false,
                R"(Runs every settings file with every seed on the lab's worker pool.
 
 files: settings as World takes them: file paths, the bytes of settings
@@ -184,10 +249,15 @@ seeds: None for each file's own seed, a number, or consecutive numbers such
 turns: turns per run at most; a run ends early when every bug has died.
 every: one row every that many turns (and the last turn's row).
 jobs: worlds run at once; None for one per core.
+vary: None, or a dict of settings keys and lists of their values, as the
+    lab's --vary: every file runs at every point of the grid of the values
+    (the first key changing slowest) with every seed. seed is varied by seeds.
+force_range: run varied values outside their keys' dialogue ranges.
 
 Returns a pandas.DataFrame with the columns and rows of the lab's table.csv:
 file, seed, generation, population, gene0..gene5, size, bacteria, one row per
-recorded turn of every run, in file and seed order. Means are NaN where no bug
+recorded turn of every run, in file and seed order; with vary a column per
+key after file, and the runs in file, point and seed order. Means are NaN where no bug
 lives. The same files and seeds give the same frame whatever jobs is.
 
 Raises ValueError for bad arguments or settings (the lab's message),

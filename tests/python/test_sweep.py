@@ -115,6 +115,44 @@ def test_errors(tmp_path):
             genota.sweep(files, seeds, turns, **options)
 
 
+def test_a_grid_is_the_labs_table_and_points_are_its_points_csv(tmp_path):
+    files = [EXAMPLES / "default.gnt", EXAMPLES / "garden.gnt"]
+    frame = genota.sweep(files, vary={"bactenergy": [5, 40], "noofbugs": [6]}, seeds=range(1, 4), turns=600, every=50)
+    lab = tmp_path / "lab"
+    run_lab("run", *files, "--vary", "bactenergy=5,40", "--vary", "noofbugs=6", "--seeds", "1-3", "--turns", "600",
+            "--every", "50", "--out", lab)
+    pandas.testing.assert_frame_equal(frame, pandas.read_csv(lab / "table.csv"))
+    assert list(frame.columns[:4]) == ["file", "bactenergy", "noofbugs", "seed"]
+
+    points = genota.points(frame)
+    expected = pandas.read_csv(lab / "points.csv")
+    pandas.testing.assert_frame_equal(points, expected)
+    assert list(points["bactenergy"]) == [5, 40, 5, 40]
+    # a point where some seeds died out sums up the others
+    assert (points["extinct"] > 0).any()
+    # the frame read back from table.csv gives the same numbers
+    pandas.testing.assert_frame_equal(genota.points(pandas.read_csv(lab / "table.csv")), expected)
+
+
+def test_grid_errors_are_the_labs():
+    default = EXAMPLES / "default.gnt"
+    cases = [
+        ({"seed": [1, 2]}, ValueError, "seed is varied by"),
+        ({"gardn": [0]}, ValueError, "not a settings key"),
+        ({"garden": []}, ValueError, "gives no value"),
+        ({"garden": [1, 1]}, ValueError, "the value 1 twice"),
+        ({"probact": [50, 101]}, ValueError, "probact=101 is out of the key's range, 1 to 100"),
+        ({"garden": ["yes"]}, ValueError, "whole numbers"),
+        ([("garden", [0])], TypeError, "vary wants a dict"),
+    ]
+    for vary, error, text in cases:
+        with pytest.raises(error, match=text):
+            genota.sweep(default, None, 10, vary=vary)
+    assert len(genota.sweep(default, None, 10, vary={"probact": [101]}, force_range=True)) == 11
+    with pytest.raises(ValueError, match="no file and seed"):
+        genota.points(pandas.DataFrame({"a": [1]}))
+
+
 def test_ctrl_c_stops_a_sweep_and_leaves_no_files(tmp_path, monkeypatch):
     monkeypatch.setattr(tempfile, "tempdir", str(tmp_path))
     previous = signal.signal(signal.SIGINT, signal.default_int_handler)

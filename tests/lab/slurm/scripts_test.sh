@@ -70,6 +70,11 @@ passes=(
     "$(task_of 1 2)"
     "a.gnt --out o --turns 100 --checkpoint-every 7"
     "run a.gnt --turns 100 --checkpoint-every 7 --shard 1/2 --jobs 1 --continue --out o/shard1"
+
+    # a grid's --vary goes through as it is
+    "$(task_of 0 3)"
+    "a.gnt --vary bactenergy=10:80:10 --vary garden=0,1 --out o --seeds 1-16 --turns 20"
+    "run a.gnt --vary bactenergy=10:80:10 --vary garden=0,1 --seeds 1-16 --turns 20 --checkpoint-every 2 --shard 0/3 --jobs 1 --continue --out o/shard0"
 )
 for ((i = 0; i < ${#passes[@]}; i += 3)); do
     task_env=${passes[i]}

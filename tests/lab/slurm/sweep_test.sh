@@ -62,9 +62,10 @@ cluster_start "$work" || give_up "no cluster"
 jobs=$work/jobs
 mkdir "$jobs"
 cp "$examples/default.gnt" "$examples/garden.gnt" "$jobs/"
-# Eight runs, two to a task: a default run, over in a moment, and a garden
-# run of some seconds, in which the requeue comes.
-sweep=(default.gnt garden.gnt --seeds 1-4 --turns 200000 --every 1000)
+# Eight runs of a grid, two to a task: a default run, over in a moment, and
+# a garden run of some seconds, in which the requeue comes. Task 1 runs
+# bactenergy 40, both files' own value, so its runs cost what they always did.
+sweep=(default.gnt garden.gnt --vary bactenergy=40,41 --seeds 1-2 --turns 200000 --every 1000)
 export GENOTA_LAB=$lab
 cd "$jobs" || exit 1
 
@@ -88,14 +89,14 @@ job_field() {
 # CSV, with its process held still so that it cannot finish meanwhile.
 task=${array}_1
 garden_checkpoint() {
-    compgen -G "sweep/shard1/garden-s2-g*.state" >/dev/null
+    compgen -G "sweep/shard1/garden-bactenergy=40-s2-g*.state" >/dev/null
 }
 cluster_wait_for 120 garden_checkpoint || give_up "no checkpoint of garden seed 2 in shard 1"
 held=$(scontrol listpids "$task" 2>/dev/null | awk 'NR > 1 { print $1 }')
 for pid in $held; do
     kill -STOP "$pid" 2>/dev/null
 done
-[[ -e sweep/shard1/garden-s2.csv ]] && echo "NOTE: garden seed 2 had finished before the requeue"
+[[ -e sweep/shard1/garden-bactenergy=40-s2.csv ]] && echo "NOTE: garden seed 2 had finished before the requeue"
 # The finished run's files and the checkpoints, by inode: a task that goes
 # on from them leaves them as they are, one that starts again replaces them.
 written=$(cd sweep/shard1 && stat -c '%i %n' -- *-s*.csv *-s*-final.png *.state 2>/dev/null)
