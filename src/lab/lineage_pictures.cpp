@@ -9,12 +9,6 @@
 #include "lab/svg_chart.h"
 #include "world/world.h"
 
-// Eight colours that stay apart for the common colour-vision deficiencies.
-static const char* const CLADE_COLOURS[] = {
-    "#0072B2", "#E69F00", "#009E73", "#CC79A7", "#56B4E9", "#D55E00", "#F0E442", "#000000",
-};
-constexpr std::size_t CLADE_COLOUR_COUNT = sizeof CLADE_COLOURS / sizeof CLADE_COLOURS[0];
-
 constexpr double PLOT_LEFT = 80;
 constexpr double PLOT_RIGHT = 700;
 constexpr double LEGEND_X = 720;
@@ -46,52 +40,6 @@ static void drawGenerationAxis(std::string& svg, const CladeShares& shares, doub
         + "\" text-anchor=\"middle\">generation</text>\n";
 }
 
-// A colour mixed with white, `light` of the way.
-static std::string lightened(const char* colour, double light)
-{
-    unsigned red = 0;
-    unsigned green = 0;
-    unsigned blue = 0;
-    std::sscanf(colour, "#%02x%02x%02x", &red, &green, &blue);
-    auto mix = [light](unsigned channel) { return static_cast<int>(std::lround(channel + (255 - channel) * light)); };
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", mix(red), mix(green), mix(blue));
-    return text;
-}
-
-// A band's colour: each surviving line its own, the lines that died out
-// grey, and the clades inside a line alternately lighter and its own, so
-// that a nest reads as one family and each of its levels stands apart.
-struct BandColours {
-    std::vector<std::string> fill;
-    std::vector<std::size_t> survivors; // founder bands living at the last row
-};
-
-static BandColours bandColours(const std::vector<MullerBand>& bands, double height)
-{
-    BandColours colours;
-    colours.fill.resize(bands.size());
-    std::vector<int> level(bands.size(), 0);
-    std::vector<std::string> base(bands.size());
-    for (std::size_t b = 0; b < bands.size(); ++b) {
-        const MullerBand& band = bands[b];
-        if (band.pooled > 0) {
-            base[b] = "#dddddd";
-        } else if (band.parent >= 0) {
-            const auto parent = static_cast<std::size_t>(band.parent);
-            level[b] = level[parent] + 1;
-            base[b] = base[parent];
-        } else if (!band.bottom.empty() && band.bottom.back() - band.top.back() > height * 1e-9) {
-            base[b] = CLADE_COLOURS[colours.survivors.size() % CLADE_COLOUR_COUNT];
-            colours.survivors.push_back(b);
-        } else {
-            base[b] = b % 2 == 0 ? "#9a9a9a" : "#c4c4c4";
-        }
-        colours.fill[b] = level[b] % 2 == 1 ? lightened(base[b].c_str(), 0.45) : base[b];
-    }
-    return colours;
-}
-
 static void drawSwatch(std::string& svg, double y, const std::string& colour, const std::string& text)
 {
     svg += "<rect x=\"" + svgCoordinate(LEGEND_X) + "\" y=\"" + svgCoordinate(y - 8)
@@ -109,7 +57,7 @@ std::string mullerSvg(const std::string& title, const CladeShares& shares)
         return svg + "</svg>\n";
     const std::vector<std::size_t> rows = pickedRows(shares.generations.size(), MAX_COLUMNS);
     const std::vector<MullerBand> bands = mullerBands(shares, rows, height);
-    const BandColours colours = bandColours(bands, height);
+    const BandColours colours = mullerBandColours(bands, height);
     svg += "<rect x=\"" + svgCoordinate(PLOT_LEFT) + "\" y=\"" + svgCoordinate(top) + "\" width=\""
         + svgCoordinate(PLOT_RIGHT - PLOT_LEFT) + "\" height=\"" + svgCoordinate(height)
         + "\" fill=\"#f2f2f2\" stroke=\"#999999\"/>\n";
@@ -161,7 +109,7 @@ std::string mullerSvg(const std::string& title, const CladeShares& shares)
         y += 16;
     }
     if (!colours.survivors.empty()) {
-        drawSwatch(svg, y + 8, lightened(colours.fill[colours.survivors[0]].c_str(), 0.45), "a clade nested in");
+        drawSwatch(svg, y + 8, lightenedColour(colours.fill[colours.survivors[0]].c_str(), 0.45), "a clade nested in");
         svg += "<text x=\"" + svgCoordinate(LEGEND_X + 20) + "\" y=\"" + svgCoordinate(y + 23)
             + "\">its line, shades</text>\n<text x=\"" + svgCoordinate(LEGEND_X + 20) + "\" y=\""
             + svgCoordinate(y + 37) + "\">alternating by level</text>\n";

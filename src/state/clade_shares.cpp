@@ -1,6 +1,8 @@
 #include "state/clade_shares.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -224,4 +226,49 @@ std::vector<MullerBand> mullerBands(const CladeShares& shares, const std::vector
         }
     }
     return bands;
+}
+
+// Eight colours that stay apart for the common colour-vision deficiencies.
+static const char* const CLADE_COLOURS[] = {
+    "#0072B2", "#E69F00", "#009E73", "#CC79A7", "#56B4E9", "#D55E00", "#F0E442", "#000000",
+};
+constexpr std::size_t CLADE_COLOUR_COUNT = sizeof CLADE_COLOURS / sizeof CLADE_COLOURS[0];
+
+// A colour mixed with white, `light` of the way.
+std::string lightenedColour(const char* colour, double light)
+{
+    unsigned red = 0;
+    unsigned green = 0;
+    unsigned blue = 0;
+    std::sscanf(colour, "#%02x%02x%02x", &red, &green, &blue);
+    auto mix = [light](unsigned channel) { return static_cast<int>(std::lround(channel + (255 - channel) * light)); };
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", mix(red), mix(green), mix(blue));
+    return text;
+}
+
+
+BandColours mullerBandColours(const std::vector<MullerBand>& bands, double height)
+{
+    BandColours colours;
+    colours.fill.resize(bands.size());
+    std::vector<int> level(bands.size(), 0);
+    std::vector<std::string> base(bands.size());
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        const MullerBand& band = bands[b];
+        if (band.pooled > 0) {
+            base[b] = "#dddddd";
+        } else if (band.parent >= 0) {
+            const auto parent = static_cast<std::size_t>(band.parent);
+            level[b] = level[parent] + 1;
+            base[b] = base[parent];
+        } else if (!band.bottom.empty() && band.bottom.back() - band.top.back() > height * 1e-9) {
+            base[b] = CLADE_COLOURS[colours.survivors.size() % CLADE_COLOUR_COUNT];
+            colours.survivors.push_back(b);
+        } else {
+            base[b] = b % 2 == 0 ? "#9a9a9a" : "#c4c4c4";
+        }
+        colours.fill[b] = level[b] % 2 == 1 ? lightenedColour(base[b].c_str(), 0.45) : base[b];
+    }
+    return colours;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -57,3 +58,16 @@ std::vector<MullerBand> mullerBands(const CladeShares& shares, const std::vector
 
 // At most `most` rows, evenly spread, the first and last always among them.
 std::vector<std::size_t> pickedRows(std::size_t count, std::size_t most);
+
+// A band's colour: each surviving line its own, the lines that died out
+// grey, and the clades inside a line alternately lighter and its own, so
+// that a nest reads as one family and each of its levels stands apart.
+struct BandColours {
+    std::vector<std::string> fill;
+    std::vector<std::size_t> survivors; // founder bands living at the last row
+};
+
+BandColours mullerBandColours(const std::vector<MullerBand>& bands, double height);
+
+// A colour "#rrggbb" mixed with white, `light` of the way.
+std::string lightenedColour(const char* colour, double light);
