@@ -14,6 +14,7 @@ void copyRun(RunRecord& copy, const RunRecord& original)
     copy.record = original.record;
     copy.every = original.every;
     copy.error = original.error;
+    copy.lineage = original.lineage == nullptr ? nullptr : std::make_unique<RunLineage>(*original.lineage);
 }
 
 std::string readSettingsBytes(std::string_view fileName, std::string_view bytes, std::int16_t table[],
@@ -40,6 +41,17 @@ std::string runNameOf(std::string_view fileName)
     return std::string(base.substr(0, dot));
 }
 
+// The lineage rows of now, when the run keeps rows.
+static void keepLineageRowsFromNow(RunRecord& run)
+{
+    RunLineage& lineage = *run.lineage;
+    lineage.lineageRows.clear();
+    lineage.geneRows.clear();
+    lineage.lastRow = -1;
+    if (run.every > 0)
+        keepLineageRows(lineage, *run.world);
+}
+
 void keepRowsFromNow(RunRecord& run, std::int32_t every)
 {
     run.every = every;
@@ -47,6 +59,8 @@ void keepRowsFromNow(RunRecord& run, std::int32_t every)
     rows.clear();
     if (every > 0)
         rows.push_back(measureWorld(*run.world));
+    if (run.lineage != nullptr)
+        keepLineageRowsFromNow(run);
 }
 
 void startRun(RunRecord& run, const std::string& name, const std::string& file, const std::int16_t settings[],
@@ -59,6 +73,8 @@ void startRun(RunRecord& run, const std::string& name, const std::string& file, 
     record.file = file;
     record.changes.clear();
     startWorld(*run.world, record.settings);
+    if (run.lineage != nullptr)
+        startLineage(run.lineage->tracker, *run.world, run.lineage->tracker.keepAll);
     keepRowsFromNow(run, every);
     run.error.clear();
 }
@@ -77,6 +93,7 @@ bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every)
     }
     run.world = std::move(world);
     run.record = std::move(record);
+    run.lineage.reset(); // the state carries no tree to go on with
     takeLoadedRows(run, every);
     run.error.clear();
     return true;
@@ -96,14 +113,19 @@ std::int64_t stepRun(RunRecord& run, std::int64_t turns, const std::atomic<bool>
 {
     World& world = *run.world;
     std::vector<RunRow>& rows = run.record.rows;
+    RunLineage* lineage = run.lineage.get();
+    LineageTracker* tracker = lineage == nullptr ? nullptr : &lineage->tracker;
     std::int64_t done = 0;
     while (done < turns && world.population > 0) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             break;
-        runTurn(world);
+        runTurn(world, tracker);
         ++done;
-        if (isRowGeneration(world.generation, run.every))
+        if (isRowGeneration(world.generation, run.every)) {
             rows.push_back(measureWorld(world));
+            if (lineage != nullptr)
+                keepLineageRows(*lineage, world);
+        }
     }
     return done;
 }
@@ -166,4 +188,33 @@ std::string runStateBytes(const RunRecord& run)
 std::string runCsvBytes(const RunRecord& run)
 {
     return csvText(closedRows(run));
+}
+
+void startRunLineage(RunRecord& run, bool keepAll)
+{
+    run.lineage = std::make_unique<RunLineage>();
+    startRunLineage(*run.lineage, *run.world, keepAll);
+    keepLineageRowsFromNow(run);
+}
+
+void stopRunLineage(RunRecord& run)
+{
+    run.lineage.reset();
+}
+
+std::string runPhylogenyCsvBytes(const RunRecord& run)
+{
+    return run.lineage == nullptr ? "" : phylogenyCsvBytes(*run.lineage);
+}
+
+// The rows of now close the files as closedRows closes the CSV: only in a
+// run that keeps rows.
+std::string runLineageCsvBytes(const RunRecord& run)
+{
+    return run.lineage == nullptr ? "" : lineageCsvBytes(*run.lineage, *run.world, run.every > 0);
+}
+
+std::string runGeneCountsCsvBytes(const RunRecord& run)
+{
+    return run.lineage == nullptr ? "" : geneCountsCsvBytes(*run.lineage, *run.world, run.every > 0);
 }

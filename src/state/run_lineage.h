@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "world/lineage.h"
+
+struct World;
+
+// What a run that tracks lineage keeps beside its world: the tree, and the
+// rows of its lineage and gene files at the generations of the CSV's rows,
+// so that every edition writes the same three files from one account.
+struct RunLineage {
+    LineageTracker tracker;
+    std::string lineageRows; // the rows of <run>-lineage.csv so far, no header
+    std::string geneRows;    // the rows of <run>-genes.csv so far, no header
+    std::int32_t lastRow = -1; // the generation of the last rows kept; -1 for none
+};
+
+// Starts tracking the world: its live bugs become founders at its generation.
+// No rows are kept yet.
+void startRunLineage(RunLineage& lineage, const World& world, bool keepAll);
+
+// Keeps the lineage row and the gene rows of the world as it is now.
+void keepLineageRows(RunLineage& lineage, const World& world);
+
+// The three files' bytes, header included, as they stand if the run ended
+// now: with `closed`, the rows of now follow the kept ones when the last
+// kept is not of the world's generation, as a run's CSV ends on its last turn.
+std::string phylogenyCsvBytes(const RunLineage& lineage);
+std::string lineageCsvBytes(const RunLineage& lineage, const World& world, bool closed);
+std::string geneCountsCsvBytes(const RunLineage& lineage, const World& world, bool closed);
