@@ -3,6 +3,7 @@
 // pace, and tells the worker when it has drawn, so frames never queue up.
 import { PAGE_HEIGHT, PAGE_WIDTH, palette, readSettings, writeSettings } from './genota.js';
 import { createCharts } from './charts.js';
+import { createLineage } from './lineage.js';
 import { ROW_EVERY, linkHash, parseLinkHash } from './permalink.js';
 import { settingsForm } from './settings_form.js';
 
@@ -15,6 +16,7 @@ const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'modu
 
 let form = null;
 let charts = null;
+let lineage = null; // the inspector, the clades and the gene strips of the run
 let colours = null; // colour index -> canvas pixel
 let stem = 'genota';
 let every = ROW_EVERY.usual;
@@ -58,6 +60,7 @@ function drawFrame() {
   const [run, branch] = frame.worlds;
   if (run !== undefined) {
     drawPage($('field'), run.page);
+    lineage.drawOver(run);
     $('generation').textContent = String(run.generation);
     $('population').textContent = String(run.population);
   }
@@ -126,6 +129,7 @@ worker.onmessage = ({ data }) => {
       say(data.warnings.join('\n'));
     worldLabels = ['run'];
     charts.reset(worldLabels, every);
+    lineage.reset();
     $('unbranch').disabled = true;
     break;
   case 'branched':
@@ -376,6 +380,8 @@ async function main() {
     colours[colour] = (255 << 24 | rgb[colour * 3 + 2] << 16 | rgb[colour * 3 + 1] << 8 | rgb[colour * 3]) >>> 0;
   form = await settingsForm($('setting-fields'));
   charts = createCharts($('chart'));
+  lineage = createLineage({ worker, field: $('field'), stem: worldStem, worldCount: () => worldLabels.length,
+    download });
   branchKeys();
   showSpeed();
   wireControls();
