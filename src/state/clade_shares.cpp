@@ -56,6 +56,13 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
             clade = shares.clades.erase(clade);
             continue;
         }
+        // a clade without a living member has died out for good: its count
+        // stays 0, which a row past its counts reads, so that the thousands
+        // of founder lines a crowded start loses hold no memory row by row
+        if (count == 0 && !history.counts.empty() && history.counts.back() == 0) {
+            ++clade;
+            continue;
+        }
         history.counts.push_back(count);
         history.reachedTenth = history.reachedTenth || (population > 0 && std::int64_t{count} * 10 >= population);
         ++clade;
@@ -271,4 +278,26 @@ BandColours mullerBandColours(const std::vector<MullerBand>& bands, double heigh
         colours.fill[b] = level[b] % 2 == 1 ? lightenedColour(base[b].c_str(), 0.45) : base[b];
     }
     return colours;
+}
+
+void keepCladeRows(CladeShares& shares, const std::vector<char>& kept)
+{
+    std::vector<std::int32_t> before(kept.size() + 1, 0); // kept rows before each row
+    for (std::size_t row = 0; row < kept.size(); ++row)
+        before[row + 1] = before[row] + (kept[row] != 0 ? 1 : 0);
+    auto pick = [&](std::vector<std::int32_t>& list, std::size_t first) {
+        std::size_t to = 0;
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (kept[first + k] != 0)
+                list[to++] = list[k];
+        list.resize(to);
+        list.shrink_to_fit();
+    };
+    pick(shares.generations, 0);
+    pick(shares.populations, 0);
+    for (auto& [id, history] : shares.clades) {
+        const auto first = static_cast<std::size_t>(history.firstRow);
+        pick(history.counts, first);
+        history.firstRow = before[first];
+    }
 }

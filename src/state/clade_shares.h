@@ -37,6 +37,11 @@ struct CladeShares {
 
 void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world);
 
+// Keeps only the rows marked in `kept` (one mark a row), with every clade's
+// counts at them, so that a plot drawn while a run goes on holds a bounded
+// number of rows.
+void keepCladeRows(CladeShares& shares, const std::vector<char>& kept);
+
 // A band's edges at each row, in pixels from the plot's top; top == bottom
 // where the clade has no living member (or has yet to arise).
 struct MullerBand {

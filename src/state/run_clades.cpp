@@ -3,14 +3,33 @@
 #include "state/run_record.h"
 #include "world/lineage.h"
 
-void startRunClades(CladeShares& shares, const RunRecord& run)
+void startRunClades(RunClades& clades, const RunRecord& run)
 {
-    shares = CladeShares{};
+    clades = RunClades{};
     if (run.lineage != nullptr && run.every > 0)
-        appendCladeRow(shares, run.lineage->tracker, *run.world);
+        appendCladeRow(clades.shares, run.lineage->tracker, *run.world);
 }
 
-std::int64_t stepRunWithClades(RunRecord& run, CladeShares& shares, std::int64_t turns)
+static void gatherRow(RunClades& clades, const RunRecord& run)
+{
+    if (++clades.skipped < clades.stride)
+        return;
+    clades.skipped = 0;
+    appendCladeRow(clades.shares, run.lineage->tracker, *run.world);
+    const std::size_t rows = clades.shares.generations.size();
+    if (rows <= MOST_CLADE_ROWS)
+        return;
+    // the first and then every other row stay, so that the last kept is a
+    // stride before the next one gathered
+    std::vector<char> kept(rows, 0);
+    for (std::size_t row = rows % 2 == 0 ? 1 : 0; row < rows; row += 2)
+        kept[row] = 1;
+    kept[0] = 1;
+    keepCladeRows(clades.shares, kept);
+    clades.stride *= 2;
+}
+
+std::int64_t stepRunWithClades(RunRecord& run, RunClades& clades, std::int64_t turns)
 {
     if (run.lineage == nullptr || run.every <= 0)
         return stepRun(run, turns);
@@ -23,7 +42,7 @@ std::int64_t stepRunWithClades(RunRecord& run, CladeShares& shares, std::int64_t
         const std::int64_t ran = stepRun(run, piece);
         done += ran;
         if (ran > 0 && isRowGeneration(run.world->generation, run.every))
-            appendCladeRow(shares, run.lineage->tracker, *run.world);
+            gatherRow(clades, run);
         if (ran < piece)
             break;
     }

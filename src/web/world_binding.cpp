@@ -85,7 +85,7 @@ struct RunTable {
     struct Slot {
         std::unique_ptr<RunRecord> run;
         int generation = 0;
-        CladeShares clades; // of a run that tracks its lineage, for its live Muller plot
+        RunClades clades; // of a run that tracks its lineage, for its live Muller plot
     };
     std::vector<Slot> slots;
     std::string error;    // why the last call that failed refused
@@ -133,7 +133,7 @@ int keep(RunTable& table, std::unique_ptr<RunRecord> run)
     RunTable::Slot& slot = table.slots[index];
     slot.generation = slot.generation % MOST_GENERATION + 1;
     slot.run = std::move(run);
-    slot.clades = CladeShares{};
+    slot.clades = RunClades{};
     return (slot.generation << INDEX_BITS) | static_cast<int>(index);
 }
 
@@ -271,7 +271,7 @@ int gnCopy(RunTable* table, int id)
         return 0;
     auto copy = std::make_unique<RunRecord>();
     copyRun(*copy, *original);
-    CladeShares clades = slotOf(table, id)->clades;
+    RunClades clades = slotOf(table, id)->clades;
     const int copied = keep(*table, std::move(copy));
     if (copied != 0)
         slotOf(table, copied)->clades = std::move(clades);
@@ -282,7 +282,7 @@ void gnFree(RunTable* table, int id)
 {
     if (RunTable::Slot* slot = slotOf(table, id); slot != nullptr) {
         slot->run.reset();
-        slot->clades = CladeShares{};
+        slot->clades = RunClades{};
     }
 }
 
@@ -634,7 +634,7 @@ double gnDrawnClade(RunTable* table, int id, double organism)
     const LineageTracker* lineage = trackerOf(slot == nullptr ? nullptr : slot->run.get());
     if (lineage == nullptr)
         return 0;
-    return static_cast<double>(drawnCladeOf(slot->clades, *lineage, nodeOfId(*lineage, organismId(organism))));
+    return static_cast<double>(drawnCladeOf(slot->clades.shares, *lineage, nodeOfId(*lineage, organismId(organism))));
 }
 
 // What the inspector shows of a kept organism, as JSON: its id, genes, size,
@@ -715,9 +715,9 @@ int gnClade(RunTable* table, int id, double organism)
 int gnMuller(RunTable* table, int id, int columns)
 {
     RunTable::Slot* slot = slotOf(table, id);
-    if (slot == nullptr || trackerOf(slot->run.get()) == nullptr || slot->clades.generations.empty())
+    if (slot == nullptr || trackerOf(slot->run.get()) == nullptr || slot->clades.shares.generations.empty())
         return 0;
-    const CladeShares& shares = slot->clades;
+    const CladeShares& shares = slot->clades.shares;
     const auto most = static_cast<std::size_t>(columns < 2 ? 2 : columns > MOST_MULLER_COLUMNS ? MOST_MULLER_COLUMNS : columns);
     const std::vector<std::size_t> rows = pickedRows(shares.generations.size(), most);
     const std::vector<MullerBand> bands = mullerBands(shares, rows, 1.0);
