@@ -9,8 +9,11 @@ import { createGeneColumns, drawGeneStrips, drawMuller, mullerSummary } from './
 // a long run is thousands of splits deep.
 const MOST_LINE_ROWS = 400;
 const TURN_NAMES = ['straight on', '60° left', '120° left', 'back', '120° right', '60° right'];
-const OUTLINE = '#ffff00';
-const PICKED = '#ffffff';
+// rings of two colours, so that they show on the black field and on bugs of
+// any of its colours alike: the clade's close round each bug, the picked
+// bug's in white with a wider ring of its own
+const CLADE_RINGS = [[1.5, '#000000'], [2.5, '#ffff00']];
+const PICKED_RINGS = [[1.5, '#ffffff'], [2.5, '#000000'], [4.5, '#ffffff']];
 
 const $ = (id) => document.getElementById(id);
 
@@ -186,16 +189,18 @@ export function createLineage({ worker, field, stem, worldCount, download }) {
   function drawOver(world) {
     take(world.lineage);
     const context = field.getContext('2d');
-    const squares = (list, colour) => {
-      context.strokeStyle = colour;
+    const squares = (list, rings) => {
       context.lineWidth = 1;
-      for (let k = 0; k + 2 < list.length; k += 3)
-        context.strokeRect(list[k] - 1.5, list[k + 1] - 1.5, list[k + 2] + 2, list[k + 2] + 2);
+      for (const [gap, colour] of rings) {
+        context.strokeStyle = colour;
+        for (let k = 0; k + 2 < list.length; k += 3)
+          context.strokeRect(list[k] - gap, list[k + 1] - gap, list[k + 2] + 2 * gap, list[k + 2] + 2 * gap);
+      }
     };
     if (view !== null) {
-      squares(view.outline, OUTLINE);
+      squares(view.outline, CLADE_RINGS);
       if (view.bug !== undefined)
-        squares(view.bug, PICKED);
+        squares(view.bug, PICKED_RINGS);
     }
     if (chartsDirty)
       drawCharts();
