@@ -6,6 +6,7 @@
 // id with a generation, so that an id kept past its world's free() is caught
 // instead of reaching another world.
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -695,14 +696,16 @@ int gnClade(RunTable* table, int id, double organism)
         return 0;
     const World& world = *run->world;
     const std::vector<int> slots = cladeSlots(*lineage, world, nodeOfId(*lineage, organismId(organism)));
-    std::string bytes(slots.size() * 3 * sizeof(std::int16_t), '\0');
-    auto* squares = reinterpret_cast<std::int16_t*>(bytes.data());
-    for (std::size_t k = 0; k < slots.size(); ++k) {
-        const auto slot = static_cast<std::size_t>(slots[k]);
-        squares[3 * k] = static_cast<std::int16_t>(world.surface.originX + world.bugs.x[slot]);
-        squares[3 * k + 1] = static_cast<std::int16_t>(world.surface.originY + world.bugs.y[slot]);
-        squares[3 * k + 2] = static_cast<std::int16_t>(world.bugs.size[slot] + 1);
+    std::vector<std::int16_t> squares;
+    squares.reserve(slots.size() * 3);
+    for (int slot : slots) {
+        squares.push_back(static_cast<std::int16_t>(world.surface.originX + world.bugs.x[slot]));
+        squares.push_back(static_cast<std::int16_t>(world.surface.originY + world.bugs.y[slot]));
+        squares.push_back(static_cast<std::int16_t>(world.bugs.size[slot] + 1));
     }
+    std::string bytes(squares.size() * sizeof(std::int16_t), '\0');
+    if (!squares.empty())
+        std::memcpy(bytes.data(), squares.data(), bytes.size());
     made(*table, std::move(bytes));
     return static_cast<int>(slots.size());
 }
