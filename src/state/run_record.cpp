@@ -45,9 +45,8 @@ std::string runNameOf(std::string_view fileName)
 static void keepLineageRowsFromNow(RunRecord& run)
 {
     RunLineage& lineage = *run.lineage;
-    lineage.lineageRows.clear();
-    lineage.geneRows.clear();
-    lineage.lastRow = -1;
+    lineage.rows.clear();
+    lineage.counts.clear();
     if (run.every > 0)
         keepLineageRows(lineage, *run.world);
 }
