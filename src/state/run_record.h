@@ -55,7 +55,8 @@ void startRun(RunRecord& run, const std::string& name, const std::string& file, 
 
 // Goes on from a state file's bytes; false, with the reason in run.error and
 // the run as it was, when they are not a world or their texts cannot name a
-// run's files. Rows as takeLoadedRows keeps them. The world is replaced
+// run's files. Rows as takeLoadedRows keeps them. The run tracks the lineage
+// the state carries, and none when it carries none. The world is replaced
 // whole, so a run is loaded before anything looks into its world.
 bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every);
 
