@@ -37,7 +37,8 @@ struct RunRequest {
     bool keepRows = false;     // the rows in memory as well
     bool plot = false;         // DIR/<stem>.svg as well
     // DIR/<stem>-phylogeny.csv, -lineage.csv and -genes.csv as well; a run
-    // from the settings file only, since states carry no lineage
+    // that goes on from a state goes on with the tree the state carries, or
+    // starts one with the state's bugs as founders
     LineageMode lineage = LineageMode::none;
     std::int32_t checkpointEvery = 0; // DIR/<stem>-g<generation>.state at its multiples and at the end
     std::string statePath;     // go on from this state instead of starting from the settings file
@@ -52,6 +53,10 @@ struct RunRequest {
     // are written, so that nobody reads the CSV back
     std::string* tableBlock = nullptr;
 };
+
+// Why a run cannot track its lineage in `mode` from a state that carries
+// `lineage` (none: a state without a tree), empty when it can.
+std::string stateLineageProblem(const RunLineage* lineage, LineageMode mode);
 
 enum class RunEnd { finished, stopped, failed };
 
