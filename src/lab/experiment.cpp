@@ -198,7 +198,7 @@ static void writeWorldRow(CsvOutput& csv, LineageOutput& lineage, const World& w
         if (lineage.lineageFile != nullptr)
             writeLineageRecords(lineage, rows, counts);
         else if (!lineage.keepRows)
-            lineage.run->rows.clear(), lineage.run->counts.clear();
+            *lineage.run = RunLineage{std::move(lineage.run->tracker), {}, {}};
         if (lineage.pictures)
             appendCladeRow(lineage.shares, lineage.run->tracker, world);
     }

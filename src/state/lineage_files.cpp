@@ -18,26 +18,56 @@ static const Organism& at(const LineageTracker& lineage, std::int32_t node)
     return lineage.nodes[static_cast<std::size_t>(node)];
 }
 
+static void appendOrganismLine(std::string& text, const LineageTracker& lineage, const Organism& organism)
+{
+    text += std::to_string(organism.id);
+    text += organism.parent < 0 ? ",[NONE]," : ",[" + std::to_string(at(lineage, organism.parent).id) + "],";
+    text += std::to_string(organism.origin);
+    text += ',';
+    if (organism.destruction >= 0)
+        text += std::to_string(organism.destruction);
+    for (std::int16_t gene : organism.genes) {
+        text += ',';
+        text += std::to_string(gene);
+    }
+    text += ',';
+    text += std::to_string(organism.size);
+    text += '\n';
+}
+
 std::string phylogenyCsv(const LineageTracker& lineage)
 {
     std::string text = PHYLOGENY_HEADER;
     text += '\n';
-    for (std::int32_t node : nodesById(lineage)) {
-        const Organism& organism = at(lineage, node);
-        text += std::to_string(organism.id);
-        text += organism.parent < 0 ? ",[NONE]," : ",[" + std::to_string(at(lineage, organism.parent).id) + "],";
-        text += std::to_string(organism.origin);
-        text += ',';
-        if (organism.destruction >= 0)
-            text += std::to_string(organism.destruction);
-        for (std::int16_t gene : organism.genes) {
-            text += ',';
-            text += std::to_string(gene);
+    for (std::int32_t node : nodesById(lineage))
+        appendOrganismLine(text, lineage, at(lineage, node));
+    return text;
+}
+
+std::string extantPhylogenyCsv(const LineageTracker& lineage, const World& world)
+{
+    if (!lineage.keepAll)
+        return phylogenyCsv(lineage);
+    // what ends the run: the living, or for a world that died out those that
+    // died in its last turn, which left no daughters
+    std::vector<char> kept(lineage.nodes.size(), 0);
+    auto keepLine = [&](std::int32_t node) {
+        for (; node >= 0 && kept[static_cast<std::size_t>(node)] == 0; node = at(lineage, node).parent)
+            kept[static_cast<std::size_t>(node)] = 1;
+    };
+    for (int slot = 1; slot <= world.population; ++slot)
+        keepLine(lineage.slotNode[static_cast<std::size_t>(slot)]);
+    if (world.population <= 0)
+        for (std::size_t node = 0; node < lineage.nodes.size(); ++node) {
+            const Organism& organism = lineage.nodes[node];
+            if (organism.id != 0 && organism.destruction == world.generation && organism.children == 0)
+                keepLine(static_cast<std::int32_t>(node));
         }
-        text += ',';
-        text += std::to_string(organism.size);
-        text += '\n';
-    }
+    std::string text = PHYLOGENY_HEADER;
+    text += '\n';
+    for (std::int32_t node : nodesById(lineage))
+        if (kept[static_cast<std::size_t>(node)] != 0)
+            appendOrganismLine(text, lineage, at(lineage, node));
     return text;
 }
 

@@ -16,6 +16,12 @@ extern const char GENE_COUNTS_HEADER[];
 // Every kept organism, one line each in id order, header included.
 std::string phylogenyCsv(const LineageTracker& lineage);
 
+// The organisms that end the run and all their ancestors, as a tree of the
+// living keeps them: the living, or for a world that died out those alive at
+// the start of its last turn. Of a tree that keeps every organism, the tree
+// pruned; of one that keeps the living, the whole of it.
+std::string extantPhylogenyCsv(const LineageTracker& lineage, const World& world);
+
 // A row of the lineage file as numbers: the mean depth is depthSum / living.
 struct LineageRow {
     std::int32_t generation = 0;

@@ -15,6 +15,16 @@ void keepLineageRows(RunLineage& lineage, const World& world)
     appendGeneCounts(lineage.counts, world);
 }
 
+void dropLastLineageRows(RunLineage& lineage)
+{
+    if (lineage.rows.empty())
+        return;
+    const std::int32_t generation = lineage.rows.back().generation;
+    lineage.rows.pop_back();
+    while (!lineage.counts.empty() && lineage.counts.back().generation == generation)
+        lineage.counts.pop_back();
+}
+
 std::string phylogenyCsvBytes(const RunLineage& lineage)
 {
     return phylogenyCsv(lineage.tracker);

@@ -25,6 +25,10 @@ void startRunLineage(RunLineage& lineage, const World& world, bool keepAll);
 // Keeps the lineage row and the gene counts of the world as it is now.
 void keepLineageRows(RunLineage& lineage, const World& world);
 
+// Forgets the last lineage row and its gene counts, as a pickled world
+// forgets the row of now its state was saved with.
+void dropLastLineageRows(RunLineage& lineage);
+
 // The three files' bytes, header included, as they stand if the run ended
 // now: with `closed`, the rows of now follow the kept ones when the last
 // kept is not of the world's generation, as a run's CSV ends on its last turn.

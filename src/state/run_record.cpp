@@ -221,6 +221,11 @@ std::string runPhylogenyCsvBytes(const RunRecord& run)
     return run.lineage == nullptr ? "" : phylogenyCsvBytes(*run.lineage);
 }
 
+std::string runExtantPhylogenyCsvBytes(const RunRecord& run)
+{
+    return run.lineage == nullptr ? "" : extantPhylogenyCsv(run.lineage->tracker, *run.world);
+}
+
 // The rows of now close the files as closedRows closes the CSV: only in a
 // run that keeps rows.
 std::string runLineageCsvBytes(const RunRecord& run)

@@ -127,6 +127,10 @@ std::string runPhylogenyCsvBytes(const RunRecord& run);
 std::string runLineageCsvBytes(const RunRecord& run);
 std::string runGeneCountsCsvBytes(const RunRecord& run);
 
+// The phylogeny of the living and their ancestors alone, as an extant run
+// writes it, whichever tree the run keeps; empty without lineage.
+std::string runExtantPhylogenyCsvBytes(const RunRecord& run);
+
 // The state file of the run as genota-lab writes it when a run ends now.
 std::string runStateBytes(const RunRecord& run);
 
