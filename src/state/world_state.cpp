@@ -254,7 +254,7 @@ std::string readHeader(std::string_view bytes, Header& header)
     space = value.find(' ');
     const LineageSizes mostLineage{false, MOST_ORGANISMS, MOST_ROWS, MOST_GENE_COUNTS};
     const std::int64_t most = static_cast<std::int64_t>(FIXED_BYTES + BUG_CAPACITY * BUG_BYTES) + MOST_ROWS * ROW_BYTES
-                              + lineageSectionBytes(mostLineage, BUG_CAPACITY);
+                              + (header.lineage ? lineageSectionBytes(mostLineage, BUG_CAPACITY) : 0);
     if (space == std::string_view::npos || !wholeNumber(value.substr(0, space), 0, most, header.storedLength)
         || !wholeNumber(value.substr(space + 1), 0, most, header.wholeLength))
         return "the header's data line does not give two lengths";
