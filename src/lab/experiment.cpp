@@ -195,10 +195,12 @@ static void writeWorldRow(CsvOutput& csv, LineageOutput& lineage, const World& w
         const std::size_t rows = lineage.run->rows.size();
         const std::size_t counts = lineage.run->counts.size();
         keepLineageRows(*lineage.run, world);
-        if (lineage.lineageFile != nullptr)
+        if (lineage.lineageFile != nullptr) {
             writeLineageRecords(lineage, rows, counts);
-        else if (!lineage.keepRows)
-            *lineage.run = RunLineage{std::move(lineage.run->tracker), {}, {}};
+        } else if (!lineage.keepRows) {
+            lineage.run->rows.clear();
+            lineage.run->counts.clear();
+        }
         if (lineage.pictures)
             appendCladeRow(lineage.shares, lineage.run->tracker, world);
     }

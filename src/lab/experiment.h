@@ -78,7 +78,8 @@ std::string loadSettingsFile(const std::string& path, std::int16_t table[],
 
 // Runs one experiment in the world exactly as the program would with no keys
 // pressed, writing (unless writesFiles is false) DIR/<stem>.csv, DIR/<stem>-final.png and, with pngEvery,
-// DIR/<stem>-g<generation>.png, and DIR/<stem>.svg with plot. The files take
+// DIR/<stem>-g<generation>.png, DIR/<stem>.svg with plot, and the lineage
+// files with lineage (their rows written as they come). The files take
 // their names only when the run is complete; a stopped or failed run leaves
 // none, but for its state files (checkpointEvery) and the pictures up to its
 // latest one, which are written as they come so that the run can go on.
