@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "state/lineage_files.h"
 #include "world/lineage.h"
 
 struct World;
@@ -12,17 +14,20 @@ struct World;
 // so that every edition writes the same three files from one account.
 struct RunLineage {
     LineageTracker tracker;
-    std::string lineageRows; // the rows of <run>-lineage.csv so far, no header
-    std::string geneRows;    // the rows of <run>-genes.csv so far, no header
-    std::int32_t lastRow = -1; // the generation of the last rows kept; -1 for none
+    std::vector<LineageRow> rows;  // the rows of <run>-lineage.csv so far
+    std::vector<GeneCount> counts; // the lines of <run>-genes.csv so far
 };
 
 // Starts tracking the world: its live bugs become founders at its generation.
 // No rows are kept yet.
 void startRunLineage(RunLineage& lineage, const World& world, bool keepAll);
 
-// Keeps the lineage row and the gene rows of the world as it is now.
+// Keeps the lineage row and the gene counts of the world as it is now.
 void keepLineageRows(RunLineage& lineage, const World& world);
+
+// Forgets the last lineage row and its gene counts, as a pickled world
+// forgets the row of now its state was saved with.
+void dropLastLineageRows(RunLineage& lineage);
 
 // The three files' bytes, header included, as they stand if the run ended
 // now: with `closed`, the rows of now follow the kept ones when the last

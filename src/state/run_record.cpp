@@ -45,9 +45,8 @@ std::string runNameOf(std::string_view fileName)
 static void keepLineageRowsFromNow(RunRecord& run)
 {
     RunLineage& lineage = *run.lineage;
-    lineage.lineageRows.clear();
-    lineage.geneRows.clear();
-    lineage.lastRow = -1;
+    lineage.rows.clear();
+    lineage.counts.clear();
     if (run.every > 0)
         keepLineageRows(lineage, *run.world);
 }
@@ -83,7 +82,8 @@ bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every)
 {
     WorldState record;
     auto world = std::make_unique<World>();
-    std::string error = decodeState(stateBytes, *world, record);
+    std::unique_ptr<RunLineage> lineage;
+    std::string error = decodeState(stateBytes, *world, record, &lineage);
     // a state whose texts cannot name the run's files is no run to go on with
     if (error.empty())
         error = stateTextProblem(record);
@@ -93,7 +93,7 @@ bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every)
     }
     run.world = std::move(world);
     run.record = std::move(record);
-    run.lineage.reset(); // the state carries no tree to go on with
+    run.lineage = std::move(lineage);
     takeLoadedRows(run, every);
     run.error.clear();
     return true;
@@ -107,6 +107,15 @@ void takeLoadedRows(RunRecord& run, std::int32_t every)
         rows.clear();
     else if (rows.empty() || rows.back().generation != run.world->generation)
         rows.push_back(measureWorld(*run.world));
+    if (run.lineage == nullptr)
+        return;
+    RunLineage& lineage = *run.lineage;
+    if (every <= 0) {
+        lineage.rows.clear();
+        lineage.counts.clear();
+    } else if (lineage.rows.empty() || lineage.rows.back().generation != run.world->generation) {
+        keepLineageRows(lineage, *run.world);
+    }
 }
 
 std::int64_t stepRun(RunRecord& run, std::int64_t turns, const std::atomic<bool>* stop)
@@ -182,7 +191,12 @@ std::string runStateBytes(const RunRecord& run)
 {
     WorldState record = run.record;
     record.rows = closedRows(run);
-    return encodeState(*run.world, record);
+    if (run.lineage == nullptr)
+        return encodeState(*run.world, record);
+    RunLineage lineage = *run.lineage;
+    if (run.every > 0 && (lineage.rows.empty() || lineage.rows.back().generation != run.world->generation))
+        keepLineageRows(lineage, *run.world);
+    return encodeState(*run.world, record, &lineage);
 }
 
 std::string runCsvBytes(const RunRecord& run)
@@ -205,6 +219,11 @@ void stopRunLineage(RunRecord& run)
 std::string runPhylogenyCsvBytes(const RunRecord& run)
 {
     return run.lineage == nullptr ? "" : phylogenyCsvBytes(*run.lineage);
+}
+
+std::string runExtantPhylogenyCsvBytes(const RunRecord& run)
+{
+    return run.lineage == nullptr ? "" : extantPhylogenyCsv(run.lineage->tracker, *run.world);
 }
 
 // The rows of now close the files as closedRows closes the CSV: only in a

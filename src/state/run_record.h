@@ -55,7 +55,8 @@ void startRun(RunRecord& run, const std::string& name, const std::string& file, 
 
 // Goes on from a state file's bytes; false, with the reason in run.error and
 // the run as it was, when they are not a world or their texts cannot name a
-// run's files. Rows as takeLoadedRows keeps them. The world is replaced
+// run's files. Rows as takeLoadedRows keeps them. The run tracks the lineage
+// the state carries, and none when it carries none. The world is replaced
 // whole, so a run is loaded before anything looks into its world.
 bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every);
 
@@ -125,6 +126,10 @@ void stopRunLineage(RunRecord& run);
 std::string runPhylogenyCsvBytes(const RunRecord& run);
 std::string runLineageCsvBytes(const RunRecord& run);
 std::string runGeneCountsCsvBytes(const RunRecord& run);
+
+// The phylogeny of the living and their ancestors alone, as an extant run
+// writes it, whichever tree the run keeps; empty without lineage.
+std::string runExtantPhylogenyCsvBytes(const RunRecord& run);
 
 // The state file of the run as genota-lab writes it when a run ends now.
 std::string runStateBytes(const RunRecord& run);

@@ -290,6 +290,8 @@ TEST_P(LineageFiles, OfTheCoresRunEqualThePlainAccount)
         stepRun(run, c.turns);
         ASSERT_EQ(runCsvBytes(run), oracle.csv);
         EXPECT_EQ(runPhylogenyCsvBytes(run), keepAll ? allPhylogeny(oracle) : extantPhylogeny(oracle)) << keepAll;
+        // the whole tree pruned is the tree of the living
+        EXPECT_EQ(runExtantPhylogenyCsvBytes(run), extantPhylogeny(oracle)) << keepAll;
         EXPECT_EQ(runLineageCsvBytes(run), oracle.lineage) << keepAll;
         EXPECT_EQ(runGeneCountsCsvBytes(run), oracle.genes) << keepAll;
     }

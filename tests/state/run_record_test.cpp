@@ -108,7 +108,7 @@ TEST_F(RunTest, LineageFollowsCopiesBranchesAndNewWorldsWithoutChangingTheRun)
     stepRun(run, 1020);
     stepRun(plain, 1020);
     EXPECT_EQ(runCsvBytes(run), runCsvBytes(plain));
-    EXPECT_EQ(runStateBytes(run), runStateBytes(plain));
+    EXPECT_TRUE(encodeState(*run.world, run.record) == encodeState(*plain.world, plain.record));
 
     RunRecord copy;
     copyRun(copy, run);
