@@ -235,9 +235,13 @@ class World {
   }
 
   // The world in the state-file format, as genota-lab writes it when a run
-  // of the same file ends here.
-  saveState() {
-    return madeBytes(this.#core, this.#lib._gnSaveState(this.#table, this.#live));
+  // of the same file ends here; a world that tracks its lineage carries its
+  // tree, as a run with --lineage does, unless `lineage` is false.
+  saveState({ lineage = true } = {}) {
+    const handle = this.#live;
+    const length = lineage ? this.#lib._gnSaveState(this.#table, handle)
+      : this.#lib._gnSaveStateWithoutLineage(this.#table, handle);
+    return madeBytes(this.#core, length);
   }
 
   // A branch's change of one working value, with the lab's rules: a key read
@@ -293,8 +297,8 @@ class World {
     return this.#lineageFile(2);
   }
 
-  // The rows of the gene file kept so far, from its byte `from` (after the
-  // header) on, as text; their length tells where the next call starts.
+  // The lines of the gene file kept so far, from the `from`-th after the
+  // header on, as text; the count of lines tells where the next call starts.
   geneRows(from = 0) {
     const handle = this.#live;
     const length = this.#lib._gnGeneRows(this.#table, handle, wholeNumber('from', from, rangeOf(this.#lib, TURNS)));
@@ -402,8 +406,8 @@ export async function loadState(state, { name = 'world.state', every = 1, lineag
   if (id === 0)
     throw new Error(`genota-lab: ${refusal(core)}`);
   const world = new World(core, id);
-  // a state carries no tree: its bugs are the founders, at its generation
-  if (lineage)
+  // a state that carries no tree starts one, its bugs the founders at its generation
+  if (lineage && !world.tracksLineage)
     world.trackLineage();
   return world;
 }

@@ -241,6 +241,10 @@ export function createLineage({ worker, field, stem, worldCount, download }) {
       for (let index = 0; index < worldCount(); ++index)
         worker.postMessage({ type: 'lineageFile', index, which });
     });
+  $('download-lineage-state').addEventListener('click', () => {
+    for (let index = 0; index < worldCount(); ++index)
+      worker.postMessage({ type: 'lineageState', index });
+  });
   worker.addEventListener('message', ({ data }) => {
     if (data.type === 'lineage-file')
       download(`${stem(data.index)}-${data.which}.csv`, data.text, 'text/csv');

@@ -27,7 +27,8 @@ export function lineageView(world, state, { playing }) {
     return undefined;
   const view = {};
   const genes = world.geneRows(state.geneFrom);
-  state.geneFrom += genes.length;
+  for (let at = genes.indexOf('\n'); at >= 0; at = genes.indexOf('\n', at + 1))
+    state.geneFrom += 1;
   view.genes = genes;
   // a new row brings gene rows with it, and the plot changes only then
   state.mullerDue ||= genes.length > 0;
@@ -84,6 +85,12 @@ export function lineageHandlers(state, worlds, postFrame) {
     outline({ clade }) {
       state.clade = clade;
       postFrame();
+    },
+
+    lineageState({ index }) {
+      const { world } = worlds()[index];
+      const bytes = world.saveState();
+      postMessage({ type: 'download', what: 'state', index, bytes, generation: world.generation }, [bytes.buffer]);
     },
 
     lineageFile({ index, which }) {

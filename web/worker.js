@@ -202,7 +202,9 @@ const handlers = {
 
   state({ index }) {
     const { world } = worlds[index];
-    const bytes = world.saveState();
+    // the page's State is the file of a run without --lineage, as it always
+    // was; "State with the tree" keeps the lineage
+    const bytes = world.saveState({ lineage: false });
     postMessage({ type: 'download', what: 'state', index, bytes, generation: world.generation }, [bytes.buffer]);
   },
 

@@ -20,6 +20,7 @@
 #include "config/settings_file.h"
 #include "platform/printable_text.h"
 #include "state/clade_shares.h"
+#include "state/lineage_files.h"
 #include "state/csv_row.h"
 #include "state/page_png.h"
 #include "state/png_palette.h"
@@ -262,7 +263,11 @@ int gnLoadState(RunTable* table, const char* name, const char* bytes, int length
         table->error = shown(name) + ": " + run->error;
         return 0;
     }
-    return keep(*table, std::move(run));
+    const int id = keep(*table, std::move(run));
+    // a state that carries a tree goes on with it; its plot starts here
+    if (RunTable::Slot* slot = slotOf(table, id); slot != nullptr)
+        startRunClades(slot->clades, *slot->run);
+    return id;
 }
 
 int gnCopy(RunTable* table, int id)
@@ -577,6 +582,19 @@ int gnTracksLineage(RunTable* table, int id)
     return trackerOf(runOf(table, id)) != nullptr ? 1 : 0;
 }
 
+// The state file of the world as a run without --lineage writes it, the tree
+// left out; its bytes are then at gnMadeBytes. Returns the length.
+int gnSaveStateWithoutLineage(RunTable* table, int id)
+{
+    RunRecord* run = runOf(table, id);
+    if (run == nullptr)
+        return 0;
+    std::unique_ptr<RunLineage> lineage = std::move(run->lineage);
+    const int length = made(*table, runStateBytes(*run));
+    run->lineage = std::move(lineage);
+    return length;
+}
+
 // One of the lineage files, as genota-lab writes it when the run ends now;
 // its bytes are then at gnMadeBytes. Returns the length, 0 for a world that
 // tracks no lineage.
@@ -597,15 +615,19 @@ int gnLineageFile(RunTable* table, int id, int which)
     }
 }
 
-// The gene rows kept so far from the byte `from` on, "generation,trait,value,count"
-// lines; their bytes are then at gnMadeBytes. Returns the length.
+// The lines of the gene file kept so far from the `from`-th on, as its
+// "generation,trait,value,count" text; their bytes are then at gnMadeBytes.
+// Returns the length.
 int gnGeneRows(RunTable* table, int id, int from)
 {
     const RunRecord* run = runOf(table, id);
     if (run == nullptr || run->lineage == nullptr || from < 0)
         return 0;
-    const std::string& rows = run->lineage->geneRows;
-    return made(*table, from < static_cast<int>(rows.size()) ? rows.substr(static_cast<std::size_t>(from)) : "");
+    const std::vector<GeneCount>& counts = run->lineage->counts;
+    std::string text;
+    for (auto at = static_cast<std::size_t>(from); at < counts.size(); ++at)
+        appendGeneCountText(text, counts[at]);
+    return made(*table, std::move(text));
 }
 
 // The organism of the living bug a click at a point of page 0 means; 0 for none.

@@ -13,14 +13,24 @@ import { example, genota, npm, runLab, site, temporaryFolder } from './support.m
 
 const FILES = { phylogeny: 'phylogenyCsv', lineage: 'lineageCsv', genes: 'geneCountsCsv' };
 
-function labLineage(file, { turns, every, seed, out }) {
-  const args = ['run', file, '--turns', String(turns), '--every', String(every), '--out', out, '--lineage', 'extant'];
+// The lab's three files of a run with --lineage extant, and its state at the
+// end when it is asked to keep one.
+function labLineage(file, { turns, every, seed, out, withState = false }) {
+  // from the file's folder, so that the state names the file as the module's does
+  const args = ['run', path.basename(file), '--turns', String(turns), '--every', String(every), '--out', out,
+    '--lineage', 'extant'];
   if (seed !== undefined)
     args.push('--seed', String(seed));
-  const result = runLab(args);
+  if (withState)
+    args.push('--checkpoint-every', String(turns));
+  const result = runLab(args, path.dirname(file));
   assert.equal(result.status, 0, result.stderr);
   const stem = path.join(out, path.basename(file, '.gnt'));
-  return Object.fromEntries(Object.keys(FILES).map((which) => [which, fs.readFileSync(`${stem}-${which}.csv`, 'utf8')]));
+  const files = Object.fromEntries(Object.keys(FILES).map((which) => [which, fs.readFileSync(`${stem}-${which}.csv`, 'utf8')]));
+  const states = fs.readdirSync(out).filter((name) => name.endsWith('.state'));
+  if (withState)
+    files.state = fs.readFileSync(path.join(out, states.at(-1)));
+  return files;
 }
 
 // The phylogeny file's rows by id, each with its parent's id (0 for a founder).
@@ -51,34 +61,44 @@ const RUNS = [
   { file: 'starving.gnt', turns: 1000, every: 100 },
 ];
 
-test('the world\'s lineage files are genota-lab run --lineage extant\'s, and tracking changes nothing else',
-  async (t) => {
-    const folder = temporaryFolder(t);
-    runLab(['write-settings', path.join(folder, 'starving.gnt'), 'noofbugs=3', 'ininumber=1', 'probact=1'], folder);
-    for (const run of RUNS) {
-      await t.test(`${run.file}, ${run.turns} turns every ${run.every}`, async () => {
-        const file = run.file === 'starving.gnt' ? path.join(folder, run.file) : example(run.file);
-        const lab = labLineage(file, { ...run, out: path.join(folder, path.basename(run.file, '.gnt')) });
-        const settings = fs.readFileSync(file);
-        const options = { seed: run.seed, every: run.every, name: path.basename(file) };
-        const tracked = await genota.createWorld(settings, { ...options, lineage: true });
-        const plain = await genota.createWorld(settings, options);
-        // in uneven steps, as frames take them
-        for (let left = run.turns; left > 0; left -= 97) {
-          tracked.step(Math.min(97, left));
-          plain.step(Math.min(97, left));
-        }
+test('the world\'s lineage files and state are genota-lab run --lineage extant\'s, saved and loaded or not, '
+  + 'and tracking changes nothing else', async (t) => {
+  const folder = temporaryFolder(t);
+  runLab(['write-settings', path.join(folder, 'starving.gnt'), 'noofbugs=3', 'ininumber=1', 'probact=1'], folder);
+  for (const run of RUNS) {
+    await t.test(`${run.file}, ${run.turns} turns every ${run.every}`, async () => {
+      const file = run.file === 'starving.gnt' ? path.join(folder, run.file) : example(run.file);
+      const lab = labLineage(file, { ...run, out: path.join(folder, path.basename(run.file, '.gnt')), withState: true });
+      const settings = fs.readFileSync(file);
+      const options = { seed: run.seed, every: run.every, name: path.basename(file) };
+      const tracked = await genota.createWorld(settings, { ...options, lineage: true });
+      const plain = await genota.createWorld(settings, options);
+      // in uneven steps, as frames take them, saved and loaded halfway at a
+      // row, since a state saved between rows carries the row of its own
+      const steps = (world, turns) => {
+        for (let left = turns; left > 0; left -= 97)
+          world.step(Math.min(97, left));
+      };
+      const half = Math.floor(run.turns / 2 / run.every) * run.every;
+      steps(tracked, half);
+      const resumed = await genota.loadState(tracked.saveState(), { every: run.every, lineage: true });
+      steps(resumed, run.turns - half);
+      steps(tracked, run.turns - half);
+      steps(plain, run.turns);
+      for (const world of [tracked, resumed]) {
         for (const [which, method] of Object.entries(FILES))
-          assert.equal(tracked[method](), lab[which], which);
-        assert.equal(plain.phylogenyCsv(), '');
-        assert.equal(tracked.csv(), plain.csv());
-        assert.deepEqual(tracked.saveState(), plain.saveState());
-        assert.deepEqual(tracked.page(), plain.page());
-        tracked.free();
-        plain.free();
-      });
-    }
-  });
+          assert.equal(world[method](), lab[which], which);
+        assert.deepEqual(world.saveState(), new Uint8Array(lab.state));
+        assert.equal(world.csv(), plain.csv());
+      }
+      assert.equal(plain.phylogenyCsv(), '');
+      assert.deepEqual(tracked.saveState({ lineage: false }), plain.saveState());
+      assert.deepEqual(tracked.page(), plain.page());
+      for (const world of [tracked, resumed, plain])
+        world.free();
+    });
+  }
+});
 
 test('a bug picked on the field is inspected as the phylogeny file has it, and its clade is its descendants',
   async () => {
@@ -203,19 +223,23 @@ async function stepTo(page, button, wanted) {
   await page.waitForFunction((value) => document.getElementById('generation').textContent === String(value), wanted);
 }
 
-test('the page\'s lineage downloads are genota-lab\'s files for the same world', { skip: browserMissing },
-  async (t) => {
+test('the page\'s lineage downloads and its state with the tree are genota-lab\'s files for the same world',
+  { skip: browserMissing }, async (t) => {
     const folder = temporaryFolder(t);
     const page = await openPage('#seed=12&garden=1&every=7');
     await stepTo(page, '#step100', 100);
     await stepTo(page, '#step1', 101);
     runLab(['write-settings', path.join(folder, 'genota.gnt'), 'seed=12', 'garden=1'], folder);
-    const lab = labLineage(path.join(folder, 'genota.gnt'), { turns: 101, every: 7, out: path.join(folder, 'out') });
+    const lab = labLineage(path.join(folder, 'genota.gnt'),
+      { turns: 101, every: 7, out: path.join(folder, 'out'), withState: true });
     for (const which of Object.keys(FILES)) {
       const [download] = await Promise.all([page.waitForEvent('download'), page.click(`#download-${which}`)]);
       assert.equal(download.suggestedFilename(), `genota-${which}.csv`);
       assert.equal(fs.readFileSync(await download.path(), 'utf8'), lab[which], which);
     }
+    const [state] = await Promise.all([page.waitForEvent('download'), page.click('#download-lineage-state')]);
+    assert.equal(state.suggestedFilename(), 'genota-g101.state');
+    assert.deepEqual(fs.readFileSync(await state.path()), lab.state);
     await page.close();
     assert.deepEqual(errors, []);
   });
