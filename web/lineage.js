@@ -83,6 +83,7 @@ export function createLineage({ worker, field, stem, worldCount, download }) {
   let line = [];
   let clade = 0;
   let chartsDirty = true;
+  let generation = 0; // of the frame last drawn
 
   function showLine() {
     const body = $('inspector-line');
@@ -124,7 +125,7 @@ export function createLineage({ worker, field, stem, worldCount, download }) {
     if (inspected === null) {
       // gone from the tree: it died, and none of its line lives on
       if (shown !== null)
-        $('inspector-state').textContent = `gone from the tree by generation ${view?.generation ?? ''}`;
+        $('inspector-state').textContent = `died, with no descendant living, by generation ${generation}`;
       return;
     }
     const first = shown === null || shown.organism.id !== inspected.organism.id;
@@ -187,6 +188,7 @@ export function createLineage({ worker, field, stem, worldCount, download }) {
   // Over the run's field as it has just been drawn: the outlined clade, and
   // the picked bug in white.
   function drawOver(world) {
+    generation = world.generation;
     take(world.lineage);
     const context = field.getContext('2d');
     const squares = (list, rings) => {
