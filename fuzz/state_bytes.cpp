@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "state/run_lineage.h"
 #include "state/world_state.h"
 #include "world/run.h"
 #include "world/world.h"
@@ -31,8 +32,10 @@ void readStateBytes(std::string_view bytes, bool mendChecksum)
     auto world = std::make_unique<World>();
     WorldState state;
     std::string read = mendChecksum ? withGoodChecksum(bytes) : std::string(bytes);
-    if (!decodeState(read, *world, state).empty())
+    std::unique_ptr<RunLineage> lineage;
+    if (!decodeState(read, *world, state, &lineage).empty())
         return;
+    LineageTracker* tracker = lineage == nullptr ? nullptr : &lineage->tracker;
     // a world the reader takes must run like any other; huge squares (a size
     // may grow to 32767) cost a whole page each, so only a bounded world runs
     checkWorldBounds(*world);
@@ -42,11 +45,12 @@ void readStateBytes(std::string_view bytes, bool mendChecksum)
         pixels += std::min<std::int64_t>(side * side, SCREEN_WIDTH * SCREEN_HEIGHT);
     }
     for (int turn = 0; turn < 3 && world->population > 0 && pixels < 20'000'000; ++turn) {
-        runTurn(*world);
+        runTurn(*world, tracker);
         checkWorldBounds(*world);
     }
     // and write again as a state the reader takes
-    std::string again = encodeState(*world, state);
+    // (a lineage's rows stay those of the state, all before the world's generation)
+    std::string again = encodeState(*world, state, lineage.get());
     auto reread = std::make_unique<World>();
     if (!decodeState(again, *reread, state).empty())
         __builtin_trap();

@@ -5,6 +5,7 @@ import { PAGE_HEIGHT, PAGE_WIDTH, palette, readSettings, withoutProgram, writeSe
 import { describeSettings } from './about.js';
 import { createCharts } from './charts.js';
 import { fieldWords, statusNote, throttledRegion } from './field_text.js';
+import { createLineage } from './lineage.js';
 import { ROW_EVERY, linkHash, parseLinkHash } from './permalink.js';
 import { settingsForm } from './settings_form.js';
 
@@ -17,6 +18,7 @@ const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'modu
 
 let form = null;
 let charts = null;
+let lineage = null; // the inspector, the clades and the gene strips of the run
 let colours = null; // colour index -> canvas pixel
 let stem = 'genota';
 let every = ROW_EVERY.usual;
@@ -62,6 +64,7 @@ function drawFrame() {
   const [run, branch] = frame.worlds;
   if (run !== undefined) {
     drawPage($('field'), run.page);
+    lineage.drawOver(run);
     $('generation').textContent = String(run.generation);
     $('population').textContent = String(run.population);
     showStatus(run.status);
@@ -144,6 +147,7 @@ worker.onmessage = ({ data }) => {
       onStateSettings(data.settings);
     worldLabels = ['run'];
     charts.reset(worldLabels, every);
+    lineage.reset();
     $('unbranch').disabled = true;
     break;
   case 'branched':
@@ -439,6 +443,8 @@ async function main() {
   $('about').open = matchMedia('(min-width: 1440px)').matches;
   speakField = throttledRegion($('field-words'), FIELD_WORDS_EVERY);
   charts = createCharts($('chart'));
+  lineage = createLineage({ worker, field: $('field'), stem: worldStem, worldCount: () => worldLabels.length,
+    download });
   branchKeys();
   showSpeed();
   wireControls();

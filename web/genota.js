@@ -133,6 +133,11 @@ function keyCode(code) {
   return value;
 }
 
+// An organism's id, a whole number the module takes as a double.
+function organismNumber(id) {
+  return wholeNumber('organism', id, { lowest: 0, highest: Number.MAX_SAFE_INTEGER });
+}
+
 function refusal({ lib, table }) {
   return text(lib, lib._gnError(table));
 }
@@ -230,9 +235,13 @@ class World {
   }
 
   // The world in the state-file format, as genota-lab writes it when a run
-  // of the same file ends here.
-  saveState() {
-    return madeBytes(this.#core, this.#lib._gnSaveState(this.#table, this.#live));
+  // of the same file ends here; a world that tracks its lineage carries its
+  // tree, as a run with --lineage does, unless `lineage` is false.
+  saveState({ lineage = true } = {}) {
+    const handle = this.#live;
+    const length = lineage ? this.#lib._gnSaveState(this.#table, handle)
+      : this.#lib._gnSaveStateWithoutLineage(this.#table, handle);
+    return madeBytes(this.#core, length);
   }
 
   // A branch's change of one working value, with the lab's rules: a key read
@@ -279,6 +288,101 @@ class World {
     this.#lib._gnKey(this.#table, this.#live, keyCode(code));
   }
 
+  // Who descends from whom: from trackLineage() on the world keeps the tree
+  // of its living bugs and their ancestors, as genota-lab run --lineage
+  // extant does, and its clades for a Muller plot at its CSV rows.
+  trackLineage() {
+    this.#lib._gnTrackLineage(this.#table, this.#live);
+  }
+
+  get tracksLineage() {
+    return this.#lib._gnTracksLineage(this.#table, this.#live) === 1;
+  }
+
+  #lineageFile(which) {
+    const length = this.#lib._gnLineageFile(this.#table, this.#live, which);
+    return new TextDecoder().decode(madeBytes(this.#core, length));
+  }
+
+  // The lab's <run>-phylogeny.csv, <run>-lineage.csv and <run>-genes.csv as
+  // genota-lab run --lineage extant writes them when its run ends here; ''
+  // for a world that tracks no lineage.
+  phylogenyCsv() {
+    return this.#lineageFile(0);
+  }
+
+  lineageCsv() {
+    return this.#lineageFile(1);
+  }
+
+  geneCountsCsv() {
+    return this.#lineageFile(2);
+  }
+
+  // The lines of the gene file kept so far, from the `from`-th after the
+  // header on, as text; the count of lines tells where the next call starts.
+  geneRows(from = 0) {
+    const handle = this.#live;
+    const length = this.#lib._gnGeneRows(this.#table, handle, wholeNumber('from', from, rangeOf(this.#lib, TURNS)));
+    return new TextDecoder().decode(madeBytes(this.#core, length));
+  }
+
+  // The organism id of the living bug a click at a pixel of page 0 means; 0
+  // when no bug is near.
+  pick(x, y) {
+    const handle = this.#live;
+    const range = rangeOf(this.#lib, TURNS);
+    return this.#lib._gnPick(this.#table, handle, wholeNumber('x', x, range), wholeNumber('y', y, range));
+  }
+
+  // The living bug after an organism in id order (direction 1) or before it
+  // (-1), going round; 0 when none lives.
+  nextBug(organism, direction = 1) {
+    const handle = this.#live;
+    return this.#lib._gnNextBug(this.#table, handle, organismNumber(organism), direction < 0 ? -1 : 1);
+  }
+
+  // The innermost clade of the Muller plot an organism belongs to.
+  drawnClade(organism) {
+    return this.#lib._gnDrawnClade(this.#table, this.#live, organismNumber(organism));
+  }
+
+  // A kept organism as the inspector shows it: { organism: { id, origin,
+  // destruction, depth, size, genes }, turns (shares of each turn, 0 to 1),
+  // slot, energy and age while it lives, generation, and with `line` its
+  // line from itself to its founder }; null for one not kept.
+  inspect(organism, { line = false } = {}) {
+    const length = this.#lib._gnInspect(this.#table, this.#live, organismNumber(organism), line ? 1 : 0);
+    if (length === 0)
+      return null;
+    const view = JSON.parse(new TextDecoder().decode(madeBytes(this.#core, length)));
+    view.turns = view.turns.map((share) => share / 100000);
+    return view;
+  }
+
+  // The squares of the living bugs of an organism's clade on page 0: left,
+  // top and side, three numbers a bug.
+  clade(organism) {
+    const count = this.#lib._gnClade(this.#table, this.#live, organismNumber(organism));
+    return new Int16Array(madeBytes(this.#core, count * 6).buffer);
+  }
+
+  // The Muller plot of the rows so far, laid out and coloured as the lab's:
+  // { generations, populations, bands: [{ id, parent, pooled, origin, fill,
+  // top, bottom }] }, the edges as fractions of the height; null for a world
+  // that tracks no lineage.
+  muller(columns = 300) {
+    const length = this.#lib._gnMuller(this.#table, this.#live, wholeNumber('columns', columns, rangeOf(this.#lib, EVERY)));
+    if (length === 0)
+      return null;
+    const plot = JSON.parse(new TextDecoder().decode(madeBytes(this.#core, length)));
+    for (const band of plot.bands) {
+      band.top = band.top.map((edge) => edge / 100000);
+      band.bottom = band.bottom.map((edge) => edge / 100000);
+    }
+    return plot;
+  }
+
   free() {
     if (this.#id !== 0) {
       finalizer?.unregister(this);
@@ -293,7 +397,8 @@ class World {
 // state's run give; a CSV row is kept at every `every`-th generation.
 // Rejects, with the line genota-lab prints for the same file, when the file
 // is refused; the world's warnings are the lines it prints when it takes it.
-export async function createWorld(settings, { seed, name = 'settings.gnt', every = 1 } = {}) {
+// With `lineage`, the world tracks who descends from whom from its start.
+export async function createWorld(settings, { seed, name = 'settings.gnt', every = 1, lineage = false } = {}) {
   const bytes = fileBytes(settings, 'settings');
   const core = await theCore();
   const { lib, table } = core;
@@ -305,12 +410,15 @@ export async function createWorld(settings, { seed, name = 'settings.gnt', every
       every)));
   if (id === 0)
     throw new Error(`genota-lab: ${refusal(core)}`);
-  return new World(core, id, warningLines(core));
+  const world = new World(core, id, warningLines(core));
+  if (lineage)
+    world.trackLineage();
+  return world;
 }
 
 // A world from the bytes of a state file, as genota-lab resume reads them;
 // rejects with the lab's line for a file that is not a world.
-export async function loadState(state, { name = 'world.state', every = 1 } = {}) {
+export async function loadState(state, { name = 'world.state', every = 1, lineage = false } = {}) {
   const bytes = fileBytes(state, 'state');
   const core = await theCore();
   const { lib, table } = core;
@@ -319,7 +427,11 @@ export async function loadState(state, { name = 'world.state', every = 1 } = {})
     (pointer, length) => lib._gnLoadState(table, namePointer, pointer, length, every)));
   if (id === 0)
     throw new Error(`genota-lab: ${refusal(core)}`);
-  return new World(core, id);
+  const world = new World(core, id);
+  // a state that carries no tree starts one, its bugs the founders at its generation
+  if (lineage && !world.tracksLineage)
+    world.trackLineage();
+  return world;
 }
 
 // The 16 colours as red, green and blue bytes, as the lab's pictures have them.

@@ -2,6 +2,7 @@
 // page answers at once however fast they run. The first world is the run; a
 // branch is a second one beside it, stepped in step with it.
 import { createWorld, loadState } from './genota.js';
+import { lineageHandlers, lineageState, lineageView } from './lineage_worker.js';
 
 // A world and how many of its CSV rows the page has been sent.
 function entry(world, label, sentRows = 0) {
@@ -16,6 +17,7 @@ let frameWanted = true; // the page has drawn the last frame
 let sliceScheduled = false;
 let turnCounts = []; // [time, turns] of the last second, for turns per second
 let command = 0; // the page's last play or pause, echoed in frames
+const lineage = lineageState(); // what the inspector follows in the run
 
 function advance(n) {
   let ran = 0;
@@ -42,7 +44,7 @@ function allDead() {
 
 function postFrame() {
   const pages = [];
-  const views = worlds.map((item) => {
+  const views = worlds.map((item, index) => {
     const page = item.world.page();
     pages.push(page.buffer);
     const rows = item.world.rows(item.sentRows);
@@ -51,7 +53,8 @@ function postFrame() {
     // what the field's status line shows as it stands, for the page's words about it
     const status = { row: world.csvRow(), showsGeneration: world.showsGeneration,
       refreshesAverages: world.refreshesAverages, coloursByAge: world.coloursByAge };
-    return { label: item.label, generation: world.generation, population: world.population, page, rows, status };
+    return { label: item.label, generation: world.generation, population: world.population, page, rows, status,
+      lineage: index === 0 ? lineageView(world, lineage, { playing }) : undefined };
   });
   if (playing && allDead()) {
     playing = false;
@@ -115,7 +118,7 @@ function replaceWorlds(list) {
 
 const handlers = {
   async create({ settings, name, seed, rowsEvery }) {
-    const world = await createWorld(settings, { name, seed, every: rowsEvery });
+    const world = await createWorld(settings, { name, seed, every: rowsEvery, lineage: true });
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
@@ -124,7 +127,7 @@ const handlers = {
   },
 
   async resume({ state, name, rowsEvery }) {
-    const world = await loadState(state, { name, every: rowsEvery });
+    const world = await loadState(state, { name, every: rowsEvery, lineage: true });
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
@@ -203,7 +206,9 @@ const handlers = {
 
   state({ index }) {
     const { world } = worlds[index];
-    const bytes = world.saveState();
+    // the page's State is the file of a run without --lineage, as it always
+    // was; "State with the tree" keeps the lineage
+    const bytes = world.saveState({ lineage: false });
     postMessage({ type: 'download', what: 'state', index, bytes, generation: world.generation }, [bytes.buffer]);
   },
 
@@ -213,6 +218,8 @@ const handlers = {
     postMessage({ type: 'download', what: 'page', index, bytes, generation: world.generation }, [bytes.buffer]);
   },
 };
+
+Object.assign(handlers, lineageHandlers(lineage, () => worlds, postFrame));
 
 // One message at a time, in order, even while one of them waits.
 let queue = Promise.resolve();

@@ -20,6 +20,7 @@
 #include "lab/svg_chart.h"
 #include "platform/text_file.h"
 #include "state/lineage_files.h"
+#include "state/run_lineage.h"
 #include "world/lineage.h"
 #include "world/run.h"
 #include "world/world.h"
@@ -75,36 +76,156 @@ static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool 
         result.rows.push_back(row);
 }
 
-// The lineage files' rows so far, one of each for every CSV row.
-struct LineageOutput {
-    std::unique_ptr<LineageTracker> tracker; // none when nothing is tracked
-    std::string lineageRows;
-    std::string geneRows;
-    bool pictures = false; // the Muller plot and the gene strips, with --plot
-    CladeShares shares;
+// The pictures on the way, committed at each state so that a run that goes
+// on from it finds them; the CSV and the last files wait for the run's end.
+struct RunFiles {
+    PendingFiles pictures;
+    PendingFiles last;
+    PendingFiles csvFile;
 };
 
-static void startLineageOutput(LineageOutput& output, const World& world, LineageMode mode, bool plot)
+// The run's lineage, its rows written to their files as they come, and kept
+// too when the run's states carry them.
+struct LineageOutput {
+    std::unique_ptr<RunLineage> run; // none when nothing is tracked
+    bool keepRows = false;
+    std::FILE* lineageFile = nullptr;
+    std::FILE* genesFile = nullptr;
+    bool good = true;
+    int error = 0;
+    bool pictures = false; // the Muller plot and the gene strips, with --plot
+    std::string geneText;  // the genes file, for the gene strips
+    CladeShares shares;
+
+    LineageOutput() = default;
+    LineageOutput(const LineageOutput&) = delete;
+    LineageOutput& operator=(const LineageOutput&) = delete;
+    ~LineageOutput()
+    {
+        for (std::FILE* file : {lineageFile, genesFile})
+            if (file != nullptr)
+                std::fclose(file);
+    }
+};
+
+static void writeLineageText(LineageOutput& output, std::FILE* file, const std::string& text)
 {
-    if (mode == LineageMode::none)
-        return;
-    output.pictures = plot;
-    output.tracker = std::make_unique<LineageTracker>();
-    startLineage(*output.tracker, world, mode == LineageMode::all);
-    output.lineageRows = std::string(LINEAGE_HEADER) + "\n";
-    output.geneRows = std::string(GENE_COUNTS_HEADER) + "\n";
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() && output.good) {
+        output.good = false;
+        output.error = errno;
+    }
+}
+
+// Writes the rows kept from `row` and `count` on, and forgets them unless the
+// run's states need them.
+static void writeLineageRecords(LineageOutput& output, std::size_t row, std::size_t count)
+{
+    RunLineage& lineage = *output.run;
+    std::string text;
+    for (std::size_t k = row; k < lineage.rows.size(); ++k)
+        appendLineageText(text, lineage.rows[k]);
+    writeLineageText(output, output.lineageFile, text);
+    text.clear();
+    for (std::size_t k = count; k < lineage.counts.size(); ++k)
+        appendGeneCountText(text, lineage.counts[k]);
+    writeLineageText(output, output.genesFile, text);
+    if (output.pictures)
+        output.geneText += text;
+    if (!output.keepRows) {
+        lineage.rows.clear();
+        lineage.counts.clear();
+    }
+}
+
+// "--lineage all: ...", why a run cannot track its lineage as asked from
+// the state it goes on from; empty when it can. A state without a tree lets
+// its bugs start one.
+std::string stateLineageProblem(const RunLineage* lineage, LineageMode mode)
+{
+    if (lineage == nullptr || mode == LineageMode::none || lineage->tracker.keepAll == (mode == LineageMode::all))
+        return "";
+    return lineage->tracker.keepAll ? "--lineage extant: the state keeps every organism, as --lineage all does"
+                                    : "--lineage all: the state keeps only the living and their ancestors";
+}
+
+// Tracks from the state's tree when there is one, else from the world's bugs
+// as founders; the rows so far go on with the state's history (--continue)
+// and start afresh otherwise, as the CSV's do.
+static std::string startLineageOutput(LineageOutput& output, RunFiles& files, const World& world,
+                                      const RunRequest& request)
+{
+    if (request.lineage == LineageMode::none)
+        return "";
+    output.pictures = request.plot;
+    output.geneText = std::string(GENE_COUNTS_HEADER) + "\n";
+    output.keepRows = request.checkpointEvery > 0;
+    const RunLineage* carried = request.decodedState == nullptr ? nullptr : request.decodedState->lineage.get();
+    output.run = std::make_unique<RunLineage>();
+    if (carried != nullptr) {
+        *output.run = *carried;
+        if (!request.stateHistory) {
+            output.run->rows.clear();
+            output.run->counts.clear();
+        }
+    } else {
+        startRunLineage(*output.run, world, request.lineage == LineageMode::all);
+    }
+    if (!request.writesFiles)
+        return "";
+    const std::string names[2] = {request.outputStem + "-lineage.csv", request.outputStem + "-genes.csv"};
+    std::FILE** opened[2] = {&output.lineageFile, &output.genesFile};
+    const char* headers[2] = {LINEAGE_HEADER, GENE_COUNTS_HEADER};
+    for (int k = 0; k < 2; ++k) {
+        errno = 0;
+        *opened[k] = createPending(files.last, names[k]);
+        if (*opened[k] == nullptr)
+            return writeFailure(request, names[k], errno);
+        std::fputs(headers[k], *opened[k]);
+        std::fputc('\n', *opened[k]);
+    }
+    writeLineageRecords(output, 0, 0);
+    return "";
 }
 
 static void writeWorldRow(CsvOutput& csv, LineageOutput& lineage, const World& world, RunResult& result,
                           bool keepRows)
 {
     writeRow(csv, measureWorld(world), result, keepRows);
-    if (lineage.tracker != nullptr) {
-        appendLineageRow(lineage.lineageRows, *lineage.tracker, world);
-        appendGeneCountRows(lineage.geneRows, world);
+    if (lineage.run != nullptr) {
+        const std::size_t rows = lineage.run->rows.size();
+        const std::size_t counts = lineage.run->counts.size();
+        keepLineageRows(*lineage.run, world);
+        if (lineage.lineageFile != nullptr) {
+            writeLineageRecords(lineage, rows, counts);
+        } else if (!lineage.keepRows) {
+            lineage.run->rows.clear();
+            lineage.run->counts.clear();
+        }
         if (lineage.pictures)
-            appendCladeRow(lineage.shares, *lineage.tracker, world);
+            appendCladeRow(lineage.shares, lineage.run->tracker, world);
     }
+}
+
+// Closes the streamed files; the error text, empty when all was written.
+static std::string closeLineageFiles(LineageOutput& output, const RunRequest& request)
+{
+    const std::string names[2] = {request.outputStem + "-lineage.csv", request.outputStem + "-genes.csv"};
+    std::FILE** opened[2] = {&output.lineageFile, &output.genesFile};
+    std::string failure;
+    for (int k = 0; k < 2; ++k) {
+        if (*opened[k] == nullptr)
+            continue;
+        errno = 0;
+        bool closed = std::fflush(*opened[k]) == 0 && !std::ferror(*opened[k]);
+        int error = errno;
+        closed = std::fclose(*opened[k]) == 0 && closed;
+        if (error == 0)
+            error = errno;
+        *opened[k] = nullptr;
+        if ((!closed || !output.good) && failure.empty())
+            failure = writeFailure(request, names[k], output.good ? error : output.error);
+    }
+    return failure;
 }
 
 // Empty on success, else the error text.
@@ -123,22 +244,20 @@ static std::string writeText(PendingFiles& pending, const RunRequest& request, c
     return written && closed ? "" : writeFailure(request, name, error);
 }
 
-static std::string writeLineageFiles(PendingFiles& pending, const RunRequest& request, const LineageOutput& lineage,
+static std::string writeLineageFiles(PendingFiles& pending, const RunRequest& request, LineageOutput& lineage,
                                      const std::string& title)
 {
-    if (lineage.tracker == nullptr)
+    if (lineage.run == nullptr)
         return "";
     const std::string& stem = request.outputStem;
-    std::string error = writeText(pending, request, stem + "-phylogeny.csv", phylogenyCsv(*lineage.tracker));
+    std::string error = closeLineageFiles(lineage, request);
     if (error.empty())
-        error = writeText(pending, request, stem + "-lineage.csv", lineage.lineageRows);
-    if (error.empty())
-        error = writeText(pending, request, stem + "-genes.csv", lineage.geneRows);
+        error = writeText(pending, request, stem + "-phylogeny.csv", phylogenyCsvBytes(*lineage.run));
     if (error.empty() && lineage.pictures)
         error = writeText(pending, request, stem + "-muller.svg", mullerSvg(title + ", clades", lineage.shares));
     if (error.empty() && lineage.pictures)
         error = writeText(pending, request, stem + "-genes.svg",
-                          geneStripsSvg(title + ", genes", lineage.geneRows, lineage.shares));
+                          geneStripsSvg(title + ", genes", lineage.geneText, lineage.shares));
     return error;
 }
 
@@ -245,14 +364,6 @@ static ChartHistory takeChartHistory(const RunRequest& request, WorldState& stat
     return history;
 }
 
-// The pictures on the way, committed at each state so that a run that goes
-// on from it finds them; the CSV and the last files wait for the run's end.
-struct RunFiles {
-    PendingFiles pictures;
-    PendingFiles last;
-    PendingFiles csvFile;
-};
-
 static RunResult failRunFiles(RunFiles& files, CsvOutput& csv, RunResult result, const std::string& error)
 {
     discardPending(files.pictures);
@@ -261,13 +372,14 @@ static RunResult failRunFiles(RunFiles& files, CsvOutput& csv, RunResult result,
 }
 
 static std::string writeCheckpoint(const World& world, RunFiles& files, const RunRequest& request, WorldState& state,
-                                   const RunResult& result)
+                                   const RunResult& result, const LineageOutput& lineage)
 {
     if (!commitPending(files.pictures))
         return "cannot rename the pictures of " + shown(request.outputStem);
     state.rows = result.rows;
     std::string error =
-        writeStateFile(request.outDir, stateFileName(request.outputStem, world.generation), world, state);
+        writeStateFile(request.outDir, stateFileName(request.outputStem, world.generation), world, state,
+                       lineage.run.get());
     std::vector<RunRow>().swap(state.rows);
     return error;
 }
@@ -293,10 +405,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     result.seed = world.working.seed;
     result.file = state.file + (state.changes.empty() ? "" : " " + state.changes);
     const std::int32_t last = lastGeneration(request, world.generation);
-    if (request.lineage != LineageMode::none && !request.statePath.empty())
-        return failRunFiles(files, csv, result, "--lineage: a state carries no lineage to go on from");
     LineageOutput lineage;
-    startLineageOutput(lineage, world, request.lineage, request.plot);
 
     const bool writesFiles = request.writesFiles;
     std::string csvName = request.outputStem + ".csv";
@@ -308,6 +417,9 @@ RunResult runExperiment(World& world, const RunRequest& request)
         std::fputs(CSV_HEADER, csv.file);
         std::fputc('\n', csv.file);
     }
+    error = startLineageOutput(lineage, files, world, request);
+    if (!error.empty())
+        return failRunFiles(files, csv, result, error);
     // a state carries the rows so far, so a run with states keeps them
     bool keepRows = request.keepRows || (writesFiles && (request.plot || request.checkpointEvery > 0));
     std::size_t rowsAhead = static_cast<std::size_t>(
@@ -337,7 +449,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     while (world.population > 0 && world.generation < last) {
         if (request.control != nullptr && stopAsked(*request.control))
             return failRunFiles(files, csv, result, "");
-        runTurn(world, lineage.tracker.get());
+        runTurn(world, lineage.run == nullptr ? nullptr : &lineage.run->tracker);
         const std::int32_t generation = world.generation;
         // the last turn's row comes before its state, so that a state at the
         // run's end holds every row, whichever way the run got there
@@ -351,7 +463,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
                 return failRunFiles(files, csv, result, failure);
         }
         if (writesFiles && request.checkpointEvery > 0 && generation % request.checkpointEvery == 0) {
-            std::string failure = writeCheckpoint(world, files, request, state, result);
+            std::string failure = writeCheckpoint(world, files, request, state, result, lineage);
             if (!failure.empty())
                 return failRunFiles(files, csv, result, failure);
             lastState = generation;
@@ -365,7 +477,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     if (result.last.generation != world.generation)
         writeWorldRow(csv, lineage, world, result, keepRows);
     if (writesFiles && request.checkpointEvery > 0 && lastState != world.generation) {
-        std::string failure = writeCheckpoint(world, files, request, state, result);
+        std::string failure = writeCheckpoint(world, files, request, state, result, lineage);
         if (!failure.empty())
             return failRunFiles(files, csv, result, failure);
     }

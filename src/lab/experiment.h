@@ -40,7 +40,8 @@ struct RunRequest {
     bool keepRows = false;     // the rows in memory as well
     bool plot = false;         // DIR/<stem>.svg as well
     // DIR/<stem>-phylogeny.csv, -lineage.csv and -genes.csv as well; a run
-    // from the settings file only, since states carry no lineage
+    // that goes on from a state goes on with the tree the state carries, or
+    // starts one with the state's bugs as founders
     LineageMode lineage = LineageMode::none;
     std::int32_t checkpointEvery = 0; // DIR/<stem>-g<generation>.state at its multiples and at the end
     std::string statePath;     // go on from this state instead of starting from the settings file
@@ -55,6 +56,10 @@ struct RunRequest {
     // are written, so that nobody reads the CSV back
     std::string* tableBlock = nullptr;
 };
+
+// Why a run cannot track its lineage in `mode` from a state that carries
+// `lineage` (none: a state without a tree), empty when it can.
+std::string stateLineageProblem(const RunLineage* lineage, LineageMode mode);
 
 enum class RunEnd { finished, stopped, failed };
 
@@ -76,7 +81,8 @@ std::string loadSettingsFile(const std::string& path, std::int16_t table[],
 
 // Runs one experiment in the world exactly as the program would with no keys
 // pressed, writing (unless writesFiles is false) DIR/<stem>.csv, DIR/<stem>-final.png and, with pngEvery,
-// DIR/<stem>-g<generation>.png, and DIR/<stem>.svg with plot. The files take
+// DIR/<stem>-g<generation>.png, DIR/<stem>.svg with plot, and the lineage
+// files with lineage (their rows written as they come). The files take
 // their names only when the run is complete; a stopped or failed run leaves
 // none, but for its state files (checkpointEvery) and the pictures up to its
 // latest one, which are written as they come so that the run can go on.

@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "state/csv_row.h"
+#include "state/lineage_files.h"
+#include "state/lineage_state.h"
+#include "state/run_lineage.h"
 #include "lab/output_files.h"
 #include "lab/state_files.h"
 #include "lab/sweep.h"
@@ -16,7 +19,8 @@ int runInspect(const std::string& path)
 {
     auto world = std::make_unique<World>();
     WorldState state;
-    std::string error = readStateFile(path, *world, state);
+    std::unique_ptr<RunLineage> lineage;
+    std::string error = readStateFile(path, *world, state, &lineage);
     std::string bytes;
     if (error.empty() && !readWholeFile(path, bytes))
         error = "cannot read " + path;
@@ -41,6 +45,17 @@ int runInspect(const std::string& path)
     }
     formatMean(row.sizeSum, row.population, mean);
     text += std::string("size mean: ") + mean + "\n";
+    if (lineage != nullptr) {
+        const LineageRow now = lineageRowOf(lineage->tracker, *world);
+        const LineageSizes sizes = lineageSizesOf(*lineage);
+        text += "founder lines: " + std::to_string(now.lines) + "\n";
+        text += "last common ancestor: "
+                + (now.mrcaTime >= 0 ? "of generation " + std::to_string(now.mrcaTime)
+                                     : std::string(now.living > 0 ? "none, more than one founder line lives" : "none, no bug lives"))
+                + "\n";
+        text += "tree: " + std::to_string(sizes.organisms) + " organisms kept ("
+                + (sizes.keepAll ? "every organism" : "the living and their ancestors") + ")\n";
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? EXIT_OK : EXIT_USAGE;
 }

@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     CLI::Option* checkpointOption =
         run->add_option("--checkpoint-every", checkpointEvery, "a state file every C turns and at the end")
             ->type_name("C");
-    CLI::Option* continueOption = run->add_flag(
+    run->add_flag(
         "--continue", plan.continueRun,
         "keep the finished runs of this command in the folder, resume the rest from their latest states");
     std::string lineage;
@@ -187,8 +187,6 @@ int main(int argc, char** argv)
                         "each run's phylogeny, lines of descent and gene counts: of the living and their ancestors "
                         "(extant) or of every bug (all)")
             ->type_name("extant|all");
-    // a state carries no lineage yet, so a run cannot go on with one
-    lineageOption->excludes(continueOption);
     std::vector<std::string> varied;
     run->add_option("--vary", varied,
                     "run every file at every value of a settings key, V1,V2,... or FROM:TO:STEP; several make a grid")
@@ -224,6 +222,11 @@ int main(int argc, char** argv)
         ->type_name("KEY=VALUE")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     resume->add_flag("--force", plan.force, "write into a folder that holds results of another command");
+    CLI::Option* resumeLineageOption =
+        resume->add_option("--lineage", lineage,
+                           "go on with each state's phylogeny, lines of descent and gene counts (a state without "
+                           "them starts them with its bugs as founders)")
+            ->type_name("extant|all");
 
     std::string inspectPath;
     CLI::App* inspect = app.add_subcommand("inspect", "print a state file's header and its gene and size means");
@@ -267,6 +270,7 @@ int main(int argc, char** argv)
         pngEveryOption = resumePngOption;
         checkpointOption = resumeCheckpointOption;
         jobsOption = resumeJobsOption;
+        lineageOption = resumeLineageOption;
     }
 
     constexpr std::int64_t MOST = 2147483647;

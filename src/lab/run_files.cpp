@@ -74,6 +74,8 @@ HeldRunFiles heldRunFiles(const std::set<std::string>& names, const std::string&
     held.chart = names.count(run + ".svg") > 0;
     held.muller = names.count(run + "-muller.svg") > 0;
     held.geneStrips = names.count(run + "-genes.svg") > 0;
+    held.lineageFiles = names.count(run + "-phylogeny.csv") > 0 && names.count(run + "-lineage.csv") > 0
+                        && names.count(run + "-genes.csv") > 0;
     const std::string prefix = run + "-g";
     for (auto name = names.lower_bound(prefix); name != names.end() && name->starts_with(prefix); ++name) {
         if (long generation = generationInName(*name, run, ".png"); generation >= 0)
@@ -131,6 +133,8 @@ std::string missingOfEnded(const HeldRunFiles& held, const RunShape& shape, cons
         return finalPictureName(run);
     if (shape.plot && !held.chart)
         return run + ".svg";
+    if (shape.lineage && !held.lineageFiles)
+        return run + "-phylogeny.csv, -lineage.csv or -genes.csv";
     if (shape.plot && shape.lineage && !held.muller)
         return run + "-muller.svg";
     if (shape.plot && shape.lineage && !held.geneStrips)

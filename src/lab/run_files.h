@@ -31,7 +31,7 @@ struct RunShape {
     std::int32_t pngEvery = 0;        // 0: no pictures on the way
     std::int32_t checkpointEvery = 0; // 0: no states
     bool plot = false;                // its chart
-    bool lineage = false;             // with plot, its Muller plot and gene strips too
+    bool lineage = false;             // its three lineage files, and with plot its Muller plot and gene strips
 };
 
 // What a folder holds of one run's files.
@@ -41,6 +41,7 @@ struct HeldRunFiles {
     bool chart = false;
     bool muller = false;
     bool geneStrips = false;
+    bool lineageFiles = false; // its phylogeny, lineage and genes files, all three
     std::vector<std::int32_t> pictures; // the generations of its pictures, ascending
     std::vector<std::int32_t> states;   // the generations of its states, ascending
 };

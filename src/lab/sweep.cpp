@@ -305,7 +305,7 @@ static std::string readStates(const std::vector<std::string>& paths, std::vector
     std::set<std::string> seen;
     for (const std::string& path : paths) {
         auto run = std::make_shared<RunRecord>();
-        std::string error = readRunStateFile(path, *run->world, run->record);
+        std::string error = readRunStateFile(path, *run->world, run->record, &run->lineage);
         if (!error.empty())
             return error;
         if (!seen.insert(run->record.run).second)
@@ -338,6 +338,27 @@ static std::string readSettingsFiles(const SweepPlan& plan, std::vector<std::arr
                 control.warning(line);
     }
     return firstError;
+}
+
+// A resume with --lineage goes on with each state's tree, in its mode; a
+// state without one (of the first version) starts a tree with its bugs as
+// founders, and says so.
+static std::string checkStateLineages(const SweepPlan& plan, const std::vector<std::shared_ptr<const RunRecord>>& decoded,
+                                      const SweepControl& control)
+{
+    if (plan.lineage == LineageMode::none)
+        return "";
+    for (std::size_t index = 0; index < decoded.size(); ++index) {
+        const RunRecord& run = *decoded[index];
+        std::string problem = stateLineageProblem(run.lineage.get(), plan.lineage);
+        if (!problem.empty())
+            return shown(plan.states[index]) + ": " + problem;
+        if (run.lineage == nullptr && control.warning)
+            control.warning(shown(plan.states[index]) + ": the state carries no lineage; its "
+                            + std::to_string(run.world->population) + " bugs become founders at generation "
+                            + std::to_string(run.world->generation));
+    }
+    return "";
 }
 
 // A run whose CSV stands in the folder with every other file it writes is
@@ -390,7 +411,7 @@ static std::string chooseState(const SweepPlan& plan, SweepRun& run, const HeldR
             error = shown(plan.outDir + "/" + missing) + " is missing";
         } else {
             const WorldState& state = decoded->record;
-            error = readStateFile(path, *decoded->world, decoded->record);
+            error = readStateFile(path, *decoded->world, decoded->record, &decoded->lineage);
             if (error.empty()
                 && (state.run != request.outputStem || state.file != request.settingsPath || !state.changes.empty()
                     || decoded->world->generation != *generation || state.settings[SLOT_SEED] != run.result.seed))
@@ -487,6 +508,8 @@ static std::string planSweep(const SweepPlan& plan, const SweepControl& control,
             planned.fileSeeds.push_back(table[SLOT_SEED]);
     } else {
         error = readStates(plan.states, planned.stems, decoded);
+        if (error.empty())
+            error = checkStateLineages(plan, decoded, control);
     }
     if (error.empty())
         planned.runs = plan.states.empty() ? planRuns(plan, planned.stems, tables)

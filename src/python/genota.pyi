@@ -24,13 +24,15 @@ class Bugs:
     y: npt.NDArray[np.int16]
     heading: npt.NDArray[np.int16]
     age: npt.NDArray[np.int32]
+    id: Optional[npt.NDArray[np.int64]]  # with lineage; a copy
+    ancestor: Optional[npt.NDArray[np.int64]]  # with lineage: 0 for a founder
     def __len__(self) -> int: ...
 
 class World:
     """One GENOTA world: its bugs, its two pages and its generator."""
 
     def __init__(self, settings: Settings, seed: Optional[int] = None,
-                 every: Optional[int] = None) -> None:
+                 every: Optional[int] = None, lineage: Union[bool, str] = False) -> None:
         """A run started as genota-lab run starts one, from a settings file's path, its bytes or a dict over the defaults."""
     def step(self, n: int = 1) -> int:
         """Runs up to n turns, fewer when every bug has died, without the interpreter lock; returns the turns run."""
@@ -48,6 +50,18 @@ class World:
         """The rows kept with every=K as the lab's CSV would hold them now: a DataFrame, or dicts without pandas."""
     def csv(self) -> bytes:
         """The rows kept with every=K as the bytes of the lab's CSV file."""
+    def phylogeny(self, extant: bool = True) -> Union["pandas.DataFrame", List[Dict[str, object]]]:
+        """With lineage: the lab's <run>-phylogeny.csv now, of the living and their ancestors or (lineage="all") every organism."""
+    def lineage(self) -> Union["pandas.DataFrame", List[Dict[str, float]]]:
+        """With lineage and every=K: the lab's <run>-lineage.csv now, a row per CSV row."""
+    def gene_counts(self) -> Union["pandas.DataFrame", List[Dict[str, object]]]:
+        """With lineage and every=K: the lab's <run>-genes.csv now, the living with each value of each trait."""
+    def phylogeny_csv(self, extant: bool = True) -> bytes:
+        """phylogeny() as the bytes of the lab's file."""
+    def lineage_csv(self) -> bytes:
+        """lineage() as the bytes of the lab's file."""
+    def gene_counts_csv(self) -> bytes:
+        """gene_counts() as the bytes of the lab's file."""
     @property
     def settings(self) -> Dict[str, int]:
         """The 21 settings the world runs by, keyed by the settings file's keys."""

@@ -32,7 +32,7 @@ std::unique_ptr<WorldHandle> loadState(const py::object& source, const py::objec
             raiseValueError(run.error);
     } else {
         std::string path = pathArgument(source, "load_state wants the bytes of a state or a state file's path");
-        std::string error = readRunStateFile(path, *run.world, run.record);
+        std::string error = readRunStateFile(path, *run.world, run.record, &run.lineage);
         if (!error.empty())
             raiseFileError(error, path);
         takeLoadedRows(run, rowsEvery);

@@ -12,6 +12,7 @@
 #include "python/settings_argument.h"
 #include "python/state_binding.h"
 #include "python/world_handle.h"
+#include "python/world_lineage.h"
 #include "python/world_pickle.h"
 #include "python/world_rows.h"
 #include "python/world_views.h"
@@ -41,7 +42,8 @@ std::int32_t rowsEvery(const py::object& every)
     return static_cast<std::int32_t>(numberArgument(every, 1, INT32_MAX, "every wants a number from 1 to 2147483647, or None"));
 }
 
-std::unique_ptr<WorldHandle> makeWorld(const py::object& settings, const py::object& seed, const py::object& every)
+std::unique_ptr<WorldHandle> makeWorld(const py::object& settings, const py::object& seed, const py::object& every,
+                                       const py::object& lineage)
 {
     auto handle = std::make_unique<WorldHandle>();
     std::int16_t table[SETTING_SLOTS];
@@ -54,6 +56,7 @@ std::unique_ptr<WorldHandle> makeWorld(const py::object& settings, const py::obj
     }
     std::int32_t rows = rowsEvery(every);
     startRun(handle->run, origin.run, origin.file, table, rows);
+    startLineageOf(handle->run, lineage);
     return handle;
 }
 
@@ -131,7 +134,11 @@ void setKey(WorldHandle& handle, const std::string& key, const py::object& value
 
 BugViews bugsOf(py::object self)
 {
-    return bugViews(*self.cast<const WorldHandle&>().run.world, self);
+    const RunRecord& run = self.cast<const WorldHandle&>().run;
+    BugViews views = bugViews(*run.world, self);
+    views.id = bugIds(run);
+    views.ancestor = bugAncestors(run);
+    return views;
 }
 
 void bindBugs(py::module_& module)
@@ -150,6 +157,11 @@ made with; take copies to keep them.)")
                       "The square's top-left corner on the field, downward; on the page 16 pixels lower.")
         .def_readonly("heading", &BugViews::heading, "0..5: down, then a sixth of a full turn further for each step.")
         .def_readonly("age", &BugViews::age, "Turns lived since the bug was seeded or born.")
+        .def_readonly("id", &BugViews::id,
+                      "With lineage: each bug's organism id, as the lab's phylogeny gives it (int64); else None. "
+                      "A copy of when the bugs were read.")
+        .def_readonly("ancestor", &BugViews::ancestor,
+                      "With lineage: the id of the organism each bug split from, 0 for a founder (int64); else None.")
         .def("__len__", [](const BugViews& views) { return views.size.shape(0); });
 }
 
@@ -172,12 +184,17 @@ values over the built-in defaults ({"garden": 1, "noofbugs": 200}); seed, when
 given, replaces the settings' seed (0..32767). With every, the world keeps the
 CSV rows that genota-lab run --every makes, and its saved states are the lab's
 checkpoints byte for byte; without, it keeps none and steps a little faster.
+With lineage (True or "extant": the living and their ancestors; "all": every
+organism), it follows who descends from whom as genota-lab run --lineage
+does: world.phylogeny(), world.lineage(), world.gene_counts(), and
+world.bugs.id and .ancestor; its saved states carry the tree.
 Bad settings raise ValueError with the lab's message, a file that cannot be
 read OSError.
 
 A World pickles through its state, so it goes to and from the processes of
 multiprocessing and concurrent.futures pools and goes on there exactly.)");
-    world.def(py::init(&makeWorld), py::arg("settings"), py::arg("seed") = py::none(), py::arg("every") = py::none())
+    world.def(py::init(&makeWorld), py::arg("settings"), py::arg("seed") = py::none(), py::arg("every") = py::none(),
+              py::arg("lineage") = false)
         .def("step", &step, py::arg("n") = 1,
              R"(Runs up to n turns, fewer when every bug has died; returns the turns run.
 
@@ -228,6 +245,7 @@ none, unless it was made with every.)")
         .def("__repr__", &describe)
         .def(py::pickle(&pickledWorld, &unpickledWorld));
     bindRows(world);
+    bindLineage(world);
     module.def("load_state", &loadState, py::arg("state"), py::arg("every") = py::none(),
                R"(A World from the bytes of a state or from a state file's path, as genota-lab
 run --checkpoint-every and World.save_state write them; it goes on exactly as

@@ -23,7 +23,10 @@ std::unique_ptr<WorldHandle> unpickledWorld(const py::tuple& pickled)
         raiseValueError("a pickled genota.World is its state's bytes, its every and a flag");
     std::unique_ptr<WorldHandle> handle = loadState(pickled[0], pickled[1]);
     std::vector<RunRow>& rows = handle->run.record.rows;
-    if (pickled[2].cast<bool>() && rows.size() > 1)
+    if (pickled[2].cast<bool>() && rows.size() > 1) {
         rows.pop_back();
+        if (handle->run.lineage != nullptr)
+            dropLastLineageRows(*handle->run.lineage);
+    }
     return handle;
 }

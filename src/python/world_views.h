@@ -15,8 +15,10 @@ pybind11::array pageView(const World& world, pybind11::handle owner);
 
 // The live bugs, slots 1..population: genes (int16, n x 6), size, energy, x,
 // y, heading (int16, n) and age (int32, n).
+// With lineage, id and ancestor (int64, n) as well; None without.
 struct BugViews {
     pybind11::array genes, size, energy, x, y, heading, age;
+    pybind11::object id = pybind11::none(), ancestor = pybind11::none();
 };
 BugViews bugViews(const World& world, pybind11::handle owner);
 

@@ -18,26 +18,56 @@ static const Organism& at(const LineageTracker& lineage, std::int32_t node)
     return lineage.nodes[static_cast<std::size_t>(node)];
 }
 
+static void appendOrganismLine(std::string& text, const LineageTracker& lineage, const Organism& organism)
+{
+    text += std::to_string(organism.id);
+    text += organism.parent < 0 ? ",[NONE]," : ",[" + std::to_string(at(lineage, organism.parent).id) + "],";
+    text += std::to_string(organism.origin);
+    text += ',';
+    if (organism.destruction >= 0)
+        text += std::to_string(organism.destruction);
+    for (std::int16_t gene : organism.genes) {
+        text += ',';
+        text += std::to_string(gene);
+    }
+    text += ',';
+    text += std::to_string(organism.size);
+    text += '\n';
+}
+
 std::string phylogenyCsv(const LineageTracker& lineage)
 {
     std::string text = PHYLOGENY_HEADER;
     text += '\n';
-    for (std::int32_t node : nodesById(lineage)) {
-        const Organism& organism = at(lineage, node);
-        text += std::to_string(organism.id);
-        text += organism.parent < 0 ? ",[NONE]," : ",[" + std::to_string(at(lineage, organism.parent).id) + "],";
-        text += std::to_string(organism.origin);
-        text += ',';
-        if (organism.destruction >= 0)
-            text += std::to_string(organism.destruction);
-        for (std::int16_t gene : organism.genes) {
-            text += ',';
-            text += std::to_string(gene);
+    for (std::int32_t node : nodesById(lineage))
+        appendOrganismLine(text, lineage, at(lineage, node));
+    return text;
+}
+
+std::string extantPhylogenyCsv(const LineageTracker& lineage, const World& world)
+{
+    if (!lineage.keepAll)
+        return phylogenyCsv(lineage);
+    // what ends the run: the living, or for a world that died out those that
+    // died in its last turn, which left no daughters
+    std::vector<char> kept(lineage.nodes.size(), 0);
+    auto keepLine = [&](std::int32_t node) {
+        for (; node >= 0 && kept[static_cast<std::size_t>(node)] == 0; node = at(lineage, node).parent)
+            kept[static_cast<std::size_t>(node)] = 1;
+    };
+    for (int slot = 1; slot <= world.population; ++slot)
+        keepLine(lineage.slotNode[static_cast<std::size_t>(slot)]);
+    if (world.population <= 0)
+        for (std::size_t node = 0; node < lineage.nodes.size(); ++node) {
+            const Organism& organism = lineage.nodes[node];
+            if (organism.id != 0 && organism.destruction == world.generation && organism.children == 0)
+                keepLine(static_cast<std::int32_t>(node));
         }
-        text += ',';
-        text += std::to_string(organism.size);
-        text += '\n';
-    }
+    std::string text = PHYLOGENY_HEADER;
+    text += '\n';
+    for (std::int32_t node : nodesById(lineage))
+        if (kept[static_cast<std::size_t>(node)] != 0)
+            appendOrganismLine(text, lineage, at(lineage, node));
     return text;
 }
 
@@ -54,39 +84,52 @@ static std::int32_t commonAncestor(const LineageTracker& lineage, std::int32_t a
     return a;
 }
 
-void appendLineageRow(std::string& text, const LineageTracker& lineage, const World& world)
+LineageRow lineageRowOf(const LineageTracker& lineage, const World& world)
 {
     std::vector<char> surviving(lineage.nodes.size(), 0);
-    std::int32_t lines = 0;
-    std::int64_t depths = 0;
+    LineageRow row;
+    row.generation = world.generation;
+    row.living = world.population > 0 ? world.population : 0;
     for (int slot = 1; slot <= world.population; ++slot) {
         const Organism& organism = at(lineage, lineage.slotNode[static_cast<std::size_t>(slot)]);
-        depths += organism.depth;
+        row.depthSum += organism.depth;
         char& seen = surviving[static_cast<std::size_t>(organism.founder)];
-        lines += seen == 0 ? 1 : 0;
+        row.lines += seen == 0 ? 1 : 0;
         seen = 1;
     }
-    text += std::to_string(world.generation);
-    text += ',';
-    text += std::to_string(lines);
-    text += ',';
-    if (lines == 1) {
+    if (row.lines == 1) {
         std::int32_t ancestor = lineage.slotNode[1];
         for (int slot = 2; slot <= world.population; ++slot)
             ancestor = commonAncestor(lineage, ancestor, lineage.slotNode[static_cast<std::size_t>(slot)]);
-        text += std::to_string(at(lineage, ancestor).origin);
+        row.mrcaTime = at(lineage, ancestor).origin;
     }
+    return row;
+}
+
+void appendLineageText(std::string& text, const LineageRow& row)
+{
+    text += std::to_string(row.generation);
+    text += ',';
+    text += std::to_string(row.lines);
+    text += ',';
+    if (row.mrcaTime >= 0)
+        text += std::to_string(row.mrcaTime);
     text += ',';
     char mean[32];
-    formatMean(depths, world.population, mean);
+    formatMean(row.depthSum, row.living, mean);
     text += mean;
     text += '\n';
 }
 
+void appendLineageRow(std::string& text, const LineageTracker& lineage, const World& world)
+{
+    appendLineageText(text, lineageRowOf(lineage, world));
+}
+
 // Counted rather than sorted: a crowded world has 16,000 bugs and seven
 // traits a row, and their values span a few dozen numbers.
-static void appendTraitRows(std::string& text, const std::string& prefix, std::span<const std::int16_t> values,
-                            std::vector<std::int32_t>& counts)
+static void appendTraitCounts(std::vector<GeneCount>& out, std::int32_t generation, int trait,
+                              std::span<const std::int16_t> values, std::vector<std::int32_t>& counts)
 {
     if (values.empty())
         return;
@@ -95,28 +138,39 @@ static void appendTraitRows(std::string& text, const std::string& prefix, std::s
     counts.assign(static_cast<std::size_t>(*high - lowest + 1), 0);
     for (std::int16_t value : values)
         ++counts[static_cast<std::size_t>(value - lowest)];
-    for (std::size_t k = 0; k < counts.size(); ++k) {
-        if (counts[k] == 0)
-            continue;
-        text += prefix;
-        text += std::to_string(lowest + static_cast<int>(k));
-        text += ',';
-        text += std::to_string(counts[k]);
-        text += '\n';
-    }
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        if (counts[k] != 0)
+            out.push_back({generation, static_cast<std::int16_t>(trait),
+                           static_cast<std::int16_t>(lowest + static_cast<int>(k)), counts[k]});
 }
 
-void appendGeneCountRows(std::string& text, const World& world)
+void appendGeneCounts(std::vector<GeneCount>& out, const World& world)
 {
     const BugStore& bugs = world.bugs;
-    const std::string generation = std::to_string(world.generation) + ",";
     const auto population = static_cast<std::size_t>(world.population > 0 ? world.population : 0);
     std::vector<std::int16_t> values(population);
     std::vector<std::int32_t> counts;
     for (int k = 0; k <= GENE_COUNT; ++k) {
         for (std::size_t n = 0; n < population; ++n)
             values[n] = k < GENE_COUNT ? bugs.genes[n + 1][k] : bugs.size[n + 1];
-        appendTraitRows(text, generation + (k < GENE_COUNT ? "gene" + std::to_string(k) : "size") + ",", values,
-                        counts);
+        appendTraitCounts(out, world.generation, k, values, counts);
     }
+}
+
+void appendGeneCountText(std::string& text, const GeneCount& count)
+{
+    text += std::to_string(count.generation);
+    text += count.trait < GENE_COUNT ? ",gene" + std::to_string(count.trait) + "," : std::string(",size,");
+    text += std::to_string(count.value);
+    text += ',';
+    text += std::to_string(count.count);
+    text += '\n';
+}
+
+void appendGeneCountRows(std::string& text, const World& world)
+{
+    std::vector<GeneCount> counts;
+    appendGeneCounts(counts, world);
+    for (const GeneCount& count : counts)
+        appendGeneCountText(text, count);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct LineageTracker;
 struct World;
@@ -13,6 +15,36 @@ extern const char GENE_COUNTS_HEADER[];
 
 // Every kept organism, one line each in id order, header included.
 std::string phylogenyCsv(const LineageTracker& lineage);
+
+// The organisms that end the run and all their ancestors, as a tree of the
+// living keeps them: the living, or for a world that died out those alive at
+// the start of its last turn. Of a tree that keeps every organism, the tree
+// pruned; of one that keeps the living, the whole of it.
+std::string extantPhylogenyCsv(const LineageTracker& lineage, const World& world);
+
+// A row of the lineage file as numbers: the mean depth is depthSum / living.
+struct LineageRow {
+    std::int32_t generation = 0;
+    std::int32_t lines = 0;
+    std::int32_t mrcaTime = -1; // -1: no single line of the living
+    std::int64_t depthSum = 0;
+    std::int32_t living = 0;
+};
+
+// A line of the genes file as numbers; trait GENE_COUNT is the size.
+struct GeneCount {
+    std::int32_t generation = 0;
+    std::int16_t trait = 0;
+    std::int16_t value = 0;
+    std::int32_t count = 0;
+};
+
+LineageRow lineageRowOf(const LineageTracker& lineage, const World& world);
+void appendLineageText(std::string& text, const LineageRow& row);
+
+// Appends the counts of now, traits in order and values ascending.
+void appendGeneCounts(std::vector<GeneCount>& counts, const World& world);
+void appendGeneCountText(std::string& text, const GeneCount& count);
 
 // Appends the row of now: the founder lines with a living descendant, the
 // origin of the most recent common ancestor of the living (empty unless one

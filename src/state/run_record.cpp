@@ -14,6 +14,7 @@ void copyRun(RunRecord& copy, const RunRecord& original)
     copy.record = original.record;
     copy.every = original.every;
     copy.error = original.error;
+    copy.lineage = original.lineage == nullptr ? nullptr : std::make_unique<RunLineage>(*original.lineage);
 }
 
 std::string readSettingsBytes(std::string_view fileName, std::string_view bytes, std::int16_t table[],
@@ -40,6 +41,16 @@ std::string runNameOf(std::string_view fileName)
     return std::string(base.substr(0, dot));
 }
 
+// The lineage rows of now, when the run keeps rows.
+static void keepLineageRowsFromNow(RunRecord& run)
+{
+    RunLineage& lineage = *run.lineage;
+    lineage.rows.clear();
+    lineage.counts.clear();
+    if (run.every > 0)
+        keepLineageRows(lineage, *run.world);
+}
+
 void keepRowsFromNow(RunRecord& run, std::int32_t every)
 {
     run.every = every;
@@ -47,6 +58,8 @@ void keepRowsFromNow(RunRecord& run, std::int32_t every)
     rows.clear();
     if (every > 0)
         rows.push_back(measureWorld(*run.world));
+    if (run.lineage != nullptr)
+        keepLineageRowsFromNow(run);
 }
 
 void startRun(RunRecord& run, const std::string& name, const std::string& file, const std::int16_t settings[],
@@ -59,6 +72,8 @@ void startRun(RunRecord& run, const std::string& name, const std::string& file, 
     record.file = file;
     record.changes.clear();
     startWorld(*run.world, record.settings);
+    if (run.lineage != nullptr)
+        startLineage(run.lineage->tracker, *run.world, run.lineage->tracker.keepAll);
     keepRowsFromNow(run, every);
     run.error.clear();
 }
@@ -67,7 +82,8 @@ bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every)
 {
     WorldState record;
     auto world = std::make_unique<World>();
-    std::string error = decodeState(stateBytes, *world, record);
+    std::unique_ptr<RunLineage> lineage;
+    std::string error = decodeState(stateBytes, *world, record, &lineage);
     // a state whose texts cannot name the run's files is no run to go on with
     if (error.empty())
         error = stateTextProblem(record);
@@ -77,6 +93,7 @@ bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every)
     }
     run.world = std::move(world);
     run.record = std::move(record);
+    run.lineage = std::move(lineage);
     takeLoadedRows(run, every);
     run.error.clear();
     return true;
@@ -90,20 +107,34 @@ void takeLoadedRows(RunRecord& run, std::int32_t every)
         rows.clear();
     else if (rows.empty() || rows.back().generation != run.world->generation)
         rows.push_back(measureWorld(*run.world));
+    if (run.lineage == nullptr)
+        return;
+    RunLineage& lineage = *run.lineage;
+    if (every <= 0) {
+        lineage.rows.clear();
+        lineage.counts.clear();
+    } else if (lineage.rows.empty() || lineage.rows.back().generation != run.world->generation) {
+        keepLineageRows(lineage, *run.world);
+    }
 }
 
 std::int64_t stepRun(RunRecord& run, std::int64_t turns, const std::atomic<bool>* stop)
 {
     World& world = *run.world;
     std::vector<RunRow>& rows = run.record.rows;
+    RunLineage* lineage = run.lineage.get();
+    LineageTracker* tracker = lineage == nullptr ? nullptr : &lineage->tracker;
     std::int64_t done = 0;
     while (done < turns && world.population > 0) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             break;
-        runTurn(world);
+        runTurn(world, tracker);
         ++done;
-        if (isRowGeneration(world.generation, run.every))
+        if (isRowGeneration(world.generation, run.every)) {
             rows.push_back(measureWorld(world));
+            if (lineage != nullptr)
+                keepLineageRows(*lineage, world);
+        }
     }
     return done;
 }
@@ -160,10 +191,49 @@ std::string runStateBytes(const RunRecord& run)
 {
     WorldState record = run.record;
     record.rows = closedRows(run);
-    return encodeState(*run.world, record);
+    if (run.lineage == nullptr)
+        return encodeState(*run.world, record);
+    RunLineage lineage = *run.lineage;
+    if (run.every > 0 && (lineage.rows.empty() || lineage.rows.back().generation != run.world->generation))
+        keepLineageRows(lineage, *run.world);
+    return encodeState(*run.world, record, &lineage);
 }
 
 std::string runCsvBytes(const RunRecord& run)
 {
     return csvText(closedRows(run));
+}
+
+void startRunLineage(RunRecord& run, bool keepAll)
+{
+    run.lineage = std::make_unique<RunLineage>();
+    startRunLineage(*run.lineage, *run.world, keepAll);
+    keepLineageRowsFromNow(run);
+}
+
+void stopRunLineage(RunRecord& run)
+{
+    run.lineage.reset();
+}
+
+std::string runPhylogenyCsvBytes(const RunRecord& run)
+{
+    return run.lineage == nullptr ? "" : phylogenyCsvBytes(*run.lineage);
+}
+
+std::string runExtantPhylogenyCsvBytes(const RunRecord& run)
+{
+    return run.lineage == nullptr ? "" : extantPhylogenyCsv(run.lineage->tracker, *run.world);
+}
+
+// The rows of now close the files as closedRows closes the CSV: only in a
+// run that keeps rows.
+std::string runLineageCsvBytes(const RunRecord& run)
+{
+    return run.lineage == nullptr ? "" : lineageCsvBytes(*run.lineage, *run.world, run.every > 0);
+}
+
+std::string runGeneCountsCsvBytes(const RunRecord& run)
+{
+    return run.lineage == nullptr ? "" : geneCountsCsvBytes(*run.lineage, *run.world, run.every > 0);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "state/run_lineage.h"
 #include "state/world_state.h"
 #include "world/measure.h"
 #include "world/world.h"
@@ -27,9 +28,12 @@ struct RunRecord {
     // as the lab's CSV has them
     std::int32_t every = 0;
     std::string error; // why the last call that failed refused, for a person
+    // who descends from whom, with its rows at the CSV's; none unless asked
+    // for, and a run without it turns as fast as ever
+    std::unique_ptr<RunLineage> lineage;
 };
 
-// A copy of everything a run holds, its world included.
+// A copy of everything a run holds, its world and its lineage included.
 void copyRun(RunRecord& copy, const RunRecord& original);
 
 // Reads a settings file's bytes over the defaults into a table of
@@ -44,13 +48,15 @@ std::string readSettingsBytes(std::string_view fileName, std::string_view bytes,
 std::string runNameOf(std::string_view fileName);
 
 // Starts a run from a settings table, as genota-lab and genota9 with a
-// settings file start one, and keeps its first row when it keeps rows.
+// settings file start one, and keeps its first row when it keeps rows. A run
+// that tracked lineage tracks the new world's, its bugs the founders.
 void startRun(RunRecord& run, const std::string& name, const std::string& file, const std::int16_t settings[],
               std::int32_t every);
 
 // Goes on from a state file's bytes; false, with the reason in run.error and
 // the run as it was, when they are not a world or their texts cannot name a
-// run's files. Rows as takeLoadedRows keeps them. The world is replaced
+// run's files. Rows as takeLoadedRows keeps them. The run tracks the lineage
+// the state carries, and none when it carries none. The world is replaced
 // whole, so a run is loaded before anything looks into its world.
 bool loadRun(RunRecord& run, std::string_view stateBytes, std::int32_t every);
 
@@ -104,6 +110,26 @@ inline bool isRowGeneration(std::int32_t generation, std::int32_t every)
 {
     return every > 0 && generation % every == 0;
 }
+
+// Tracks the run's lineage from now on, its live bugs the founders at this
+// generation, keeping every organism or (keepAll false) only the living and
+// their ancestors; the lineage rows start with the row of now when the run
+// keeps rows. A branch keeps the tree, as the world goes on.
+void startRunLineage(RunRecord& run, bool keepAll);
+
+// Tracks no lineage from now on.
+void stopRunLineage(RunRecord& run);
+
+// The run's <run>-phylogeny.csv, <run>-lineage.csv and <run>-genes.csv as the
+// lab writes them when the run ends now, headers included; empty for a run
+// that tracks no lineage.
+std::string runPhylogenyCsvBytes(const RunRecord& run);
+std::string runLineageCsvBytes(const RunRecord& run);
+std::string runGeneCountsCsvBytes(const RunRecord& run);
+
+// The phylogeny of the living and their ancestors alone, as an extant run
+// writes it, whichever tree the run keeps; empty without lineage.
+std::string runExtantPhylogenyCsvBytes(const RunRecord& run);
 
 // The state file of the run as genota-lab writes it when a run ends now.
 std::string runStateBytes(const RunRecord& run);

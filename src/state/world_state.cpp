@@ -1,7 +1,5 @@
 #include "state/world_state.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,11 +8,18 @@
 #include "config/settings_file.h"
 #include "platform/printable_text.h"
 #include "state/escaped_line.h"
+#include "state/lineage_state.h"
+#include "state/run_lineage.h"
 #include "state/plain_name.h"
+#include "state/state_bytes.h"
 #include "state/whole_number.h"
 #include "world/world.h"
 
 namespace {
+
+using Writer = StateWriter;
+using Reader = StateReader;
+using Unpacker = StateUnpacker;
 
 constexpr char MAGIC[] = "GENOTA-STATE ";
 constexpr int PIXEL_BYTES = PAGE_COUNT * SCREEN_HEIGHT * SCREEN_WIDTH;
@@ -31,80 +36,6 @@ constexpr std::int64_t MOST_ROWS = std::int64_t{1} << 22;
 // the garden counts two 16-bit sizes can give (-32768 * -32768 / 1500 the
 // largest); a negative count grows nothing
 constexpr std::int32_t MOST_GARDEN_COUNT = 715827;
-
-// --- little-endian bytes ---
-
-struct Writer {
-    std::string out;
-    void u8(unsigned value) { out.push_back(static_cast<char>(value & 0xFF)); }
-    void u32(std::uint32_t value)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-            u8((value >> shift) & 0xFF);
-    }
-    void i16(std::int16_t value)
-    {
-        auto bits = static_cast<std::uint16_t>(value);
-        u8(bits & 0xFF);
-        u8(bits >> 8);
-    }
-    void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
-    void i64(std::int64_t value)
-    {
-        auto bits = static_cast<std::uint64_t>(value);
-        u32(static_cast<std::uint32_t>(bits));
-        u32(static_cast<std::uint32_t>(bits >> 32));
-    }
-    void bytes(const void* data, std::size_t length) { out.append(static_cast<const char*>(data), length); }
-};
-
-// Reads stay inside the bytes: past their end every value reads as 0 and the
-// reader remembers it ran short.
-struct Reader {
-    std::string_view in;
-    std::size_t at = 0;
-    bool shortOfBytes = false;
-
-    unsigned u8()
-    {
-        if (at >= in.size()) {
-            shortOfBytes = true;
-            return 0;
-        }
-        return static_cast<unsigned char>(in[at++]);
-    }
-    std::uint32_t u32()
-    {
-        std::uint32_t value = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            value |= static_cast<std::uint32_t>(u8()) << shift;
-        return value;
-    }
-    std::int16_t i16()
-    {
-        unsigned low = u8();
-        unsigned high = u8();
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
-    }
-    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    std::int64_t i64()
-    {
-        std::uint64_t low = u32();
-        std::uint64_t high = u32();
-        return static_cast<std::int64_t>(low | high << 32);
-    }
-    void bytes(void* data, std::size_t length)
-    {
-        if (in.size() - at < length || at > in.size()) {
-            shortOfBytes = true;
-            std::memset(data, 0, length);
-            at = in.size();
-            return;
-        }
-        std::memcpy(data, in.data() + at, length);
-        at += length;
-    }
-};
 
 // --- the working values, in table order without noofbugs ---
 
@@ -210,6 +141,8 @@ struct Header {
     std::string changes;
     std::int16_t settings[SETTING_SLOTS];
     std::int64_t rows = 0;
+    bool lineage = false; // a state of the lineage's version, with its section
+    LineageSizes lineageSizes;
     bool compressed = false;
     std::int64_t storedLength = 0;
     std::int64_t wholeLength = 0;
@@ -264,9 +197,10 @@ std::string readHeader(std::string_view bytes, Header& header)
     std::int64_t version = 0;
     if (!wholeNumber(line.substr(sizeof MAGIC - 1), 0, 1 << 30, version))
         return "not a GENOTA state file";
-    if (version != STATE_VERSION)
-        return "a state of format version " + std::to_string(version) + "; this program reads version "
-               + std::to_string(STATE_VERSION);
+    if (version != STATE_VERSION && version != LINEAGE_STATE_VERSION)
+        return "a state of format version " + std::to_string(version) + "; this program reads versions "
+               + std::to_string(STATE_VERSION) + " and " + std::to_string(LINEAGE_STATE_VERSION);
+    header.lineage = version == LINEAGE_STATE_VERSION;
     header.version = static_cast<int>(version);
     // the checksum before any other value: a damaged file says so, whatever it broke
     if (bytes.size() < 4)
@@ -300,6 +234,13 @@ std::string readHeader(std::string_view bytes, Header& header)
         header.settings[slot] = static_cast<std::int16_t>(number);
     }
     error = numberLine(bytes, at, "rows", 0, MOST_ROWS, header.rows);
+    if (error.empty() && header.lineage) {
+        error = keyedLine(bytes, at, "lineage", value);
+        if (error.empty())
+            error = readLineageSizes(value, header.lineageSizes);
+        if (error.empty() && header.lineageSizes.rows > header.generation + 1)
+            error = "the header gives more lineage rows than a run of its generation can write";
+    }
     if (error.empty())
         error = keyedLine(bytes, at, "data", value);
     if (!error.empty())
@@ -311,7 +252,9 @@ std::string readHeader(std::string_view bytes, Header& header)
     header.compressed = encoding == "zlib";
     value = space == std::string_view::npos ? std::string_view() : value.substr(space + 1);
     space = value.find(' ');
-    const std::int64_t most = static_cast<std::int64_t>(FIXED_BYTES + BUG_CAPACITY * BUG_BYTES) + MOST_ROWS * ROW_BYTES;
+    const LineageSizes mostLineage{false, MOST_ORGANISMS, MOST_ROWS, MOST_GENE_COUNTS};
+    const std::int64_t most = static_cast<std::int64_t>(FIXED_BYTES + BUG_CAPACITY * BUG_BYTES) + MOST_ROWS * ROW_BYTES
+                              + (header.lineage ? lineageSectionBytes(mostLineage, BUG_CAPACITY) : 0);
     if (space == std::string_view::npos || !wholeNumber(value.substr(0, space), 0, most, header.storedLength)
         || !wholeNumber(value.substr(space + 1), 0, most, header.wholeLength))
         return "the header's data line does not give two lengths";
@@ -326,6 +269,8 @@ std::string readHeader(std::string_view bytes, Header& header)
                + std::to_string(header.storedLength);
     std::size_t expected = FIXED_BYTES + static_cast<std::size_t>(header.population + 1) * BUG_BYTES
                            + static_cast<std::size_t>(header.rows) * ROW_BYTES;
+    if (header.lineage)
+        expected += static_cast<std::size_t>(lineageSectionBytes(header.lineageSizes, header.population));
     if (static_cast<std::size_t>(header.wholeLength) != expected)
         return "the binary state's length does not fit its population and rows";
     if (!header.compressed && header.storedLength != header.wholeLength)
@@ -411,79 +356,6 @@ std::string readWorld(Reader& in, World& world)
     return "";
 }
 
-// The binary state's bytes in order, unpacked on the way when they are
-// compressed, so that the reader holds only the rows it has checked and a
-// header's lengths alone make it allocate nothing.
-struct Unpacker {
-    std::string_view stored;
-    bool compressed = false;
-    std::size_t at = 0;
-    z_stream stream{};
-    bool open = false;
-    bool ended = false;
-
-    Unpacker(std::string_view bytes, bool packed) : stored(bytes), compressed(packed) {}
-    Unpacker(const Unpacker&) = delete;
-    Unpacker& operator=(const Unpacker&) = delete;
-    ~Unpacker()
-    {
-        if (open)
-            inflateEnd(&stream);
-    }
-
-    // The next `length` bytes; false when the state has fewer or they do not unpack.
-    bool take(unsigned char* out, std::size_t length)
-    {
-        if (!compressed) {
-            if (stored.size() - at < length)
-                return false;
-            std::memcpy(out, stored.data() + at, length);
-            at += length;
-            return true;
-        }
-        if (!open) {
-            if (inflateInit(&stream) != Z_OK)
-                return false;
-            open = true;
-            // the header bounds the stored length far below 4 GiB
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
-            stream.avail_in = static_cast<uInt>(stored.size());
-        }
-        stream.next_out = out;
-        stream.avail_out = static_cast<uInt>(length);
-        while (stream.avail_out > 0) {
-            if (ended)
-                return false;
-            int status = inflate(&stream, Z_NO_FLUSH);
-            if (status == Z_STREAM_END)
-                ended = true;
-            else if (status != Z_OK)
-                return false;
-        }
-        return true;
-    }
-
-    // Every byte taken: the stream ends with the last of them.
-    bool finished()
-    {
-        if (!compressed)
-            return at == stored.size();
-        if (!open)
-            return false;
-        unsigned char spare = 0;
-        stream.next_out = &spare;
-        stream.avail_out = 1;
-        while (!ended && stream.avail_out == 1) {
-            int status = inflate(&stream, Z_NO_FLUSH);
-            if (status == Z_STREAM_END)
-                ended = true;
-            else if (status != Z_OK)
-                return false;
-        }
-        return ended && stream.avail_out == 1;
-    }
-};
-
 RunRow readRow(Reader& in)
 {
     RunRow row{};
@@ -543,13 +415,15 @@ std::string changesProblem(std::string_view changes)
 
 } // namespace
 
-std::string encodeState(const World& world, const WorldState& state)
+std::string encodeState(const World& world, const WorldState& state, const RunLineage* lineage)
 {
     Writer binary;
     binary.out.reserve(FIXED_BYTES + static_cast<std::size_t>(world.population + 1) * BUG_BYTES
                        + state.rows.size() * ROW_BYTES);
     writeWorld(binary, world);
     writeRows(binary, state.rows);
+    if (lineage != nullptr)
+        writeLineageSection(binary, *lineage, world);
 
     // compressed only when it pays, which for a screen of mostly black it does
     uLongf packedLength = compressBound(static_cast<uLong>(binary.out.size()));
@@ -565,7 +439,7 @@ std::string encodeState(const World& world, const WorldState& state)
     auto line = [](const char* key, const std::string& value) {
         return std::string(key) + ":" + (value.empty() ? "" : " " + value) + "\n";
     };
-    std::string text = std::string(MAGIC) + std::to_string(STATE_VERSION) + "\n";
+    std::string text = std::string(MAGIC) + std::to_string(lineage != nullptr ? LINEAGE_STATE_VERSION : STATE_VERSION) + "\n";
     text += line("run", escapedLine(state.run));
     text += line("file", escapedLine(state.file));
     text += line("generation", std::to_string(world.generation));
@@ -576,6 +450,8 @@ std::string encodeState(const World& world, const WorldState& state)
     for (int slot = 0; slot < settingCount; ++slot)
         text += settingsEntry(slot, state.settings[slot]);
     text += "rows: " + std::to_string(state.rows.size()) + "\n";
+    if (lineage != nullptr)
+        text += "lineage: " + lineageSizesText(lineageSizesOf(*lineage)) + "\n";
     text += std::string("data: ") + (compressed ? "zlib " : "raw ") + std::to_string(data.size()) + " "
             + std::to_string(binary.out.size()) + "\n";
 
@@ -587,7 +463,8 @@ std::string encodeState(const World& world, const WorldState& state)
     return out.out;
 }
 
-std::string decodeState(std::string_view bytes, World& world, WorldState& state)
+std::string decodeState(std::string_view bytes, World& world, WorldState& state,
+                        std::unique_ptr<RunLineage>* lineage)
 {
     Header header;
     std::string error = readHeader(bytes, header);
@@ -628,10 +505,18 @@ std::string decodeState(std::string_view bytes, World& world, WorldState& state)
             rows.push_back(row);
         }
     }
+    std::unique_ptr<RunLineage> tree;
+    if (header.lineage) {
+        error = readLineageSection(data, header.lineageSizes, *read, tree);
+        if (!error.empty())
+            return error;
+    }
     if (!data.finished())
         return "the binary state does not unpack to its length";
 
     world = *read;
+    if (lineage != nullptr)
+        *lineage = std::move(tree);
     state.run = header.run;
     state.file = header.file;
     std::memcpy(state.settings, header.settings, sizeof state.settings);

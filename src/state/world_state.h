@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "config/settings.h"
 #include "world/measure.h"
 
+struct RunLineage;
 struct World;
 
 // A state file holds a whole world, so that a run can stop and go on later,
@@ -32,7 +34,13 @@ struct World;
 // CRC-32 of every byte before it. The binary state is the world itself
 // (the generator, the key flags, both pages, the working values, the bugs of
 // slots 0 to the population) and the CSV rows the run wrote so far.
+//
+// A run that tracks its lineage writes version 2, whose header has a
+// "lineage:" line after "rows:" and whose binary state carries the tree and
+// the lineage rows after the CSV rows (see lineage_state.h). A run that
+// tracks none writes version 1 as it always did, and both are read.
 constexpr int STATE_VERSION = 1;
+constexpr int LINEAGE_STATE_VERSION = 2;
 
 struct WorldState {
     std::string run;          // the name of the run's files: <run>.csv
@@ -42,13 +50,15 @@ struct WorldState {
     std::vector<RunRow> rows; // the rows of the run's CSV so far
 };
 
-// The whole state file of a world, as bytes.
-std::string encodeState(const World& world, const WorldState& state);
+// The whole state file of a world, as bytes, of version 2 with a lineage.
+std::string encodeState(const World& world, const WorldState& state, const RunLineage* lineage = nullptr);
 
 // Reads a state file's bytes into the world and the state; returns what is
 // wrong with them, empty when they are a world. On failure the world is left
-// as it was.
-std::string decodeState(std::string_view bytes, World& world, WorldState& state);
+// as it was. A lineage the state carries goes to `lineage` when it is given
+// (none for a state of version 1), and is checked either way.
+std::string decodeState(std::string_view bytes, World& world, WorldState& state,
+                        std::unique_ptr<RunLineage>* lineage = nullptr);
 
 // What keeps the state's texts from serving a run that goes on from it,
 // empty when nothing does: its run's name must be a plain file name (see

@@ -6,6 +6,7 @@
 // id with a generation, so that an id kept past its world's free() is caught
 // instead of reaching another world.
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -18,12 +19,19 @@
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "platform/printable_text.h"
+#include "state/clade_shares.h"
+#include "state/lineage_files.h"
 #include "state/csv_row.h"
 #include "state/page_png.h"
 #include "state/png_palette.h"
+#include "state/run_clades.h"
 #include "state/run_record.h"
+#include "world/bug_pick.h"
+#include "world/lineage.h"
+#include "world/lineage_queries.h"
 #include "world/measure.h"
 #include "world/run.h"
+#include "world/turn_shares.h"
 #include "world/world.h"
 
 namespace {
@@ -79,6 +87,7 @@ struct RunTable {
     struct Slot {
         std::unique_ptr<RunRecord> run;
         int generation = 0;
+        RunClades clades; // of a run that tracks its lineage, for its live Muller plot
     };
     std::vector<Slot> slots;
     std::string error;    // why the last call that failed refused
@@ -93,7 +102,7 @@ constexpr int INDEX_BITS = 16;
 constexpr int MOST_SLOTS = 1 << INDEX_BITS;
 constexpr int MOST_GENERATION = 32767;
 
-RunRecord* runOf(RunTable* table, int id)
+RunTable::Slot* slotOf(RunTable* table, int id)
 {
     if (table == nullptr || id <= 0)
         return nullptr;
@@ -101,7 +110,13 @@ RunRecord* runOf(RunTable* table, int id)
     if (index >= table->slots.size())
         return nullptr;
     RunTable::Slot& slot = table->slots[index];
-    return slot.generation == (id >> INDEX_BITS) ? slot.run.get() : nullptr;
+    return slot.generation == (id >> INDEX_BITS) && slot.run != nullptr ? &slot : nullptr;
+}
+
+RunRecord* runOf(RunTable* table, int id)
+{
+    RunTable::Slot* slot = slotOf(table, id);
+    return slot == nullptr ? nullptr : slot->run.get();
 }
 
 // The id of a new run in a free slot, 0 when every slot is taken.
@@ -120,6 +135,7 @@ int keep(RunTable& table, std::unique_ptr<RunRecord> run)
     RunTable::Slot& slot = table.slots[index];
     slot.generation = slot.generation % MOST_GENERATION + 1;
     slot.run = std::move(run);
+    slot.clades = RunClades{};
     return (slot.generation << INDEX_BITS) | static_cast<int>(index);
 }
 
@@ -247,7 +263,11 @@ int gnLoadState(RunTable* table, const char* name, const char* bytes, int length
         table->error = shown(name) + ": " + run->error;
         return 0;
     }
-    return keep(*table, std::move(run));
+    const int id = keep(*table, std::move(run));
+    // a state that carries a tree goes on with it; its plot starts here
+    if (RunTable::Slot* slot = slotOf(table, id); slot != nullptr)
+        startRunClades(slot->clades, *slot->run);
+    return id;
 }
 
 int gnCopy(RunTable* table, int id)
@@ -257,13 +277,19 @@ int gnCopy(RunTable* table, int id)
         return 0;
     auto copy = std::make_unique<RunRecord>();
     copyRun(*copy, *original);
-    return keep(*table, std::move(copy));
+    RunClades clades = slotOf(table, id)->clades;
+    const int copied = keep(*table, std::move(copy));
+    if (copied != 0)
+        slotOf(table, copied)->clades = std::move(clades);
+    return copied;
 }
 
 void gnFree(RunTable* table, int id)
 {
-    if (runOf(table, id) != nullptr)
-        table->slots[static_cast<std::size_t>(id & (MOST_SLOTS - 1))].run.reset();
+    if (RunTable::Slot* slot = slotOf(table, id); slot != nullptr) {
+        slot->run.reset();
+        slot->clades = RunClades{};
+    }
 }
 
 // The state file of the world, as genota-lab writes it when a run ends
@@ -328,10 +354,10 @@ const char* gnWarnings(RunTable* table)
 // Up to `turns` turns, fewer when every bug has died; returns how many ran.
 int gnStep(RunTable* table, int id, int turns)
 {
-    RunRecord* run = runOf(table, id);
-    if (run == nullptr || !inRange(ARGUMENT_TURNS, turns))
+    RunTable::Slot* slot = slotOf(table, id);
+    if (slot == nullptr || !inRange(ARGUMENT_TURNS, turns))
         return 0;
-    return static_cast<int>(stepRun(*run, turns));
+    return static_cast<int>(stepRunWithClades(*slot->run, slot->clades, turns));
 }
 
 int gnGeneration(RunTable* table, int id)
@@ -514,6 +540,277 @@ int gnPromptAsked(int slot, const std::int16_t* values)
     if (!isSlot(slot))
         return 0;
     return isPromptAsked(slot, values) ? 1 : 0;
+}
+
+} // extern "C"
+
+// Who descends from whom, for the page's inspector, Muller plot, gene chart
+// and lineage files. An organism's id passes as a double, whole and exact to
+// 2^53, since JavaScript holds no 64-bit integer as a number.
+namespace {
+
+enum LineageFile : int {
+    LINEAGE_FILE_PHYLOGENY, // <run>-phylogeny.csv
+    LINEAGE_FILE_LINEAGE,   // <run>-lineage.csv
+    LINEAGE_FILE_GENES,     // <run>-genes.csv
+};
+
+// So many picked rows a live Muller plot draws at most: its canvas is a few
+// hundred pixels wide, and the whole plot goes to the page several times a second.
+constexpr int MOST_MULLER_COLUMNS = 300;
+
+const LineageTracker* trackerOf(const RunRecord* run)
+{
+    return run == nullptr || run->lineage == nullptr ? nullptr : &run->lineage->tracker;
+}
+
+std::int64_t organismId(double id)
+{
+    return id >= 1 && id <= 9007199254740992.0 ? static_cast<std::int64_t>(id) : 0;
+}
+
+void appendNumbers(std::string& json, const std::int16_t* values, int count)
+{
+    json += '[';
+    for (int k = 0; k < count; ++k) {
+        if (k > 0)
+            json += ',';
+        json += std::to_string(values[k]);
+    }
+    json += ']';
+}
+
+// A fraction of the plot's height, to the thousandth of a per cent.
+void appendShare(std::string& json, double share)
+{
+    json += std::to_string(static_cast<long long>(share * 100000 + 0.5));
+}
+
+void appendOrganism(std::string& json, const Organism& organism)
+{
+    json += "{\"id\":" + std::to_string(organism.id) + ",\"origin\":" + std::to_string(organism.origin)
+        + ",\"destruction\":" + (organism.destruction < 0 ? "null" : std::to_string(organism.destruction))
+        + ",\"depth\":" + std::to_string(organism.depth) + ",\"size\":" + std::to_string(organism.size)
+        + ",\"genes\":";
+    appendNumbers(json, organism.genes, GENE_COUNT);
+    json += '}';
+}
+
+} // namespace
+
+extern "C" {
+
+// Tracks the world's lineage from now on, keeping the living and their
+// ancestors, as genota-lab run --lineage extant does: its live bugs become
+// founders at this generation. 0, or 1 for a freed world.
+int gnTrackLineage(RunTable* table, int id)
+{
+    RunTable::Slot* slot = slotOf(table, id);
+    if (slot == nullptr)
+        return 1;
+    startRunLineage(*slot->run, false);
+    startRunClades(slot->clades, *slot->run);
+    return 0;
+}
+
+// 1 while the world tracks its lineage.
+int gnTracksLineage(RunTable* table, int id)
+{
+    return trackerOf(runOf(table, id)) != nullptr ? 1 : 0;
+}
+
+// The state file of the world as a run without --lineage writes it, the tree
+// left out; its bytes are then at gnMadeBytes. Returns the length.
+int gnSaveStateWithoutLineage(RunTable* table, int id)
+{
+    RunRecord* run = runOf(table, id);
+    if (run == nullptr)
+        return 0;
+    std::unique_ptr<RunLineage> lineage = std::move(run->lineage);
+    const int length = made(*table, runStateBytes(*run));
+    run->lineage = std::move(lineage);
+    return length;
+}
+
+// One of the lineage files, as genota-lab writes it when the run ends now;
+// its bytes are then at gnMadeBytes. Returns the length, 0 for a world that
+// tracks no lineage.
+int gnLineageFile(RunTable* table, int id, int which)
+{
+    const RunRecord* run = runOf(table, id);
+    if (run == nullptr)
+        return 0;
+    switch (which) {
+    case LINEAGE_FILE_PHYLOGENY:
+        return made(*table, runPhylogenyCsvBytes(*run));
+    case LINEAGE_FILE_LINEAGE:
+        return made(*table, runLineageCsvBytes(*run));
+    case LINEAGE_FILE_GENES:
+        return made(*table, runGeneCountsCsvBytes(*run));
+    default:
+        return 0;
+    }
+}
+
+// The lines of the gene file kept so far from the `from`-th on, as its
+// "generation,trait,value,count" text; their bytes are then at gnMadeBytes.
+// Returns the length.
+int gnGeneRows(RunTable* table, int id, int from)
+{
+    const RunRecord* run = runOf(table, id);
+    if (run == nullptr || run->lineage == nullptr || from < 0)
+        return 0;
+    const std::vector<GeneCount>& counts = run->lineage->counts;
+    std::string text;
+    for (auto at = static_cast<std::size_t>(from); at < counts.size(); ++at)
+        appendGeneCountText(text, counts[at]);
+    return made(*table, std::move(text));
+}
+
+// The organism of the living bug a click at a point of page 0 means; 0 for none.
+double gnPick(RunTable* table, int id, int pageX, int pageY)
+{
+    const RunRecord* run = runOf(table, id);
+    const LineageTracker* lineage = trackerOf(run);
+    if (lineage == nullptr)
+        return 0;
+    const int slot = bugAtPoint(*run->world, pageX, pageY);
+    return slot == 0 ? 0 : static_cast<double>(lineage->nodes[static_cast<std::size_t>(lineage->slotNode[slot])].id);
+}
+
+// The living bug after (direction 1) or before (-1) an organism in id order,
+// going round; 0 when none lives.
+double gnNextBug(RunTable* table, int id, double organism, int direction)
+{
+    const RunRecord* run = runOf(table, id);
+    const LineageTracker* lineage = trackerOf(run);
+    return lineage == nullptr ? 0 : static_cast<double>(nextLivingId(*lineage, *run->world, organismId(organism), direction));
+}
+
+// The innermost clade of the Muller plot that holds the organism; 0 for one not kept.
+double gnDrawnClade(RunTable* table, int id, double organism)
+{
+    RunTable::Slot* slot = slotOf(table, id);
+    const LineageTracker* lineage = trackerOf(slot == nullptr ? nullptr : slot->run.get());
+    if (lineage == nullptr)
+        return 0;
+    return static_cast<double>(drawnCladeOf(slot->clades.shares, *lineage, nodeOfId(*lineage, organismId(organism))));
+}
+
+// What the inspector shows of a kept organism, as JSON: its id, genes, size,
+// origin and destruction, the share of its turns that go each way, and, while
+// it lives, its slot, energy and age; with `withLine`, its line from itself up
+// to its founder. Its bytes are then at gnMadeBytes; 0 for one not kept.
+int gnInspect(RunTable* table, int id, double organism, int withLine)
+{
+    const RunRecord* run = runOf(table, id);
+    const LineageTracker* lineage = trackerOf(run);
+    if (lineage == nullptr)
+        return 0;
+    const std::int32_t node = nodeOfId(*lineage, organismId(organism));
+    if (node < 0)
+        return 0;
+    const Organism& kept = lineage->nodes[static_cast<std::size_t>(node)];
+    std::string json = "{\"organism\":";
+    appendOrganism(json, kept);
+    double shares[GENE_COUNT];
+    turnShares(kept.genes, shares);
+    json += ",\"turns\":[";
+    for (int k = 0; k < GENE_COUNT; ++k) {
+        if (k > 0)
+            json += ',';
+        appendShare(json, shares[k]);
+    }
+    json += ']';
+    const World& world = *run->world;
+    const int slot = kept.destruction < 0 ? slotOfId(*lineage, world, kept.id) : 0;
+    json += ",\"slot\":" + std::to_string(slot);
+    if (slot > 0)
+        json += ",\"energy\":" + std::to_string(world.bugs.energy[slot]) + ",\"age\":"
+            + std::to_string(world.bugs.age[slot]);
+    json += ",\"generation\":" + std::to_string(world.generation);
+    if (withLine != 0) {
+        json += ",\"line\":[";
+        bool first = true;
+        for (std::int32_t up : lineOfDescent(*lineage, node)) {
+            if (!first)
+                json += ',';
+            first = false;
+            appendOrganism(json, lineage->nodes[static_cast<std::size_t>(up)]);
+        }
+        json += ']';
+    }
+    json += '}';
+    return made(*table, std::move(json));
+}
+
+// The squares of the living bugs of an organism's clade on page 0, as 16-bit
+// left, top and side, three to a bug; their bytes are then at gnMadeBytes.
+// Returns the number of bugs.
+int gnClade(RunTable* table, int id, double organism)
+{
+    const RunRecord* run = runOf(table, id);
+    const LineageTracker* lineage = trackerOf(run);
+    if (lineage == nullptr)
+        return 0;
+    const World& world = *run->world;
+    const std::vector<int> slots = cladeSlots(*lineage, world, nodeOfId(*lineage, organismId(organism)));
+    std::vector<std::int16_t> squares;
+    squares.reserve(slots.size() * 3);
+    for (int slot : slots) {
+        squares.push_back(static_cast<std::int16_t>(world.surface.originX + world.bugs.x[slot]));
+        squares.push_back(static_cast<std::int16_t>(world.surface.originY + world.bugs.y[slot]));
+        squares.push_back(static_cast<std::int16_t>(world.bugs.size[slot] + 1));
+    }
+    std::string bytes(squares.size() * sizeof(std::int16_t), '\0');
+    if (!squares.empty())
+        std::memcpy(bytes.data(), squares.data(), bytes.size());
+    made(*table, std::move(bytes));
+    return static_cast<int>(slots.size());
+}
+
+// The Muller plot of the rows so far, as the lab lays out and colours its
+// bands, at most `columns` rows of them, as JSON: the rows' generations and
+// populations, and each band's id, parent band, founder lines pooled, origin,
+// colour and edges at each row in hundred-thousandths of the height. Its
+// bytes are then at gnMadeBytes; 0 for a world that tracks no lineage.
+int gnMuller(RunTable* table, int id, int columns)
+{
+    RunTable::Slot* slot = slotOf(table, id);
+    if (slot == nullptr || trackerOf(slot->run.get()) == nullptr || slot->clades.shares.generations.empty())
+        return 0;
+    const CladeShares& shares = slot->clades.shares;
+    const auto most = static_cast<std::size_t>(columns < 2 ? 2 : columns > MOST_MULLER_COLUMNS ? MOST_MULLER_COLUMNS : columns);
+    const std::vector<std::size_t> rows = pickedRows(shares.generations.size(), most);
+    const std::vector<MullerBand> bands = mullerBands(shares, rows, 1.0);
+    const BandColours colours = mullerBandColours(bands, 1.0);
+    std::string json = "{\"generations\":[";
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        json += (k > 0 ? "," : "") + std::to_string(shares.generations[rows[k]]);
+    json += "],\"populations\":[";
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        json += (k > 0 ? "," : "") + std::to_string(shares.populations[rows[k]]);
+    json += "],\"bands\":[";
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        const MullerBand& band = bands[b];
+        json += (b > 0 ? ",{\"id\":" : "{\"id\":") + std::to_string(band.id) + ",\"parent\":" + std::to_string(band.parent)
+            + ",\"pooled\":" + std::to_string(band.pooled) + ",\"origin\":" + std::to_string(band.origin)
+            + ",\"fill\":\"" + colours.fill[b] + "\",\"top\":[";
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            if (k > 0)
+                json += ',';
+            appendShare(json, band.top[k]);
+        }
+        json += "],\"bottom\":[";
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            if (k > 0)
+                json += ',';
+            appendShare(json, band.bottom[k]);
+        }
+        json += "]}";
+    }
+    json += "]}";
+    return made(*table, std::move(json));
 }
 
 } // extern "C"

@@ -307,8 +307,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"jobs_zero", {"run", DEFAULT_FILE, "--jobs", "0", "--out", "OUT"}},
         BadCall{"lineage_of_nothing", {"run", DEFAULT_FILE, "--lineage", "some", "--out", "OUT"}},
         BadCall{"lineage_without_mode", {"run", DEFAULT_FILE, "--out", "OUT", "--lineage"}},
-        // a state carries no lineage, so nothing that goes on from one tracks it
-        BadCall{"lineage_continued", {"run", DEFAULT_FILE, "--lineage", "all", "--continue", "--out", "OUT"}},
         BadCall{"lineage_resumed", {"resume", "WORK/plain-file", "--turns", "5", "--lineage", "all", "--out", "OUT"}},
         BadCall{"unknown_option", {"run", DEFAULT_FILE, "--colour", "--out", "OUT"}},
         BadCall{"no_out", {"run", DEFAULT_FILE, "--turns", "10"}},

@@ -15,6 +15,7 @@
 #include "lab/option_values.h"
 #include "lab_process.h"
 #include "state/csv_row.h"
+#include "state/run_record.h"
 #include "world/deaths_births.h"
 #include "world/growth.h"
 #include "world/measure.h"
@@ -273,6 +274,27 @@ TEST_P(LineageFiles, EqualAPlainAccountOfEachBug)
     EXPECT_EQ(files[""].count(stem + "-phylogeny.csv") + files[""].count(stem + "-lineage.csv") +
                   files[""].count(stem + "-genes.csv"),
               0u);
+}
+
+// The core's run, which the page and Python hold, keeps the same account.
+TEST_P(LineageFiles, OfTheCoresRunEqualThePlainAccount)
+{
+    const Case& c = GetParam();
+    std::int16_t table[SETTING_SLOTS];
+    settingsFor(c, freshFolder(std::string("run-lineage-") + c.name), table);
+    Oracle oracle = runOracle(table, c.turns, c.every);
+    for (bool keepAll : {true, false}) {
+        RunRecord run;
+        startRun(run, c.name, c.file, table, c.every);
+        startRunLineage(run, keepAll);
+        stepRun(run, c.turns);
+        ASSERT_EQ(runCsvBytes(run), oracle.csv);
+        EXPECT_EQ(runPhylogenyCsvBytes(run), keepAll ? allPhylogeny(oracle) : extantPhylogeny(oracle)) << keepAll;
+        // the whole tree pruned is the tree of the living
+        EXPECT_EQ(runExtantPhylogenyCsvBytes(run), extantPhylogeny(oracle)) << keepAll;
+        EXPECT_EQ(runLineageCsvBytes(run), oracle.lineage) << keepAll;
+        EXPECT_EQ(runGeneCountsCsvBytes(run), oracle.genes) << keepAll;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, LineageFiles, testing::ValuesIn(CASES),

@@ -264,8 +264,10 @@ TEST(MullerBands, PoolTheLinesOfACrowdedStartBeyondThoseThatPeakedHighest)
 TEST(RunFiles, ALineageRunWithPlotIsCompleteOnlyWithItsPictures)
 {
     const std::string run = "garden-s1";
-    const std::set<std::string> every = {"garden-s1.csv", "garden-s1-final.png", "garden-s1.svg",
-                                         "garden-s1-muller.svg", "garden-s1-genes.svg"};
+    const std::set<std::string> every = {"garden-s1.csv",          "garden-s1-final.png",   "garden-s1.svg",
+                                         "garden-s1-muller.svg",   "garden-s1-genes.svg",   "garden-s1-phylogeny.csv",
+                                         "garden-s1-lineage.csv", "garden-s1-genes.csv"};
+    const char* const lineageFiles = "garden-s1-phylogeny.csv, -lineage.csv or -genes.csv";
     struct Case {
         bool lineage;
         bool plot;
@@ -277,6 +279,11 @@ TEST(RunFiles, ALineageRunWithPlotIsCompleteOnlyWithItsPictures)
         {true, true, "garden-s1-muller.svg", "garden-s1-muller.svg"},
         {true, true, "garden-s1-genes.svg", "garden-s1-genes.svg"},
         {true, false, "garden-s1-muller.svg", ""},
+        // the three files of the lineage, with or without pictures
+        {true, false, "garden-s1-phylogeny.csv", lineageFiles},
+        {true, true, "garden-s1-lineage.csv", lineageFiles},
+        {true, false, "garden-s1-genes.csv", lineageFiles},
+        {false, false, "garden-s1-genes.csv", ""},
         {false, true, "garden-s1-genes.svg", ""},
         {false, true, "garden-s1.svg", "garden-s1.svg"},
     };

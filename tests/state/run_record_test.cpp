@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -94,6 +95,47 @@ TEST_F(RunTest, ACopyIsARunOfItsOwn)
     stepRun(copy, 40);
     EXPECT_EQ(run.world->generation, 0);
     EXPECT_EQ(copy.world->generation, 40);
+}
+
+// Tracking only looks on; a copy tracks on its own, and a branch and a new
+// world keep tracking, the new world's bugs its founders.
+TEST_F(RunTest, LineageFollowsCopiesBranchesAndNewWorldsWithoutChangingTheRun)
+{
+    EXPECT_EQ(runPhylogenyCsvBytes(run) + runLineageCsvBytes(run) + runGeneCountsCsvBytes(run), "");
+    RunRecord plain;
+    copyRun(plain, run);
+    startRunLineage(run, false);
+    stepRun(run, 1020);
+    stepRun(plain, 1020);
+    EXPECT_EQ(runCsvBytes(run), runCsvBytes(plain));
+    EXPECT_TRUE(encodeState(*run.world, run.record) == encodeState(*plain.world, plain.record));
+
+    RunRecord copy;
+    copyRun(copy, run);
+    const SettingChange change{SLOT_PROBACT, 1};
+    ASSERT_TRUE(branchRun(run, {&change, 1}));
+    ASSERT_TRUE(branchRun(copy, {&change, 1}));
+    const std::string before = runLineageCsvBytes(run);
+    stepRun(run, 500);
+    EXPECT_EQ(runLineageCsvBytes(copy), before);
+    stepRun(copy, 500);
+    EXPECT_EQ(runPhylogenyCsvBytes(copy), runPhylogenyCsvBytes(run));
+    EXPECT_EQ(runLineageCsvBytes(copy), runLineageCsvBytes(run));
+    EXPECT_EQ(runGeneCountsCsvBytes(copy), runGeneCountsCsvBytes(run));
+    // rows at 0, 50, ..., 1000 and the row of now
+    EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 1 + 21 + 1);
+    const std::string tree = runPhylogenyCsvBytes(run);
+    std::size_t founders = 0;
+    for (std::size_t at = tree.find("[NONE]"); at != std::string::npos; at = tree.find("[NONE]", at + 1))
+        ++founders;
+    EXPECT_LT(founders + 1, static_cast<std::size_t>(std::count(tree.begin(), tree.end(), '\n'))) << "no split";
+
+    std::int16_t table[SETTING_SLOTS];
+    ASSERT_EQ(readSettingsBytes("examples/garden.gnt", repositoryFile("examples/garden.gnt"), table), "");
+    startRun(run, "garden", "examples/garden.gnt", table, 50);
+    EXPECT_EQ(runLineageCsvBytes(run), "generation,lineages,mrca_time,mean_depth\n0,16,,0.0000\n");
+    stopRunLineage(run);
+    EXPECT_EQ(runLineageCsvBytes(run), "");
 }
 
 TEST(RunLoad, BytesThatAreNoStateLeaveTheRunAsItWas)

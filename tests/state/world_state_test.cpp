@@ -167,8 +167,8 @@ TEST_F(StateTest, ValuesThatCannotBeAWorldAreRefusedSayingWhat)
     };
     std::string population = "population: " + std::to_string(world->population) + "\n";
     std::vector<Case> cases = {
-        {"another version", withChecksum(replaced(bytes, "GENOTA-STATE 1\n", "GENOTA-STATE 2\n")),
-         "a state of format version 2; this program reads version 1"},
+        {"another version", withChecksum(replaced(bytes, "GENOTA-STATE 1\n", "GENOTA-STATE 3\n")),
+         "a state of format version 3; this program reads versions 1 and 2"},
         {"not a state", "GENOTA-STATUS 1\n", "not a GENOTA state file"},
         {"a population over the store", withChecksum(replaced(bytes, population, "population: 16000\n")),
          "the header's population is not a number from 0 to 15998"},

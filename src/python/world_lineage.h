@@ -1,0 +1,20 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include "python/world_handle.h"
+
+// World(..., lineage=...): False or None tracks nothing, True or "extant" the
+// living and their ancestors, "all" every organism; starts tracking the run
+// as it stands. Raises ValueError for anything else.
+void startLineageOf(RunRecord& run, const pybind11::object& lineage);
+
+// The ids of the live bugs and of the organisms they split from (0 for a
+// founder), int64 slot by slot, read-only; None for a world that tracks no
+// lineage.
+pybind11::object bugIds(const RunRecord& run);
+pybind11::object bugAncestors(const RunRecord& run);
+
+// world.phylogeny(), world.lineage(), world.gene_counts() and their files'
+// bytes.
+void bindLineage(pybind11::class_<WorldHandle>& world);
