@@ -5,6 +5,7 @@ import { PAGE_HEIGHT, PAGE_WIDTH, palette, readSettings, writeSettings } from '.
 import { createCharts } from './charts.js';
 import { ROW_EVERY, linkHash, parseLinkHash } from './permalink.js';
 import { settingsForm } from './settings_form.js';
+import { wirePanels } from './panels.js';
 
 const SPEEDS = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 0]; // turns per frame; 0: as fast as it goes
 const STATE_MAGIC = 'GENOTA-STATE';
@@ -25,6 +26,7 @@ let frameRequested = false;
 let worldLabels = ['run'];
 let framesDrawn = 0;
 let helpOpener = null; // where the focus goes back to when the help closes
+let panels = null; // the timeline, the kept world, recording and replicates
 
 function say(text) {
   message.textContent = text;
@@ -116,6 +118,7 @@ function onDownload({ what, index, text, bytes, generation }) {
 }
 
 worker.onmessage = ({ data }) => {
+  panels?.onMessage(data);
   switch (data.type) {
   case 'frame':
     onFrame(data);
@@ -130,6 +133,11 @@ worker.onmessage = ({ data }) => {
     break;
   case 'branched':
     $('unbranch').disabled = false;
+    // a branch the worker opened itself, as a kept world's
+    if (worldLabels.length < 2) {
+      worldLabels = ['run', data.label];
+      charts.setWorlds(worldLabels);
+    }
     charts.markBranch(data.generation, data.label);
     break;
   case 'refused':
@@ -159,6 +167,8 @@ function updateLink() {
 }
 
 function togglePlay() {
+  if (!playing && panels?.mayGoOn() === false)
+    return;
   command += 1;
   worker.postMessage(playing ? { type: 'pause', command } : { type: 'play', speed: speed(), command });
   playing = !playing;
@@ -238,6 +248,8 @@ function onBranch(event) {
     say(`A branch's ${key} must be a whole number from ${lowest} to ${highest}.`);
     return;
   }
+  if (panels?.mayGoOn() === false)
+    return;
   say('');
   worldLabels = ['run', `${key}=${value}`];
   charts.setWorlds(worldLabels);
@@ -311,8 +323,9 @@ function wireDragAndDrop() {
 
 function wireControls() {
   $('play').addEventListener('click', togglePlay);
-  $('step1').addEventListener('click', () => worker.postMessage({ type: 'step', turns: 1 }));
-  $('step100').addEventListener('click', () => worker.postMessage({ type: 'step', turns: 100 }));
+  const step = (turns) => panels?.mayGoOn() !== false && worker.postMessage({ type: 'step', turns });
+  $('step1').addEventListener('click', () => step(1));
+  $('step100').addEventListener('click', () => step(100));
   $('speed').addEventListener('input', () => {
     showSpeed();
     worker.postMessage({ type: 'speed', speed: speed() });
@@ -379,6 +392,21 @@ async function main() {
   branchKeys();
   showSpeed();
   wireControls();
+  panels = wirePanels({
+    worker, charts, form, say, download, updateLink,
+    labels: () => worldLabels,
+    setLabels(list) {
+      worldLabels = list;
+      charts.setWorlds(list);
+    },
+    every: () => every,
+    stem: () => stem,
+    // a world the page takes back from elsewhere: its file's stem and row interval
+    setWorld(name, rowsEvery) {
+      stem = name;
+      every = rowsEvery;
+    },
+  });
 
   let link = null;
   try {

@@ -148,8 +148,10 @@ export function createCharts(container) {
   // Where the branch left the run; its curves before are the run's own.
   function markBranch(generation, label) {
     mark = { generation, label };
-    for (const chart of charts)
-      chart.redraw(false, false);
+    // charts waiting for their data draw the mark with it
+    if (!dirty)
+      for (const chart of charts)
+        chart.redraw(false, false);
   }
 
   function draw() {
@@ -160,6 +162,15 @@ export function createCharts(container) {
     charts[1].setData([x, ...means.flat()]);
   }
 
+  // The generation under a point clicked on a chart's plot, or null off them.
+  function generationAt(event) {
+    const chart = charts.find((each) => each.over.contains(event.target));
+    if (chart === undefined)
+      return null;
+    const value = chart.posToVal(event.clientX - chart.over.getBoundingClientRect().left, 'x');
+    return Number.isFinite(value) ? Math.round(value) : null;
+  }
+
   new ResizeObserver(() => {
     const width = Math.max(240, container.clientWidth);
     for (const chart of charts)
@@ -167,5 +178,5 @@ export function createCharts(container) {
         chart.setSize({ width, height: chart.height });
   }).observe(container);
 
-  return { reset, setWorlds, markBranch, add, draw };
+  return { reset, setWorlds, markBranch, add, draw, generationAt };
 }

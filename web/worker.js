@@ -2,6 +2,8 @@
 // page answers at once however fast they run. The first world is the run; a
 // branch is a second one beside it, stepped in step with it.
 import { createWorld, loadState } from './genota.js';
+import { branched, createKeeper, restart, stepKept, timelineView, unbranched } from './timeline_keeper.js';
+import { timelineHandlers } from './timeline_worker.js';
 
 // A world and how many of its CSV rows the page has been sent.
 function entry(world, label, sentRows = 0) {
@@ -16,11 +18,10 @@ let frameWanted = true; // the page has drawn the last frame
 let sliceScheduled = false;
 let turnCounts = []; // [time, turns] of the last second, for turns per second
 let command = 0; // the page's last play or pause, echoed in frames
+const keeper = createKeeper(); // the run's states kept for going back
 
 function advance(n) {
-  let ran = 0;
-  for (const item of worlds)
-    ran = Math.max(ran, item.world.step(n));
+  const ran = stepKept(keeper, worlds, n);
   const now = performance.now();
   turnCounts.push([now, ran]);
   while (turnCounts.length > 1 && now - turnCounts[0][0] > 1000)
@@ -54,7 +55,9 @@ function postFrame() {
     turnCounts = [];
   }
   frameWanted = false;
-  postMessage({ type: 'frame', worlds: views, playing, command, turnsPerSecond: turnsPerSecond(), every }, pages);
+  const timeline = timelineView(keeper, worlds[0]?.world.generation ?? 0);
+  postMessage({ type: 'frame', worlds: views, playing, command, turnsPerSecond: turnsPerSecond(), every, timeline },
+    pages);
 }
 
 // As fast as it goes: slices of about 12 ms, a frame after each slice that
@@ -110,11 +113,25 @@ function replaceWorlds(list) {
 }
 
 const handlers = {
+  ...timelineHandlers({
+    keeper,
+    worlds: () => worlds,
+    every: () => every,
+    replace(list) {
+      playing = false;
+      turnCounts = [];
+      replaceWorlds(list);
+    },
+    entry,
+    postFrame,
+  }),
+
   async create({ settings, name, seed, rowsEvery }) {
     const world = await createWorld(settings, { name, seed, every: rowsEvery });
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
+    restart(keeper, worlds, every);
     postMessage({ type: 'created', warnings: world.warnings });
     postFrame();
   },
@@ -124,6 +141,7 @@ const handlers = {
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
+    restart(keeper, worlds, every);
     postMessage({ type: 'created' });
     postFrame();
   },
@@ -142,6 +160,7 @@ const handlers = {
     for (const item of worlds.slice(1))
       item.world.free();
     worlds = [worlds[0], entry(copy, label, worlds[0].sentRows)];
+    branched(keeper, copy, label, worlds[0].sentRows);
     postMessage({ type: 'branched', generation: copy.generation, label });
     postFrame();
   },
@@ -150,6 +169,7 @@ const handlers = {
     for (const item of worlds.slice(1))
       item.world.free();
     worlds = worlds.slice(0, 1);
+    unbranched(keeper);
     postFrame();
   },
 
