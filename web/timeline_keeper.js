@@ -41,6 +41,11 @@ function keep(keeper, worlds) {
     thin(keeper);
 }
 
+// The kept states of a run kept across a reload, taken back as they were.
+export function adopt(keeper, { spacing, entries, head, origin }) {
+  Object.assign(keeper, { spacing, entries, head, origin, bytes: entries.reduce((sum, item) => sum + entryBytes(item), 0) });
+}
+
 // A new run: its states so far are the one it starts from.
 export function restart(keeper, worlds, every) {
   Object.assign(keeper, createKeeper(every));

@@ -4,6 +4,7 @@
 import { createWorld, loadState } from './genota.js';
 import { branched, createKeeper, restart, stepKept, timelineView, unbranched } from './timeline_keeper.js';
 import { timelineHandlers } from './timeline_worker.js';
+import { keptWorld } from './kept_worker.js';
 
 // A world and how many of its CSV rows the page has been sent.
 function entry(world, label, sentRows = 0) {
@@ -58,6 +59,8 @@ function postFrame() {
   const timeline = timelineView(keeper, worlds[0]?.world.generation ?? 0);
   postMessage({ type: 'frame', worlds: views, playing, command, turnsPerSecond: turnsPerSecond(), every, timeline },
     pages);
+  if (playing)
+    kept.whilePlaying();
 }
 
 // As fast as it goes: slices of about 12 ms, a frame after each slice that
@@ -112,19 +115,27 @@ function replaceWorlds(list) {
   worlds = list;
 }
 
+// what the timeline and the kept world need of the worker
+const context = {
+  keeper,
+  worlds: () => worlds,
+  every: () => every,
+  setEvery(rowsEvery) {
+    every = rowsEvery;
+  },
+  replace(list) {
+    playing = false;
+    turnCounts = [];
+    replaceWorlds(list);
+  },
+  entry,
+  postFrame,
+};
+const kept = keptWorld(context);
+
 const handlers = {
-  ...timelineHandlers({
-    keeper,
-    worlds: () => worlds,
-    every: () => every,
-    replace(list) {
-      playing = false;
-      turnCounts = [];
-      replaceWorlds(list);
-    },
-    entry,
-    postFrame,
-  }),
+  ...timelineHandlers(context),
+  ...kept.handlers,
 
   async create({ settings, name, seed, rowsEvery }) {
     const world = await createWorld(settings, { name, seed, every: rowsEvery });
@@ -234,7 +245,10 @@ const handlers = {
 let queue = Promise.resolve();
 
 onmessage = ({ data }) => {
-  queue = queue.then(() => handlers[data.type](data)).catch((error) => {
+  queue = queue.then(() => handlers[data.type](data)).then(() => {
+    if (!playing)
+      kept.afterChange(data.type);
+  }).catch((error) => {
     postMessage({ type: 'refused', about: data.type, message: error.message });
   });
 };
