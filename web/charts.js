@@ -162,6 +162,19 @@ export function createCharts(container) {
     charts[1].setData([x, ...means.flat()]);
   }
 
+  // What the charts show, for drawing them again as files: each chart's
+  // title and x values, and its series with their colours, dashes and values.
+  function pictures() {
+    draw();
+    return charts.map((chart) => ({
+      title: chart.root.querySelector('.u-title')?.textContent ?? '',
+      x: chart.data[0],
+      // uPlot keeps a series' colour as a function of the chart and the series' index
+      series: chart.series.slice(1).map((each, index) => ({ label: each.label, colour: each.stroke(chart, index + 1),
+        dash: each.dash ?? [], values: chart.data[index + 1] })),
+    }));
+  }
+
   // The generation under a point clicked on a chart's plot, or null off them.
   function generationAt(event) {
     const chart = charts.find((each) => each.over.contains(event.target));
@@ -178,5 +191,5 @@ export function createCharts(container) {
         chart.setSize({ width, height: chart.height });
   }).observe(container);
 
-  return { reset, setWorlds, markBranch, add, draw, generationAt };
+  return { reset, setWorlds, markBranch, add, draw, generationAt, pictures };
 }

@@ -2,11 +2,12 @@
 // across a reload, recording and replicates), wired to the page at once, each
 // told of every message of the worker.
 import { wireKeptWorld } from './kept_world.js';
+import { wireRecording } from './recording.js';
 import { wireTimeline } from './timeline.js';
 
 export function wirePanels(page) {
   const timeline = wireTimeline(page);
-  const listeners = [timeline, wireKeptWorld(page)];
+  const listeners = [timeline, wireKeptWorld(page), wireRecording(page)];
   return {
     onMessage: (data) => listeners.forEach((panel) => panel.onMessage(data)),
     mayGoOn: () => timeline.mayGoOn(),
