@@ -401,6 +401,7 @@ async function main() {
     },
     every: () => every,
     stem: () => stem,
+    colours: () => colours,
     // a world the page takes back from elsewhere: its file's stem and row interval
     setWorld(name, rowsEvery) {
       stem = name;
