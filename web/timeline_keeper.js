@@ -4,17 +4,26 @@
 // and the spacing doubles, so the kept states stay spread evenly over the run.
 // A state is the module's own bytes, so a world restored from one and run on
 // is the lab's world at every generation after it.
+//
+// Writing a state costs milliseconds, many turns of a small world, so the
+// spacing doubles too while writing one takes more than a tenth of the time
+// the turns since the last took: a run slows by a tenth at most, and going
+// back runs at most about ten states' time of turns. The clock only chooses
+// which generations are kept; the worlds never see it.
 
 export const MAX_KEPT = 256;
 export const MAX_BYTES = 256 * 1024 * 1024;
 const FIRST_SPACING = 10;
+const KEEPING_SHARE = 0.1;
 
 // entries: [{ generation, run, branch }], run and branch state bytes (branch
 // null when none was open); origin: the branch's first state and label. The
 // states are kept at generations whose CSV rows are kept, since a world
 // loaded between two rows keeps a row of its own there, as a resumed run does.
-export function createKeeper(every = 1) {
-  return { spacing: Math.ceil(FIRST_SPACING / every) * every, entries: [], bytes: 0, head: 0, origin: null };
+// clock: milliseconds, performance.now() but for tests.
+export function createKeeper(every = 1, clock = () => performance.now()) {
+  return { spacing: Math.ceil(FIRST_SPACING / every) * every, entries: [], bytes: 0, head: 0, origin: null, clock,
+    turnsTime: 0 };
 }
 
 function entryBytes({ run, branch }) {
@@ -48,7 +57,7 @@ export function adopt(keeper, { spacing, entries, head, origin }) {
 
 // A new run: its states so far are the one it starts from.
 export function restart(keeper, worlds, every) {
-  Object.assign(keeper, createKeeper(every));
+  Object.assign(keeper, createKeeper(every, keeper.clock));
   keeper.head = worlds[0].world.generation;
   keep(keeper, worlds);
 }
@@ -74,12 +83,19 @@ export function stepKept(keeper, worlds, n) {
     const toMark = keeper.spacing - (run.generation % keeper.spacing);
     const chunk = Math.min(n - ran, toMark);
     let most = 0;
+    const started = keeper.clock();
     for (const item of worlds)
       most = Math.max(most, item.world.step(chunk));
+    const stepped = keeper.clock();
+    keeper.turnsTime += stepped - started;
     ran += most;
     keeper.head = run.generation;
-    if (run.generation % keeper.spacing === 0)
+    if (run.generation % keeper.spacing === 0) {
       keep(keeper, worlds);
+      if (keeper.clock() - stepped > KEEPING_SHARE * keeper.turnsTime)
+        thin(keeper);
+      keeper.turnsTime = 0;
+    }
     if (most < chunk)
       break;
   }
