@@ -104,3 +104,17 @@ export async function downloadOf(page, selector) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
 }
+
+// The WCAG 2.1 A and AA rules the accessibility checker knows, run over the
+// page as it stands; each violation as its rule and the elements it found.
+export async function accessibilityViolations(page) {
+  await page.addScriptTag({ path: requireNpm.resolve('axe-core/axe.min.js') });
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+    });
+    return result.violations.map(({ id, nodes }) => ({
+      id, nodes: nodes.map((node) => `${node.target.join(' ')}: ${node.failureSummary.replace(/\s+/g, ' ')}`),
+    }));
+  });
+}
