@@ -394,7 +394,6 @@ async function main() {
   wireControls();
   panels = wirePanels({
     worker, charts, form, say, download, updateLink,
-    labels: () => worldLabels,
     setLabels(list) {
       worldLabels = list;
       charts.setWorlds(list);

@@ -4,30 +4,21 @@
 import uPlot from './uPlot.esm.js';
 
 export const COLUMNS = ['population', 'gene0', 'gene1', 'gene2', 'gene3', 'gene4', 'gene5', 'size'];
-const MAX_POINTS = 1500;
 const SEED_COLOUR = '#4a90b8';
 const BAND = '#4a90b833';
 
-// rows: for each seed, [generation, ...the CSV's numbers] arrays; up to: the
-// last generation every living seed has reached, past which the mean would
-// stand on some of them only.
-export function replicateSeries(rows, column, upTo) {
+// points: for each seed, a Map of generation -> [generation, ...the CSV's
+// numbers], thinned as the run's own charts are; up to: the last generation
+// every living seed has reached, past which the mean would stand on some of
+// them only.
+export function replicateSeries(points, column, upTo) {
   const generations = new Set();
-  const byGeneration = rows.map((list) => {
-    const map = new Map();
-    for (const row of list)
-      if (row[0] <= upTo) {
-        map.set(row[0], row[1 + column]);
-        generations.add(row[0]);
-      }
-    return map;
-  });
-  let x = [...generations].sort((a, b) => a - b);
-  if (x.length > MAX_POINTS) {
-    const stride = Math.ceil(x.length / MAX_POINTS);
-    x = x.filter((_, index) => index % stride === 0 || index === x.length - 1);
-  }
-  const seeds = byGeneration.map((map) => x.map((generation) => map.get(generation) ?? null));
+  for (const map of points)
+    for (const generation of map.keys())
+      if (generation <= upTo)
+        generations.add(generation);
+  const x = [...generations].sort((a, b) => a - b);
+  const seeds = points.map((map) => x.map((generation) => map.get(generation)?.[1 + column] ?? null));
   const mean = [];
   const lowest = [];
   const highest = [];

@@ -4,6 +4,9 @@
 import { createWorld } from './genota.js';
 
 let worlds = []; // [{ seed, world, sentRows }]
+let every = 1;
+// The page charts about this many rows of each seed; more are not sent.
+const CHARTED_ROWS = 1000;
 let playing = false;
 let frameWanted = true;
 let sliceScheduled = false;
@@ -13,13 +16,23 @@ function alive() {
   return worlds.filter(({ world }) => world.population > 0);
 }
 
+// Whether a row is one the page may chart: the rows are thinned as the run's
+// own charts are, every other one going as the run doubles past the bound.
+function charted(row, generation) {
+  let stride = 1;
+  while (generation / (every * stride) > CHARTED_ROWS)
+    stride *= 2;
+  return Math.floor(Number(row.slice(0, row.indexOf(','))) / every) % stride === 0;
+}
+
 function postFrame() {
   const pages = [];
   const views = worlds.map((item) => {
     const page = item.world.page();
     pages.push(page.buffer);
-    const rows = item.world.rows(item.sentRows);
-    item.sentRows += rows.length;
+    const all = item.world.rows(item.sentRows);
+    item.sentRows += all.length;
+    const rows = all.filter((row) => charted(row, item.world.generation));
     return { seed: item.seed, generation: item.world.generation, population: item.world.population, page, rows };
   });
   if (alive().length === 0)
@@ -65,6 +78,7 @@ function free() {
 const handlers = {
   async create({ settings, seeds, rowsEvery, name }) {
     free();
+    every = rowsEvery;
     for (const seed of seeds)
       worlds.push({ seed, world: await createWorld(settings, { name, seed, every: rowsEvery }), sentRows: 0 });
     playing = false;

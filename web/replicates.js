@@ -7,6 +7,12 @@ import { COLUMNS, createReplicateChart, replicateSeries } from './replicate_char
 
 export const REPLICATES = { lowest: 2, highest: 16 };
 const SEEDS = 32768; // a seed is 0 to 32767; the seeds after the last go on from 0
+// Past this many points a seed keeps every other one, and every other row from
+// then on, so that a long run charts as fast as a short one.
+const MAX_POINTS = 1000;
+// The small fields and the chart are drawn ten times a second at most, so
+// that sixteen worlds leave the page free to answer.
+const DRAW_EVERY_MS = 100;
 
 const $ = (id) => document.getElementById(id);
 
@@ -21,6 +27,8 @@ export function wireReplicates(page) {
   let chart = null;
   let playing = false;
   let drawRequested = false;
+  let drawnAt = 0;
+  let stride = 1; // the rows charted are those at multiples of stride times the row interval
   const waiting = new Set(); // the workers whose frames are drawn at the next animation frame
 
   function countValue() {
@@ -47,12 +55,15 @@ export function wireReplicates(page) {
     const living = replicates.filter((item) => item.population > 0);
     const upTo = Math.min(...(living.length > 0 ? living : replicates).map((item) => item.generation));
     const column = Number($('replicate-column').value);
-    chart.draw(replicateSeries(replicates.map((item) => item.rows), column, upTo),
-      `${$('replicate-column').selectedOptions[0].textContent} of ${replicates.length} seeds`);
+    const series = replicateSeries(replicates.map((item) => item.points), column, upTo);
+    chart.draw(series, `${$('replicate-column').selectedOptions[0].textContent} of ${replicates.length} seeds`);
+    // for tests: how many generations the chart draws
+    document.body.dataset.replicatePoints = String(series.x.length);
   }
 
   function drawAll() {
     drawRequested = false;
+    drawnAt = performance.now();
     // closed since the frame came
     if (chart === null)
       return;
@@ -75,14 +86,24 @@ export function wireReplicates(page) {
     for (const view of frame.worlds) {
       const item = replicates.find((each) => each.seed === view.seed);
       Object.assign(item, { generation: view.generation, population: view.population, page: view.page });
-      for (const row of view.rows)
-        item.rows.push(row.split(',').map((field) => (field === '' ? null : Number(field))));
+      for (const row of view.rows) {
+        const generation = Number(row.slice(0, row.indexOf(',')));
+        if (Math.floor(generation / page.every()) % stride === 0)
+          item.points.set(generation, row.split(',').map((field) => (field === '' ? null : Number(field))));
+      }
+    }
+    if (replicates.some((item) => item.points.size > MAX_POINTS)) {
+      stride *= 2;
+      for (const item of replicates)
+        for (const generation of item.points.keys())
+          if (Math.floor(generation / page.every()) % stride !== 0)
+            item.points.delete(generation);
     }
     waiting.add(worker);
     showPlaying(workers.some((each) => each.playing));
     if (!drawRequested) {
       drawRequested = true;
-      requestAnimationFrame(drawAll);
+      setTimeout(() => requestAnimationFrame(drawAll), Math.max(0, drawnAt + DRAW_EVERY_MS - performance.now()));
     }
   }
 
@@ -132,7 +153,7 @@ export function wireReplicates(page) {
     }
     panel.append(canvas, caption, buttons);
     $('replicate-fields').append(panel);
-    return { seed, worker, canvas, caption, rows: [], generation: 0, population: 0, page: null };
+    return { seed, worker, canvas, caption, points: new Map(), generation: 0, population: 0, page: null };
   }
 
   async function run() {
@@ -149,6 +170,7 @@ export function wireReplicates(page) {
     }
     page.say('');
     close();
+    stride = 1;
     const values = page.form.values();
     const first = values[page.form.keys.findIndex(({ key }) => key === 'seed')];
     const seeds = Array.from({ length: n }, (_, index) => (first + index) % SEEDS);

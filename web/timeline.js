@@ -12,7 +12,7 @@ function count(number) {
   return number.toLocaleString('en');
 }
 
-// page: { worker, charts, labels(), setLabels(list), every() } of app.js.
+// page: { worker, charts, setLabels(list), every() } of app.js.
 export function wireTimeline(page) {
   const slider = $('timeline');
   let view = { first: 0, head: 0, generation: 0 };

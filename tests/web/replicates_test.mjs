@@ -40,8 +40,9 @@ test('each replicate is the lab\'s run of its seed, and its CSV and state downlo
   assert.deepEqual(session.errors, []);
 });
 
-test('a number of seeds outside 2 to 16 is refused and runs nothing', async () => {
-  const page = await openPage();
+test('a number of seeds outside 2 to 16 is refused and runs nothing, and 16 run on as many cores', async (t) => {
+  // the garden's worlds live on, and crowd
+  const page = await openPage('#garden=1&every=1');
   for (const count of ['1', '17', '2.5', '']) {
     await page.fill('#replicate-count', count);
     await page.click('#replicate-run');
@@ -55,6 +56,27 @@ test('a number of seeds outside 2 to 16 is refused and runs nothing', async () =
   const cores = await page.evaluate(() => navigator.hardwareConcurrency);
   assert.equal(workers, Math.min(16, cores));
   assert.equal(await page.locator('#replicate-fields canvas').count(), 16);
+  // sixteen worlds as fast as they go leave the page free to answer a click,
+  // however long they have run
+  await page.waitForFunction(() => Number(document.body.dataset.replicates.split('/')[0]) > 20000);
+  await page.evaluate(() => {
+    window.clickDelays = [];
+    document.addEventListener('click', (event) => window.clickDelays.push(performance.now() - event.timeStamp), true);
+  });
+  for (let i = 0; i < 6; ++i) {
+    await page.click('#help-button');
+    await page.waitForSelector('#help:not([hidden])');
+    await page.click('#help-close');
+    await page.waitForSelector('#help', { state: 'hidden' });
+  }
+  const delays = (await page.evaluate(() => window.clickDelays)).sort((a, b) => a - b);
+  // the upper quartile, since a page that redraws all it has been sent is slow at every few clicks
+  const quartile = delays[Math.floor((delays.length * 3) / 4)];
+  t.diagnostic(`click delays ${delays.map((delay) => delay.toFixed(1)).join(' ')} ms`);
+  assert.ok(quartile < 100, `upper quartile of the click delays ${quartile} ms`);
+  // a row of every generation of each, charted at a thousand points at most
+  const points = Number(await page.getAttribute('body', 'data-replicate-points'));
+  assert.ok(points > 100 && points <= 1000, `${points} points charted`);
   await page.click('#replicate-close');
   assert.equal(await page.isHidden('#replicates'), true);
   await page.close();
