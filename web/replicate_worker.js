@@ -1,6 +1,7 @@
 // Replicates: the same settings with other seeds, several worlds to a worker,
 // run as fast as they go in slices, a frame to the page after each slice it
-// is ready for, as the run's own worker does.
+// is ready for, as the run's own worker does. The page holds the workers
+// near each other: none runs past the generation it is let run to.
 import { createWorld } from './genota.js';
 
 let worlds = []; // [{ seed, world, sentRows }]
@@ -8,6 +9,8 @@ let every = 1;
 // The page charts about this many rows of each seed; more are not sent.
 const CHARTED_ROWS = 1000;
 let playing = false;
+let limit = Infinity; // the generation the page lets the worlds run to
+let held = false; // at the limit, with the page told so
 let frameWanted = true;
 let sliceScheduled = false;
 const yielder = new MessageChannel();
@@ -55,16 +58,23 @@ function runSlice() {
     return;
   const deadline = performance.now() + 12;
   let batch = 1;
+  let atLimit = false;
   while (performance.now() < deadline && alive().length > 0) {
+    const turns = Math.min(batch, limit - Math.max(...alive().map(({ world }) => world.generation)));
+    atLimit = turns <= 0;
+    if (atLimit)
+      break;
     const started = performance.now();
     for (const { world } of worlds)
-      world.step(batch);
+      world.step(turns);
     if (performance.now() - started < 0.5)
       batch = Math.min(batch * 2, 1024);
   }
-  if (frameWanted || alive().length === 0)
+  if (frameWanted || alive().length === 0 || atLimit) {
+    held = atLimit;
     postFrame();
-  if (playing)
+  }
+  if (playing && !atLimit)
     scheduleSlice();
 }
 yielder.port1.onmessage = runSlice;
@@ -102,6 +112,13 @@ const handlers = {
   },
   drawn() {
     frameWanted = true;
+  },
+  limit({ generation }) {
+    limit = generation;
+    if (playing && (held || !sliceScheduled)) {
+      held = false;
+      scheduleSlice();
+    }
   },
   csv({ seed }) {
     const { world } = worlds.find((item) => item.seed === seed);

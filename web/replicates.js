@@ -29,6 +29,7 @@ export function wireReplicates(page) {
   let drawRequested = false;
   let drawnAt = 0;
   let stride = 1; // the rows charted are those at multiples of stride times the row interval
+  let slowest = 0; // the generation the slowest living seed had reached at the last drawing
   const waiting = new Set(); // the workers whose frames are drawn at the next animation frame
 
   function countValue() {
@@ -77,6 +78,16 @@ export function wireReplicates(page) {
     drawChart();
     const generations = replicates.map((item) => item.generation);
     document.body.dataset.replicates = `${Math.min(...generations)}/${Math.max(...generations)}`;
+    // the seeds run on to twice as far past the slowest as it went since the
+    // last drawing, so that they stay near each other without waiting long
+    const living = replicates.filter((item) => item.population > 0).map((item) => item.generation);
+    if (living.length > 0) {
+      const now = Math.min(...living);
+      const lead = Math.max(10 * page.every(), 2 * (now - slowest));
+      slowest = now;
+      for (const { worker } of workers)
+        worker.postMessage({ type: 'limit', generation: now + lead });
+    }
     for (const worker of waiting)
       worker.postMessage({ type: 'drawn' });
     waiting.clear();
@@ -171,6 +182,7 @@ export function wireReplicates(page) {
     page.say('');
     close();
     stride = 1;
+    slowest = 0;
     const values = page.form.values();
     const first = values[page.form.keys.findIndex(({ key }) => key === 'seed')];
     const seeds = Array.from({ length: n }, (_, index) => (first + index) % SEEDS);

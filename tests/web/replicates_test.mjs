@@ -59,6 +59,10 @@ test('a number of seeds outside 2 to 16 is refused and runs nothing, and 16 run 
   // sixteen worlds as fast as they go leave the page free to answer a click,
   // however long they have run
   await page.waitForFunction(() => Number(document.body.dataset.replicates.split('/')[0]) > 20000);
+  // held near each other, whatever their workers' pace
+  const [slowest, fastest] = (await page.getAttribute('body', 'data-replicates')).split('/').map(Number);
+  t.diagnostic(`the seeds stand from generation ${slowest} to ${fastest}`);
+  assert.ok(fastest - slowest < slowest / 2, `the seeds stand from generation ${slowest} to ${fastest}`);
   await page.evaluate(() => {
     window.clickDelays = [];
     document.addEventListener('click', (event) => window.clickDelays.push(performance.now() - event.timeStamp), true);
