@@ -67,6 +67,16 @@ export async function waitForGeneration(page, wanted) {
   await page.waitForFunction((value) => document.getElementById('generation').textContent === String(value), wanted);
 }
 
+// The timeline moved to a generation, as a drag ends there.
+export async function seekTo(page, generation) {
+  await page.evaluate((value) => {
+    const slider = document.getElementById('timeline');
+    slider.value = value;
+    slider.dispatchEvent(new Event('change', { bubbles: true }));
+  }, generation);
+  await waitForGeneration(page, generation);
+}
+
 export async function openPage(hash = '', { at = 0 } = {}) {
   const page = await session.browser.newPage();
   page.on('console', (message) => {

@@ -5,16 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { test } from 'node:test';
 
-import { downloadOf, fieldIndexes, openPage, session, waitForGeneration } from './browser.mjs';
-
-async function seekTo(page, generation) {
-  await page.evaluate((value) => {
-    const slider = document.getElementById('timeline');
-    slider.value = value;
-    slider.dispatchEvent(new Event('change', { bubbles: true }));
-  }, generation);
-  await waitForGeneration(page, generation);
-}
+import { downloadOf, fieldIndexes, openPage, seekTo, session, waitForGeneration } from './browser.mjs';
 
 async function keptAt(page, kept) {
   await page.waitForFunction((wanted) => document.body.dataset.kept === wanted, kept);

@@ -6,17 +6,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { downloadOf, fieldIndexes, openPage, session, waitForGeneration } from './browser.mjs';
+import { downloadOf, fieldIndexes, openPage, seekTo, session, waitForGeneration } from './browser.mjs';
 import { genota, labRun, runLab, temporaryFolder } from './support.mjs';
-
-async function seekTo(page, generation) {
-  await page.evaluate((value) => {
-    const slider = document.getElementById('timeline');
-    slider.value = value;
-    slider.dispatchEvent(new Event('change', { bubbles: true }));
-  }, generation);
-  await waitForGeneration(page, generation);
-}
 
 async function timeline(page) {
   await page.waitForFunction(() => document.body.dataset.timeline !== undefined);
