@@ -8,6 +8,7 @@ import { fieldWords, statusNote, throttledRegion } from './field_text.js';
 import { createLineage } from './lineage.js';
 import { ROW_EVERY, linkHash, parseLinkHash } from './permalink.js';
 import { settingsForm } from './settings_form.js';
+import { wirePanels } from './panels.js';
 
 const SPEEDS = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 0]; // turns per frame; 0: as fast as it goes
 const STATE_MAGIC = 'GENOTA-STATE';
@@ -31,6 +32,7 @@ let framesDrawn = 0;
 let helpOpener = null; // where the focus goes back to when the help closes
 let speakField = null; // the field in words, said at most every few seconds
 const FIELD_WORDS_EVERY = 5000; // milliseconds
+let panels = null; // the timeline, the kept world, recording and replicates
 
 function say(text) {
   message.textContent = text;
@@ -134,6 +136,7 @@ function onDownload({ what, index, text, bytes, generation }) {
 }
 
 worker.onmessage = ({ data }) => {
+  panels?.onMessage(data);
   switch (data.type) {
   case 'frame':
     onFrame(data);
@@ -152,6 +155,11 @@ worker.onmessage = ({ data }) => {
     break;
   case 'branched':
     $('unbranch').disabled = false;
+    // a branch the worker opened itself, as a kept world's
+    if (worldLabels.length < 2) {
+      worldLabels = ['run', data.label];
+      charts.setWorlds(worldLabels);
+    }
     charts.markBranch(data.generation, data.label);
     break;
   case 'refused':
@@ -197,6 +205,8 @@ function runKey(code) {
 }
 
 function togglePlay() {
+  if (!playing && panels?.mayGoOn() === false)
+    return;
   command += 1;
   worker.postMessage(playing ? { type: 'pause', command } : { type: 'play', speed: speed(), command });
   playing = !playing;
@@ -287,6 +297,8 @@ function onBranch(event) {
     say(`A branch's ${label} must be a whole number from ${lowest} to ${highest}.`);
     return;
   }
+  if (panels?.mayGoOn() === false)
+    return;
   say('');
   const change = `${label} = ${value}`;
   worldLabels = ['run', change];
@@ -368,8 +380,9 @@ function wireDragAndDrop() {
 
 function wireControls() {
   $('play').addEventListener('click', togglePlay);
-  $('step1').addEventListener('click', () => worker.postMessage({ type: 'step', turns: 1 }));
-  $('step100').addEventListener('click', () => worker.postMessage({ type: 'step', turns: 100 }));
+  const step = (turns) => panels?.mayGoOn() !== false && worker.postMessage({ type: 'step', turns });
+  $('step1').addEventListener('click', () => step(1));
+  $('step100').addEventListener('click', () => step(100));
   $('speed').addEventListener('input', () => {
     showSpeed();
     worker.postMessage({ type: 'speed', speed: speed() });
@@ -448,6 +461,21 @@ async function main() {
   branchKeys();
   showSpeed();
   wireControls();
+  panels = wirePanels({
+    worker, charts, form, say, download, updateLink,
+    setLabels(list) {
+      worldLabels = list;
+      charts.setWorlds(list);
+    },
+    every: () => every,
+    stem: () => stem,
+    colours: () => colours,
+    // a world the page takes back from elsewhere: its file's stem and row interval
+    setWorld(name, rowsEvery) {
+      stem = name;
+      every = rowsEvery;
+    },
+  });
 
   let link = null;
   try {

@@ -171,8 +171,10 @@ export function createCharts(container) {
   // Where the branch left the run; its curves before are the run's own.
   function markBranch(generation, label) {
     mark = { generation, label };
-    for (const chart of charts)
-      chart.redraw(false, false);
+    // charts waiting for their data draw the mark with it
+    if (!dirty)
+      for (const chart of charts)
+        chart.redraw(false, false);
   }
 
   function draw() {
@@ -183,6 +185,28 @@ export function createCharts(container) {
     charts[1].setData([x, ...means.flat()]);
   }
 
+  // What the charts show, for drawing them again as files: each chart's
+  // title and x values, and its series with their colours, dashes and values.
+  function pictures() {
+    draw();
+    return charts.map((chart) => ({
+      title: chart.root.querySelector('.u-title')?.textContent ?? '',
+      x: chart.data[0],
+      // uPlot keeps a series' colour as a function of the chart and the series' index
+      series: chart.series.slice(1).map((each, index) => ({ label: each.label, colour: each.stroke(chart, index + 1),
+        dash: each.dash ?? [], values: chart.data[index + 1] })),
+    }));
+  }
+
+  // The generation under a point clicked on a chart's plot, or null off them.
+  function generationAt(event) {
+    const chart = charts.find((each) => each.over.contains(event.target));
+    if (chart === undefined)
+      return null;
+    const value = chart.posToVal(event.clientX - chart.over.getBoundingClientRect().left, 'x');
+    return Number.isFinite(value) ? Math.round(value) : null;
+  }
+
   new ResizeObserver(() => {
     const width = Math.max(240, container.clientWidth);
     for (const chart of charts)
@@ -190,5 +214,5 @@ export function createCharts(container) {
         chart.setSize({ width, height: chart.height });
   }).observe(container);
 
-  return { reset, setWorlds, markBranch, add, draw };
+  return { reset, setWorlds, markBranch, add, draw, generationAt, pictures };
 }

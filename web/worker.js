@@ -3,6 +3,9 @@
 // branch is a second one beside it, stepped in step with it.
 import { createWorld, loadState } from './genota.js';
 import { lineageHandlers, lineageState, lineageView } from './lineage_worker.js';
+import { branched, createKeeper, restart, stepKept, timelineView, unbranched } from './timeline_keeper.js';
+import { timelineHandlers } from './timeline_worker.js';
+import { keptWorld } from './kept_worker.js';
 
 // A world and how many of its CSV rows the page has been sent.
 function entry(world, label, sentRows = 0) {
@@ -18,11 +21,10 @@ let sliceScheduled = false;
 let turnCounts = []; // [time, turns] of the last second, for turns per second
 let command = 0; // the page's last play or pause, echoed in frames
 const lineage = lineageState(); // what the inspector follows in the run
+const keeper = createKeeper(); // the run's states kept for going back
 
 function advance(n) {
-  let ran = 0;
-  for (const item of worlds)
-    ran = Math.max(ran, item.world.step(n));
+  const ran = stepKept(keeper, worlds, n);
   const now = performance.now();
   turnCounts.push([now, ran]);
   while (turnCounts.length > 1 && now - turnCounts[0][0] > 1000)
@@ -61,7 +63,11 @@ function postFrame() {
     turnCounts = [];
   }
   frameWanted = false;
-  postMessage({ type: 'frame', worlds: views, playing, command, turnsPerSecond: turnsPerSecond(), every }, pages);
+  const timeline = timelineView(keeper, worlds[0]?.world.generation ?? 0);
+  postMessage({ type: 'frame', worlds: views, playing, command, turnsPerSecond: turnsPerSecond(), every, timeline },
+    pages);
+  if (playing)
+    kept.whilePlaying();
 }
 
 // As fast as it goes: slices of about 12 ms, a frame after each slice that
@@ -116,12 +122,34 @@ function replaceWorlds(list) {
   worlds = list;
 }
 
+// what the timeline and the kept world need of the worker
+const context = {
+  keeper,
+  worlds: () => worlds,
+  every: () => every,
+  setEvery(rowsEvery) {
+    every = rowsEvery;
+  },
+  replace(list) {
+    playing = false;
+    turnCounts = [];
+    replaceWorlds(list);
+  },
+  entry,
+  postFrame,
+};
+const kept = keptWorld(context);
+
 const handlers = {
+  ...timelineHandlers(context),
+  ...kept.handlers,
+
   async create({ settings, name, seed, rowsEvery }) {
     const world = await createWorld(settings, { name, seed, every: rowsEvery, lineage: true });
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
+    restart(keeper, worlds, every);
     postMessage({ type: 'created', warnings: world.warnings });
     postFrame();
   },
@@ -131,6 +159,7 @@ const handlers = {
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
+    restart(keeper, worlds, every);
     postMessage({ type: 'created', settings: world.settings() });
     postFrame();
   },
@@ -149,6 +178,7 @@ const handlers = {
     for (const item of worlds.slice(1))
       item.world.free();
     worlds = [worlds[0], entry(copy, label, worlds[0].sentRows)];
+    branched(keeper, copy, label, worlds[0].sentRows);
     postMessage({ type: 'branched', generation: copy.generation, label });
     postFrame();
   },
@@ -157,6 +187,7 @@ const handlers = {
     for (const item of worlds.slice(1))
       item.world.free();
     worlds = worlds.slice(0, 1);
+    unbranched(keeper);
     postFrame();
   },
 
@@ -225,7 +256,10 @@ Object.assign(handlers, lineageHandlers(lineage, () => worlds, postFrame));
 let queue = Promise.resolve();
 
 onmessage = ({ data }) => {
-  queue = queue.then(() => handlers[data.type](data)).catch((error) => {
+  queue = queue.then(() => handlers[data.type](data)).then(() => {
+    if (!playing)
+      kept.afterChange(data.type);
+  }).catch((error) => {
     postMessage({ type: 'refused', about: data.type, message: error.message });
   });
 };

@@ -1,0 +1,72 @@
+// The worker's side of the world kept across a reload: what the page stores
+// of the run (its state, its branch and its timeline's states, only those it
+// has not been sent before), and the run taken back from what was stored.
+import { loadState } from './genota.js';
+import { adopt } from './timeline_keeper.js';
+
+// While the run plays, it is kept this often; a paused one after each change.
+export const KEEP_EVERY_MS = 4000;
+
+// The messages after which a paused run is not the one last kept.
+const CHANGES = new Set(['create', 'resume', 'branch', 'unbranch', 'step', 'key', 'seek', 'restore', 'pause', 'play']);
+
+// worker: the context of worker.js.
+export function keptWorld(worker) {
+  let sent = new WeakSet(); // the timeline's states the page has been sent
+  let keptAt = 0;
+
+  // full: every state of the timeline, as after a new run
+  function post(full = false) {
+    const worlds = worker.worlds();
+    if (worlds.length === 0)
+      return;
+    const { keeper } = worker;
+    const fresh = full || (keeper.entries.length > 0 && !sent.has(keeper.entries[0]));
+    if (fresh)
+      sent = new WeakSet();
+    const added = keeper.entries.filter((item) => !sent.has(item));
+    added.forEach((item) => sent.add(item));
+    const [run, branch] = worlds;
+    postMessage({
+      type: 'kept', fresh, added, generations: keeper.entries.map((item) => item.generation),
+      run: run.world.saveState(), generation: run.world.generation, population: run.world.population,
+      branch: branch?.world.saveState() ?? null, origin: keeper.origin, head: keeper.head, spacing: keeper.spacing,
+      every: worker.every(),
+    });
+    keptAt = performance.now();
+  }
+
+  return {
+    afterChange(type) {
+      if (CHANGES.has(type))
+        post();
+    },
+    whilePlaying() {
+      if (performance.now() - keptAt > KEEP_EVERY_MS)
+        post();
+    },
+    handlers: {
+      keep({ full }) {
+        post(full === true);
+      },
+
+      async restore({ kept }) {
+        const run = await loadState(kept.run, { name: 'run.state', every: kept.every });
+        const list = [worker.entry(run, 'run')];
+        const { origin } = kept;
+        if (kept.branch !== null) {
+          const branch = await loadState(kept.branch, { name: 'branch.state', every: kept.every });
+          list.push(worker.entry(branch, origin.label, origin.rowsBefore));
+        }
+        worker.replace(list);
+        worker.setEvery(kept.every);
+        adopt(worker.keeper, kept);
+        sent = new WeakSet();
+        postMessage({ type: 'created' });
+        if (list.length > 1)
+          postMessage({ type: 'branched', generation: origin.generation, label: origin.label });
+        worker.postFrame();
+      },
+    },
+  };
+}
