@@ -71,17 +71,29 @@ std::string extantPhylogenyCsv(const LineageTracker& lineage, const World& world
     return text;
 }
 
-static std::int32_t commonAncestor(const LineageTracker& lineage, std::int32_t a, std::int32_t b)
+// The last common ancestor of the living of one line: the shallowest node at
+// which the climb from a living bug meets the path of an earlier climb. Each
+// climb stops there, so that every node of the tree is passed once a row;
+// walking each bug up to the ancestor found so far instead costs the bugs
+// times the depth of their lines, which on a crowded world grows by the
+// thousand.
+static std::int32_t livingAncestor(const LineageTracker& lineage, const World& world)
 {
-    while (at(lineage, a).depth > at(lineage, b).depth)
-        a = at(lineage, a).parent;
-    while (at(lineage, b).depth > at(lineage, a).depth)
-        b = at(lineage, b).parent;
-    while (a != b) {
-        a = at(lineage, a).parent;
-        b = at(lineage, b).parent;
+    std::vector<char> passed(lineage.nodes.size(), 0);
+    std::int32_t ancestor = lineage.slotNode[1];
+    bool met = false;
+    for (int slot = 1; slot <= world.population; ++slot) {
+        std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)];
+        while (node >= 0 && passed[static_cast<std::size_t>(node)] == 0) {
+            passed[static_cast<std::size_t>(node)] = 1;
+            node = at(lineage, node).parent;
+        }
+        if (node >= 0 && (!met || at(lineage, node).depth < at(lineage, ancestor).depth)) {
+            ancestor = node;
+            met = true;
+        }
     }
-    return a;
+    return ancestor;
 }
 
 LineageRow lineageRowOf(const LineageTracker& lineage, const World& world)
@@ -98,10 +110,7 @@ LineageRow lineageRowOf(const LineageTracker& lineage, const World& world)
         seen = 1;
     }
     if (row.lines == 1) {
-        std::int32_t ancestor = lineage.slotNode[1];
-        for (int slot = 2; slot <= world.population; ++slot)
-            ancestor = commonAncestor(lineage, ancestor, lineage.slotNode[static_cast<std::size_t>(slot)]);
-        row.mrcaTime = at(lineage, ancestor).origin;
+        row.mrcaTime = at(lineage, livingAncestor(lineage, world)).origin;
     }
     return row;
 }

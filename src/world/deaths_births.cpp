@@ -225,6 +225,8 @@ static void scanWith(World& world, LineageTracker* lineage)
             countChanged(world, counts);
         }
     }
+    if constexpr (TRACKED)
+        endBirthPass(*lineage);
     endCounts(world, counts);
 }
 

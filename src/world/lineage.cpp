@@ -9,6 +9,8 @@ static std::int32_t eventTime(const World& world)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(world.generation) + 1u);
 }
 
+// The parent's founder and depth are left to the end of the pass (see
+// endBirthPass), so that a split stores into its parent and reads nothing of it.
 static std::int32_t newNode(LineageTracker& lineage, const World& world, int slot, std::int32_t parent,
                             std::int32_t origin)
 {
@@ -20,22 +22,22 @@ static std::int32_t newNode(LineageTracker& lineage, const World& world, int slo
         node = lineage.freeNodes.back();
         lineage.freeNodes.pop_back();
     }
+    // every field written straight into the node: a whole new record copied
+    // in would be built on the stack first, and read back in pieces that
+    // straddle the stores just made
     Organism& organism = lineage.nodes[static_cast<std::size_t>(node)];
-    organism = Organism{};
     organism.id = lineage.nextId++;
     organism.parent = parent;
+    organism.founder = parent < 0 ? node : -1;
     organism.origin = origin;
+    organism.destruction = -1;
+    organism.depth = 0;
+    organism.children = 0;
     for (int k = 0; k < GENE_COUNT; ++k)
         organism.genes[k] = world.bugs.genes[slot][k];
     organism.size = world.bugs.size[slot];
-    if (parent < 0) {
-        organism.founder = node;
-    } else {
-        Organism& up = lineage.nodes[static_cast<std::size_t>(parent)];
-        organism.founder = up.founder;
-        organism.depth = up.depth + 1;
-        ++up.children;
-    }
+    if (parent >= 0)
+        lineage.bornThisPass.push_back(node);
     lineage.slotNode[static_cast<std::size_t>(slot)] = node;
     return node;
 }
@@ -61,12 +63,28 @@ void noteDeath(LineageTracker& lineage, const World& world, int slot)
 
 void noteSplit(LineageTracker& lineage, const World& world, int parentSlot, int childSlot)
 {
-    // called once the split has mutated both daughters
+    // called once the split has mutated both daughters; the parent organism
+    // was born long ago and is seldom in the cache, so it is only written to:
+    // a split ends it, and it has had no daughters before these two
     const std::int32_t time = eventTime(world);
     const std::int32_t parent = lineage.slotNode[static_cast<std::size_t>(parentSlot)];
-    lineage.nodes[static_cast<std::size_t>(parent)].destruction = time;
+    Organism& ended = lineage.nodes[static_cast<std::size_t>(parent)];
+    ended.destruction = time;
+    ended.children = 2;
     newNode(lineage, world, parentSlot, parent, time);
     newNode(lineage, world, childSlot, parent, time);
+}
+
+// How many organisms ahead the passes below ask for the one they will read,
+// so that the cache misses of a crowded turn's hundreds of deaths and splits
+// overlap instead of following one another.
+constexpr std::size_t LOOK_AHEAD = 16;
+
+static void prefetchParent(const LineageTracker& lineage, std::int32_t node)
+{
+    const std::int32_t parent = lineage.nodes[static_cast<std::size_t>(node)].parent;
+    if (parent >= 0)
+        __builtin_prefetch(&lineage.nodes[static_cast<std::size_t>(parent)], 1);
 }
 
 // Drops a dead organism with no kept daughters, and so on up its line.
@@ -92,9 +110,27 @@ void endDeathPass(LineageTracker& lineage, const World& world)
     // those alive at the start of that turn and their ancestors
     if (world.population <= 0)
         return;
-    for (std::int32_t node : lineage.diedThisPass)
-        prune(lineage, node);
+    const std::vector<std::int32_t>& died = lineage.diedThisPass;
+    for (std::size_t k = 0; k < died.size(); ++k) {
+        if (k + LOOK_AHEAD < died.size())
+            prefetchParent(lineage, died[k + LOOK_AHEAD]);
+        prune(lineage, died[k]);
+    }
     lineage.diedThisPass.clear();
+}
+
+void endBirthPass(LineageTracker& lineage)
+{
+    const std::vector<std::int32_t>& born = lineage.bornThisPass;
+    for (std::size_t k = 0; k < born.size(); ++k) {
+        if (k + LOOK_AHEAD < born.size())
+            prefetchParent(lineage, born[k + LOOK_AHEAD]);
+        Organism& organism = lineage.nodes[static_cast<std::size_t>(born[k])];
+        const Organism& up = lineage.nodes[static_cast<std::size_t>(organism.parent)];
+        organism.founder = up.founder;
+        organism.depth = up.depth + 1;
+    }
+    lineage.bornThisPass.clear();
 }
 
 bool isKept(const LineageTracker& lineage, std::int32_t node)
