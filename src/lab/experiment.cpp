@@ -95,7 +95,6 @@ struct LineageOutput {
     int error = 0;
     bool pictures = false; // the Muller plot and the gene strips, with --plot
     std::string geneText;  // the genes file, for the gene strips
-    CladeShares shares;
 
     LineageOutput() = default;
     LineageOutput(const LineageOutput&) = delete;
@@ -170,6 +169,11 @@ static std::string startLineageOutput(LineageOutput& output, RunFiles& files, co
     } else {
         startRunLineage(*output.run, world, request.lineage == LineageMode::all);
     }
+    // the pictures go on with the state's clades when the rows go on with its rows
+    const bool cladesGoOn = request.stateHistory && output.run->keepsClades
+                            && output.run->clades.generations.size() == output.run->rows.size();
+    if (!cladesGoOn)
+        keepCladeShares(*output.run, request.plot);
     if (!request.writesFiles)
         return "";
     const std::string names[2] = {request.outputStem + "-lineage.csv", request.outputStem + "-genes.csv"};
@@ -201,8 +205,6 @@ static void writeWorldRow(CsvOutput& csv, LineageOutput& lineage, const World& w
             lineage.run->rows.clear();
             lineage.run->counts.clear();
         }
-        if (lineage.pictures)
-            appendCladeRow(lineage.shares, lineage.run->tracker, world);
     }
 }
 
@@ -254,10 +256,10 @@ static std::string writeLineageFiles(PendingFiles& pending, const RunRequest& re
     if (error.empty())
         error = writeText(pending, request, stem + "-phylogeny.csv", phylogenyCsvBytes(*lineage.run));
     if (error.empty() && lineage.pictures)
-        error = writeText(pending, request, stem + "-muller.svg", mullerSvg(title + ", clades", lineage.shares));
+        error = writeText(pending, request, stem + "-muller.svg", mullerSvg(title + ", clades", lineage.run->clades));
     if (error.empty() && lineage.pictures)
         error = writeText(pending, request, stem + "-genes.svg",
-                          geneStripsSvg(title + ", genes", lineage.geneText, lineage.shares));
+                          geneStripsSvg(title + ", genes", lineage.geneText, lineage.run->clades));
     return error;
 }
 

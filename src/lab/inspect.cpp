@@ -49,9 +49,8 @@ int runInspect(const std::string& path)
         const LineageRow now = lineageRowOf(lineage->tracker, *world);
         const LineageSizes sizes = lineageSizesOf(*lineage);
         text += "founder lines: " + std::to_string(now.lines) + "\n";
-        text += "last common ancestor: "
-                + (now.mrcaTime >= 0 ? "of generation " + std::to_string(now.mrcaTime)
-                                     : std::string(now.living > 0 ? "none, more than one founder line lives" : "none, no bug lives"))
+        const std::string none = now.living > 0 ? "none, more than one founder line lives" : "none, no bug lives";
+        text += "last common ancestor: " + (now.mrcaTime >= 0 ? "of generation " + std::to_string(now.mrcaTime) : none)
                 + "\n";
         text += "tree: " + std::to_string(sizes.organisms) + " organisms kept ("
                 + (sizes.keepAll ? "every organism" : "the living and their ancestors") + ")\n";

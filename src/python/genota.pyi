@@ -84,7 +84,8 @@ class World:
     def __getstate__(self) -> Tuple[bytes, Optional[int], bool]: ...
     def __setstate__(self, state: Tuple[bytes, Optional[int], bool]) -> None: ...
 
-def load_state(state: Union[bytes, str, "os.PathLike[str]"], every: Optional[int] = None) -> World:
+def load_state(state: Union[bytes, str, "os.PathLike[str]"], every: Optional[int] = None,
+               lineage: Union[bool, str] = False) -> World:
     """A world from a state's bytes or a state file, as genota-lab and save_state write them."""
 
 def sweep(

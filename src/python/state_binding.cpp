@@ -5,6 +5,7 @@
 #include "lab/state_files.h"
 #include "python/errors.h"
 #include "python/settings_argument.h"
+#include "python/world_lineage.h"
 #include "state/run_record.h"
 
 namespace py = pybind11;
@@ -21,7 +22,7 @@ py::bytes saveState(WorldHandle& handle)
     return py::bytes(bytes);
 }
 
-std::unique_ptr<WorldHandle> loadState(const py::object& source, const py::object& every)
+std::unique_ptr<WorldHandle> loadState(const py::object& source, const py::object& every, const py::object& lineage)
 {
     const std::int32_t rowsEvery = every.is_none() ? 0 : static_cast<std::int32_t>(numberArgument(
         every, 1, INT32_MAX, "every wants a number from 1 to 2147483647, or None"));
@@ -37,5 +38,6 @@ std::unique_ptr<WorldHandle> loadState(const py::object& source, const py::objec
             raiseFileError(error, path);
         takeLoadedRows(run, rowsEvery);
     }
+    goOnWithLineage(run, lineage);
     return handle;
 }

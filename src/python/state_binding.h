@@ -12,6 +12,8 @@ pybind11::bytes saveState(WorldHandle& handle);
 
 // A world from a state's bytes or from a state file, as genota-lab writes
 // them. With every the state's CSV rows are kept and go on, without they are
-// left out. Raises ValueError for a state that is no world (the lab's
-// message), OSError for a file that cannot be read.
-std::unique_ptr<WorldHandle> loadState(const pybind11::object& state, const pybind11::object& every);
+// left out. With lineage (see world_lineage.h) a state without a tree starts
+// one. Raises ValueError for a state that is no world (the lab's message),
+// OSError for a file that cannot be read.
+std::unique_ptr<WorldHandle> loadState(const pybind11::object& state, const pybind11::object& every,
+                                       const pybind11::object& lineage = pybind11::bool_(false));

@@ -246,12 +246,15 @@ none, unless it was made with every.)")
         .def(py::pickle(&pickledWorld, &unpickledWorld));
     bindRows(world);
     bindLineage(world);
-    module.def("load_state", &loadState, py::arg("state"), py::arg("every") = py::none(),
+    module.def("load_state", &loadState, py::arg("state"), py::arg("every") = py::none(), py::arg("lineage") = false,
                R"(A World from the bytes of a state or from a state file's path, as genota-lab
 run --checkpoint-every and World.save_state write them; it goes on exactly as
 the run it was saved from. With every, the state's CSV rows are kept and go on
 at that spacing, as genota-lab resume --every goes on; without, they are left
-out. A state that is no world raises ValueError with the lab's message, a
+out. A state of a lineage world goes on with its tree; with lineage (True,
+"extant" or "all"), a state without one starts one with its bugs as founders
+at its generation, as genota-lab resume --lineage does, and a state whose
+tree is of the other mode raises ValueError. A state that is no world raises ValueError with the lab's message, a
 file that cannot be read OSError.
 
 A World pickles through its state, so it goes to and from the processes of

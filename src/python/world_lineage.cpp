@@ -8,24 +8,47 @@
 
 #include <pybind11/numpy.h>
 
+#include "lab/experiment.h"
 #include "python/errors.h"
 #include "python/world_views.h"
 #include "state/run_record.h"
 
 namespace py = pybind11;
 
-void startLineageOf(RunRecord& run, const py::object& lineage)
+// -1: no lineage; else whether every organism is kept.
+static int keepAllOf(const py::object& lineage)
 {
     if (lineage.is_none() || (py::isinstance<py::bool_>(lineage) && !lineage.cast<bool>()))
-        return;
-    bool keepAll = false;
+        return -1;
     if (py::isinstance<py::bool_>(lineage))
-        keepAll = false;
-    else if (py::isinstance<py::str>(lineage) && (lineage.cast<std::string>() == "extant" || lineage.cast<std::string>() == "all"))
-        keepAll = lineage.cast<std::string>() == "all";
-    else
-        raiseValueError("lineage wants True, False, \"extant\" or \"all\"");
-    startRunLineage(run, keepAll);
+        return 0;
+    if (py::isinstance<py::str>(lineage)) {
+        const std::string mode = lineage.cast<std::string>();
+        if (mode == "extant" || mode == "all")
+            return mode == "all" ? 1 : 0;
+    }
+    raiseValueError("lineage wants True, False, \"extant\" or \"all\"");
+}
+
+void startLineageOf(RunRecord& run, const py::object& lineage)
+{
+    const int keepAll = keepAllOf(lineage);
+    if (keepAll >= 0)
+        startRunLineage(run, keepAll == 1);
+}
+
+void goOnWithLineage(RunRecord& run, const py::object& lineage)
+{
+    const int keepAll = keepAllOf(lineage);
+    if (keepAll < 0)
+        return;
+    // the lab's rule for resume --lineage
+    const std::string problem =
+        stateLineageProblem(run.lineage.get(), keepAll == 1 ? LineageMode::all : LineageMode::extant);
+    if (!problem.empty())
+        raiseValueError(problem);
+    if (run.lineage == nullptr)
+        startRunLineage(run, keepAll == 1);
 }
 
 namespace {

@@ -9,6 +9,12 @@
 // as it stands. Raises ValueError for anything else.
 void startLineageOf(RunRecord& run, const pybind11::object& lineage);
 
+// load_state(..., lineage=...): a state's own tree goes on either way; asked
+// for, a state without one starts one with its bugs as founders at its
+// generation, as genota-lab resume --lineage does. A state whose tree keeps
+// the other mode's organisms raises ValueError, as the lab refuses it.
+void goOnWithLineage(RunRecord& run, const pybind11::object& lineage);
+
 // The ids of the live bugs and of the organisms they split from (0 for a
 // founder), int64 slot by slot, read-only; None for a world that tracks no
 // lineage.

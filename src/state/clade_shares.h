@@ -5,37 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-struct LineageTracker;
-struct World;
-
-// How many living bugs one clade (an organism and all its descendants) had
-// at each CSV row from its origin on.
-struct CladeHistory {
-    std::int64_t id = 0;
-    std::int64_t parentId = 0; // 0 for a founder
-    std::int32_t node = 0;     // its node in the tracker while it is kept
-    std::int32_t origin = 0;
-    std::int32_t firstRow = 0; // the row of counts[0]
-    bool founder = false;
-    bool reachedTenth = false;
-    std::vector<std::int32_t> counts;
-};
-
-// The clades a Muller plot draws, gathered row by row. A clade is followed
-// while it has living members; once it held a tenth of the living at a row,
-// or when it is a founder line, it stays to the end. The rest go as soon as
-// they die out, so that what is kept is bounded by the living clades and
-// the few that ever mattered.
-struct CladeShares {
-    std::vector<std::int32_t> generations;
-    std::vector<std::int32_t> populations;
-    std::unordered_map<std::int64_t, CladeHistory> clades;
-    std::vector<std::int32_t> scratch; // living members per node
-    std::vector<char> seen;            // nodes reached from the living
-    std::vector<std::int32_t> touched; // those nodes
-};
-
-void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world);
+// The clades themselves are gathered beside a run's lineage, in the world
+// layer, so that a state can carry them; here they are laid out and coloured.
+#include "world/lineage_clades.h"
 
 // Keeps only the rows marked in `kept` (one mark a row), with every clade's
 // counts at them, so that a plot drawn while a run goes on holds a bounded

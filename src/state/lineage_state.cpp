@@ -15,6 +15,8 @@ constexpr std::size_t ORGANISM_BYTES = 8 + 4 + 4 + 4 + GENE_COUNT * 2 + 2;
 constexpr std::size_t SLOT_BYTES = 4;
 constexpr std::size_t ROW_BYTES = 4 + 4 + 4 + 8 + 4;
 constexpr std::size_t COUNT_BYTES = 4 + 2 + 2 + 4;
+constexpr std::size_t CLADE_BYTES = 8 + 8 + 4 + 4 + 1;
+constexpr std::size_t MEMBER_BYTES = 4;
 constexpr std::int64_t RECORDS_A_BATCH = 4096;
 constexpr int TRAITS = GENE_COUNT + 1;
 constexpr char UNPACK_FAILURE[] = "the binary state does not unpack to its length";
@@ -84,37 +86,136 @@ std::string rowProblem(const LineageRow& row, const LineageRow* previous, std::i
     return "";
 }
 
+// The clades go with the rows they were counted at, or not at all.
+bool cladesGoWith(const RunLineage& lineage)
+{
+    return lineage.keepsClades && lineage.clades.generations.size() == lineage.rows.size();
+}
+
+// The clades of a lineage whose rows are read: each of a kept organism or of
+// one that was, counted at every row from its first; founders and those that
+// reached a tenth of the living stay, the rest only while they have living
+// members.
+std::string readClades(StateUnpacker& data, const LineageSizes& sizes, const std::vector<Organism>& nodes,
+                       std::int64_t nextId, RunLineage& lineage)
+{
+    const std::vector<LineageRow>& rows = lineage.rows;
+    CladeShares& shares = lineage.clades;
+    lineage.keepsClades = true;
+    for (const LineageRow& row : rows) {
+        shares.generations.push_back(row.generation);
+        shares.populations.push_back(row.living);
+    }
+    std::vector<CladeHistory> clades;
+    std::int64_t members = 0;
+    std::string problem = readRecords(data, sizes.cladeCount, CLADE_BYTES, [&](StateReader& in, std::int64_t index) {
+        CladeHistory history;
+        history.id = in.i64();
+        history.parentId = in.i64();
+        history.origin = in.i32();
+        history.firstRow = in.i32();
+        const unsigned flags = in.u8();
+        history.founder = (flags & 1u) != 0;
+        history.reachedTenth = (flags & 2u) != 0;
+        const std::string where = "the lineage's clade " + std::to_string(index + 1);
+        if (!inRange(history.id, clades.empty() ? 1 : clades.back().id + 1, nextId - 1)
+            || !inRange(history.parentId, 0, history.id - 1) || flags > 3 || history.founder != (history.parentId == 0))
+            return where + " is not after the one before it, of an organism and its parent";
+        if (!inRange(history.firstRow, 0, static_cast<std::int64_t>(rows.size()) - 1)
+            || history.origin > rows[static_cast<std::size_t>(history.firstRow)].generation)
+            return where + " is first counted before it arose or at no row";
+        members += static_cast<std::int64_t>(rows.size()) - history.firstRow;
+        if (members > sizes.memberCounts)
+            return where + " has more counts than the header gives";
+        clades.push_back(std::move(history));
+        return std::string();
+    });
+    if (!problem.empty())
+        return problem;
+    if (members != sizes.memberCounts)
+        return std::string("the lineage's clades have fewer counts than the header gives");
+    for (std::size_t index = 0; index < clades.size(); ++index) {
+        CladeHistory& history = clades[index];
+        const auto first = static_cast<std::size_t>(history.firstRow);
+        bool tenth = false;
+        problem = readRecords(data, static_cast<std::int64_t>(rows.size() - first), MEMBER_BYTES,
+                              [&](StateReader& in, std::int64_t k) {
+                                  const std::int32_t count = in.i32();
+                                  const std::int32_t living = rows[first + static_cast<std::size_t>(k)].living;
+                                  if (!inRange(count, 0, living))
+                                      return "the lineage's clade " + std::to_string(index + 1)
+                                             + " has more members than the living";
+                                  tenth = tenth || (living > 0 && std::int64_t{count} * 10 >= living);
+                                  history.counts.push_back(count);
+                                  return std::string();
+                              });
+        if (!problem.empty())
+            return problem;
+        // a clade that never held a tenth goes once it has no living member
+        if (tenth != history.reachedTenth || (!tenth && !history.founder && history.counts.back() == 0))
+            return "the lineage's clade " + std::to_string(index + 1) + " is not kept as its counts say";
+        // its node while its organism is kept, the organisms being in id order
+        auto kept = std::lower_bound(nodes.begin(), nodes.end(), history.id,
+                                     [](const Organism& organism, std::int64_t id) { return organism.id < id; });
+        history.node = kept != nodes.end() && kept->id == history.id ? static_cast<std::int32_t>(kept - nodes.begin())
+                                                                      : -1;
+        const std::int64_t id = history.id;
+        shares.clades.emplace(id, std::move(history));
+    }
+    return "";
+}
+
 } // namespace
 
 LineageSizes lineageSizesOf(const RunLineage& lineage)
 {
     const LineageTracker& tracker = lineage.tracker;
-    return {tracker.keepAll, static_cast<std::int64_t>(tracker.nodes.size() - tracker.freeNodes.size()),
-            static_cast<std::int64_t>(lineage.rows.size()), static_cast<std::int64_t>(lineage.counts.size())};
+    LineageSizes sizes{tracker.keepAll, static_cast<std::int64_t>(tracker.nodes.size() - tracker.freeNodes.size()),
+                       static_cast<std::int64_t>(lineage.rows.size()), static_cast<std::int64_t>(lineage.counts.size())};
+    if (cladesGoWith(lineage)) {
+        sizes.clades = true;
+        sizes.cladeCount = static_cast<std::int64_t>(lineage.clades.clades.size());
+        for (const auto& [id, history] : lineage.clades.clades)
+            sizes.memberCounts += static_cast<std::int64_t>(history.counts.size());
+    }
+    return sizes;
 }
 
 std::string lineageSizesText(const LineageSizes& sizes)
 {
-    return std::string(sizes.keepAll ? "all " : "extant ") + std::to_string(sizes.organisms) + " "
-           + std::to_string(sizes.rows) + " " + std::to_string(sizes.counts);
+    std::string text = std::string(sizes.keepAll ? "all " : "extant ") + std::to_string(sizes.organisms) + " "
+                       + std::to_string(sizes.rows) + " " + std::to_string(sizes.counts);
+    if (sizes.clades)
+        text += " clades " + std::to_string(sizes.cladeCount) + " " + std::to_string(sizes.memberCounts);
+    return text;
 }
 
 std::string readLineageSizes(std::string_view text, LineageSizes& sizes)
 {
-    const std::string_view fault = "the header's lineage is not \"extant\" or \"all\" and three counts";
+    const std::string_view fault =
+        "the header's lineage is not \"extant\" or \"all\" and three counts, then perhaps \"clades\" and two";
     std::size_t space = text.find(' ');
     std::string_view mode = text.substr(0, space);
     if (mode != "extant" && mode != "all")
         return std::string(fault);
     sizes.keepAll = mode == "all";
-    const std::int64_t most[3] = {MOST_ORGANISMS, std::int64_t{1} << 22, MOST_GENE_COUNTS};
-    std::int64_t* counts[3] = {&sizes.organisms, &sizes.rows, &sizes.counts};
-    for (int k = 0; k < 3; ++k) {
-        if (space == std::string_view::npos)
-            return std::string(fault);
+    const std::int64_t most[5] = {MOST_ORGANISMS, std::int64_t{1} << 22, MOST_GENE_COUNTS, MOST_CLADES,
+                                  MOST_MEMBER_COUNTS};
+    std::int64_t* counts[5] = {&sizes.organisms, &sizes.rows, &sizes.counts, &sizes.cladeCount, &sizes.memberCounts};
+    auto nextWord = [&]() {
         text = text.substr(space + 1);
         space = text.find(' ');
-        std::string_view word = text.substr(0, space);
+        return text.substr(0, space);
+    };
+    for (int k = 0; k < 5; ++k) {
+        if (space == std::string_view::npos)
+            return k == 3 ? "" : std::string(fault);
+        if (k == 3) {
+            if (nextWord() != "clades" || space == std::string_view::npos)
+                return std::string(fault);
+            sizes.clades = true;
+        }
+        std::string_view word = nextWord();
         WholeNumber number = readWholeNumber(word, false);
         if (word.size() > 19 || !number.good || !inRange(number.value, 0, most[k]))
             return std::string(fault);
@@ -127,7 +228,9 @@ std::int64_t lineageSectionBytes(const LineageSizes& sizes, std::int64_t populat
 {
     return 8 + sizes.organisms * static_cast<std::int64_t>(ORGANISM_BYTES)
            + population * static_cast<std::int64_t>(SLOT_BYTES) + sizes.rows * static_cast<std::int64_t>(ROW_BYTES)
-           + sizes.counts * static_cast<std::int64_t>(COUNT_BYTES);
+           + sizes.counts * static_cast<std::int64_t>(COUNT_BYTES)
+           + sizes.cladeCount * static_cast<std::int64_t>(CLADE_BYTES)
+           + sizes.memberCounts * static_cast<std::int64_t>(MEMBER_BYTES);
 }
 
 void writeLineageSection(StateWriter& out, const RunLineage& lineage, const World& world)
@@ -164,6 +267,23 @@ void writeLineageSection(StateWriter& out, const RunLineage& lineage, const Worl
         out.i16(count.value);
         out.i32(count.count);
     }
+    if (!cladesGoWith(lineage))
+        return;
+    // in id order, the map's own order being no order
+    std::vector<const CladeHistory*> clades;
+    for (const auto& [id, history] : lineage.clades.clades)
+        clades.push_back(&history);
+    std::sort(clades.begin(), clades.end(), [](const CladeHistory* a, const CladeHistory* b) { return a->id < b->id; });
+    for (const CladeHistory* history : clades) {
+        out.i64(history->id);
+        out.i64(history->parentId);
+        out.i32(history->origin);
+        out.i32(history->firstRow);
+        out.u8((history->founder ? 1u : 0u) | (history->reachedTenth ? 2u : 0u));
+    }
+    for (const CladeHistory* history : clades)
+        for (std::int32_t count : history->counts)
+            out.i32(count);
 }
 
 std::string readLineageSection(StateUnpacker& data, const LineageSizes& sizes, const World& world,
@@ -300,6 +420,11 @@ std::string readLineageSection(StateUnpacker& data, const LineageSizes& sizes, c
         if (rows[rest].living != 0)
             return "the lineage's row " + std::to_string(rest + 1) + " has living and no gene counts";
 
+    if (sizes.clades) {
+        problem = readClades(data, sizes, nodes, nextId, *read);
+        if (!problem.empty())
+            return problem;
+    }
     tracker.keepAll = sizes.keepAll;
     tracker.nextId = nextId;
     tracker.nodes = std::move(nodes);

@@ -7,12 +7,21 @@ void startRunLineage(RunLineage& lineage, const World& world, bool keepAll)
     startLineage(lineage.tracker, world, keepAll);
     lineage.rows.clear();
     lineage.counts.clear();
+    lineage.clades = CladeShares{};
+}
+
+void keepCladeShares(RunLineage& lineage, bool keep)
+{
+    lineage.keepsClades = keep;
+    lineage.clades = CladeShares{};
 }
 
 void keepLineageRows(RunLineage& lineage, const World& world)
 {
     lineage.rows.push_back(lineageRowOf(lineage.tracker, world));
     appendGeneCounts(lineage.counts, world);
+    if (lineage.keepsClades)
+        appendCladeRow(lineage.clades, lineage.tracker, world);
 }
 
 void dropLastLineageRows(RunLineage& lineage)
@@ -23,6 +32,9 @@ void dropLastLineageRows(RunLineage& lineage)
     lineage.rows.pop_back();
     while (!lineage.counts.empty() && lineage.counts.back().generation == generation)
         lineage.counts.pop_back();
+    if (lineage.keepsClades && !lineage.clades.generations.empty()
+        && lineage.clades.generations.back() == generation)
+        dropLastCladeRow(lineage.clades);
 }
 
 std::string phylogenyCsvBytes(const RunLineage& lineage)

@@ -6,6 +6,7 @@
 
 #include "state/lineage_files.h"
 #include "world/lineage.h"
+#include "world/lineage_clades.h"
 
 struct World;
 
@@ -16,13 +17,23 @@ struct RunLineage {
     LineageTracker tracker;
     std::vector<LineageRow> rows;  // the rows of <run>-lineage.csv so far
     std::vector<GeneCount> counts; // the lines of <run>-genes.csv so far
+    // with keepsClades, the clades' shares of the living at each row, which
+    // a Muller plot draws; states carry them, so that a run that goes on
+    // draws the same picture
+    bool keepsClades = false;
+    CladeShares clades;
 };
 
 // Starts tracking the world: its live bugs become founders at its generation.
 // No rows are kept yet.
 void startRunLineage(RunLineage& lineage, const World& world, bool keepAll);
 
-// Keeps the lineage row and the gene counts of the world as it is now.
+// Keeps the clades' shares from the next row on (the ones kept before are
+// dropped), or (keep false) none.
+void keepCladeShares(RunLineage& lineage, bool keep);
+
+// Keeps the lineage row and the gene counts of the world as it is now, and
+// the clades' shares when it keeps them.
 void keepLineageRows(RunLineage& lineage, const World& world);
 
 // Forgets the last lineage row and its gene counts, as a pickled world

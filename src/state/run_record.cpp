@@ -47,6 +47,7 @@ static void keepLineageRowsFromNow(RunRecord& run)
     RunLineage& lineage = *run.lineage;
     lineage.rows.clear();
     lineage.counts.clear();
+    keepCladeShares(lineage, lineage.keepsClades);
     if (run.every > 0)
         keepLineageRows(lineage, *run.world);
 }
@@ -113,6 +114,7 @@ void takeLoadedRows(RunRecord& run, std::int32_t every)
     if (every <= 0) {
         lineage.rows.clear();
         lineage.counts.clear();
+        keepCladeShares(lineage, lineage.keepsClades);
     } else if (lineage.rows.empty() || lineage.rows.back().generation != run.world->generation) {
         keepLineageRows(lineage, *run.world);
     }
@@ -204,10 +206,11 @@ std::string runCsvBytes(const RunRecord& run)
     return csvText(closedRows(run));
 }
 
-void startRunLineage(RunRecord& run, bool keepAll)
+void startRunLineage(RunRecord& run, bool keepAll, bool clades)
 {
     run.lineage = std::make_unique<RunLineage>();
     startRunLineage(*run.lineage, *run.world, keepAll);
+    run.lineage->keepsClades = clades;
     keepLineageRowsFromNow(run);
 }
 

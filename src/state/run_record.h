@@ -114,8 +114,10 @@ inline bool isRowGeneration(std::int32_t generation, std::int32_t every)
 // Tracks the run's lineage from now on, its live bugs the founders at this
 // generation, keeping every organism or (keepAll false) only the living and
 // their ancestors; the lineage rows start with the row of now when the run
-// keeps rows. A branch keeps the tree, as the world goes on.
-void startRunLineage(RunRecord& run, bool keepAll);
+// keeps rows. A branch keeps the tree, as the world goes on. With clades,
+// the clades' shares of the living at each row as well, which a Muller plot
+// draws (see lineage_clades.h).
+void startRunLineage(RunRecord& run, bool keepAll, bool clades = false);
 
 // Tracks no lineage from now on.
 void stopRunLineage(RunRecord& run);

@@ -47,9 +47,12 @@ class LineageResume : public testing::TestWithParam<const char*> {};
 TEST_P(LineageResume, GoesOnAsTheRunThatNeverStopped)
 {
     const std::string mode = GetParam();
-    // rows every 300 turns, so that the state of 1000 falls between two rows
+    // rows every 300 turns, so that the state of 1000 falls between two rows;
+    // the pictures too, whose clades the states carry
     const fs::path stopped = freshFolder("lineage-stopped-" + mode);
-    LabExit exit = runLab(lineageRun(mode, stopped, "300"));
+    std::vector<std::string> plotted = lineageRun(mode, stopped, "300");
+    plotted.push_back("--plot");
+    LabExit exit = runLab(plotted);
     ASSERT_EQ(exit.status, 0) << exit.errors;
     std::map<std::string, std::string> unstopped = folderFiles(stopped);
     ASSERT_EQ(unstopped["garden-g1000.state"].substr(0, 15), "GENOTA-STATE 2\n");
@@ -59,12 +62,14 @@ TEST_P(LineageResume, GoesOnAsTheRunThatNeverStopped)
     for (const char* name : {"garden-g1000.state", "command.txt"})
         fs::copy_file(stopped / name, continued / name);
     std::vector<std::string> again = lineageRun(mode, continued, "300");
+    again.push_back("--plot");
     again.push_back("--continue");
     exit = runLab(again);
     ASSERT_EQ(exit.status, 0) << exit.errors;
     std::map<std::string, std::string> goneOn = folderFiles(continued);
     for (const char* name : {"garden.csv", "garden-phylogeny.csv", "garden-lineage.csv", "garden-genes.csv",
-                             "garden-g2000.state", "garden-g3000.state", "garden-final.png"}) {
+                             "garden-g2000.state", "garden-g3000.state", "garden-final.png", "garden-muller.svg",
+                             "garden-genes.svg", "garden.svg"}) {
         EXPECT_NE(unstopped[name].size(), 0u) << name;
         EXPECT_TRUE(goneOn[name] == unstopped[name]) << name;
     }

@@ -114,3 +114,27 @@ def test_a_world_without_lineage_says_so():
     for wrong in ("some", 1, 2.5):
         with pytest.raises(ValueError, match="lineage wants"):
             genota.World(str(GARDEN), lineage=wrong)
+
+
+def test_a_state_without_a_tree_starts_one_as_the_lab_does(tmp_path):
+    plain = genota.World(str(GARDEN), every=EVERY)
+    plain.step(1000)
+    path = tmp_path / "garden.state"
+    path.write_bytes(plain.save_state())
+    assert genota.load_state(path).bugs.id is None
+    world = genota.load_state(path, every=EVERY, lineage=True)
+    founders = world.phylogeny_csv().splitlines()[1:]
+    assert len(founders) == plain.population
+    assert {tuple(line.split(b",")[1:3]) for line in founders} == {(b"[NONE]", b"1000")}
+    world.step(TURNS - 1000)
+    done = run_lab("resume", path, "--turns", TURNS - 1000, "--every", EVERY, "--lineage", "extant", "--out",
+                   tmp_path / "resumed")
+    assert "bugs become founders at generation 1000" in done.stderr
+    for name, method in FILES.items():
+        assert (tmp_path / f"resumed/garden-{name}.csv").read_bytes() == getattr(world, method)(), name
+
+    # a state's own tree goes on, in its own mode only
+    tracked = world.save_state()
+    assert genota.load_state(tracked).phylogeny_csv() == world.phylogeny_csv()
+    with pytest.raises(ValueError, match="keeps only the living and their ancestors"):
+        genota.load_state(tracked, lineage="all")

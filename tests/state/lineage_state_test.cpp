@@ -25,7 +25,7 @@ std::string lineageFiles(const RunRecord& run)
 }
 
 // Garden runs that track their lineage, every organism kept or the extant
-// tree, 1000 turns on (a row's generation: a state saved between rows carries
+// tree with the clades' shares, 1000 turns on (a row's generation: a state saved between rows carries
 // the row of its own generation, as the CSV's rows do).
 struct LineageStateTest : testing::Test {
     RunRecord extant;
@@ -37,7 +37,7 @@ struct LineageStateTest : testing::Test {
         ASSERT_EQ(readSettingsBytes("examples/garden.gnt", repositoryFile("examples/garden.gnt"), table), "");
         for (RunRecord* run : {&extant, &all}) {
             startRun(*run, "garden", "examples/garden.gnt", table, 50);
-            startRunLineage(*run, run == &all);
+            startRunLineage(*run, run == &all, run == &extant);
             stepRun(*run, 1000);
         }
     }
@@ -49,6 +49,7 @@ TEST_F(LineageStateTest, ASavedLineageGoesOnAsTheOneThatNeverStopped)
         const std::string saved = runStateBytes(*run);
         EXPECT_EQ(saved.substr(0, 15), "GENOTA-STATE 2\n");
         EXPECT_NE(saved.find(run == &all ? "\nlineage: all " : "\nlineage: extant "), std::string::npos);
+        EXPECT_EQ(saved.find(" clades ") != std::string::npos, run == &extant);
         RunRecord resumed;
         ASSERT_TRUE(loadRun(resumed, saved, 50)) << resumed.error;
         ASSERT_NE(resumed.lineage, nullptr);
@@ -57,7 +58,25 @@ TEST_F(LineageStateTest, ASavedLineageGoesOnAsTheOneThatNeverStopped)
         stepRun(resumed, 1000);
         EXPECT_EQ(lineageFiles(resumed), lineageFiles(*run));
         EXPECT_EQ(runStateBytes(resumed), runStateBytes(*run));
+        EXPECT_EQ(resumed.lineage->clades.clades.size(), run->lineage->clades.clades.size());
     }
+}
+
+// A pickle forgets the row of now a state between rows was saved with, and
+// its clades as if that row had never been counted.
+TEST_F(LineageStateTest, AForgottenRowOfNowLeavesTheLineageAsIfNeverKept)
+{
+    stepRun(extant, 20);
+    RunRecord resumed;
+    ASSERT_TRUE(loadRun(resumed, runStateBytes(extant), 50)) << resumed.error;
+    ASSERT_EQ(resumed.lineage->rows.back().generation, 1020);
+    resumed.record.rows.pop_back();
+    dropLastLineageRows(*resumed.lineage);
+    ASSERT_EQ(resumed.lineage->clades.generations.size(), extant.lineage->clades.generations.size());
+    stepRun(extant, 980);
+    stepRun(resumed, 980);
+    EXPECT_TRUE(runStateBytes(resumed) == runStateBytes(extant));
+    EXPECT_EQ(lineageFiles(resumed), lineageFiles(extant));
 }
 
 // A run without lineage writes the first version as before, and a state of
@@ -95,6 +114,19 @@ struct Spoilt {
 Organism& livingOrganism(RunLineage& lineage, int slot)
 {
     return lineage.tracker.nodes[static_cast<std::size_t>(lineage.tracker.slotNode[static_cast<std::size_t>(slot)])];
+}
+
+CladeHistory& aClade(RunLineage& lineage, bool founder)
+{
+    CladeHistory* found = nullptr;
+    for (auto& [id, history] : lineage.clades.clades)
+        if (history.founder == founder && (found == nullptr || id < found->id))
+            found = &history;
+    if (found == nullptr) {
+        ADD_FAILURE() << "no such clade";
+        return lineage.clades.clades.begin()->second;
+    }
+    return *found;
 }
 
 Organism& aDaughter(RunLineage& lineage)
@@ -144,6 +176,18 @@ TEST_F(LineageStateTest, ALineageThatNoRunOfTheWorldKeptIsRefusedSayingWhat)
          "the lineage's gene count 1 is of no row's generation"},
         {"counts out of order", false, [](RunLineage& l, const World&) { std::swap(l.counts[0], l.counts[1]); },
          "out of order"},
+        {"a clade of more than the living", false,
+         [](RunLineage& l, const World&) { aClade(l, true).counts[0] = l.rows[aClade(l, true).firstRow].living + 1; },
+         "has more members than the living"},
+        {"a clade that held a tenth saying it did not, or the other way", false,
+         [](RunLineage& l, const World&) { aClade(l, true).reachedTenth = !aClade(l, true).reachedTenth; },
+         "is not kept as its counts say"},
+        {"a clade of its own parent", false,
+         [](RunLineage& l, const World&) { aClade(l, false).parentId = aClade(l, false).id; },
+         "is not after the one before it, of an organism and its parent"},
+        {"a clade counted before it arose", false,
+         [](RunLineage& l, const World&) { aClade(l, false).origin = l.rows.back().generation + 1; },
+         "is first counted before it arose or at no row"},
         {"a trait past the size", false, [](RunLineage& l, const World&) { l.counts[3].trait = GENE_COUNT + 1; },
          "the lineage's gene count 4 holds a count no world has"},
     };
@@ -174,12 +218,17 @@ TEST_F(LineageStateTest, AHeaderThatDoesNotFitItsLineageIsRefused)
         bytes.replace(bytes.find(from), from.size(), to);
         return withChecksum(bytes);
     };
+    const std::string badLine =
+        "the header's lineage is not \"extant\" or \"all\" and three counts, then perhaps \"clades\" and two";
     const Case cases[] = {
-        {with(line, "lineage: some 1 2 3\n"), "the header's lineage is not \"extant\" or \"all\" and three counts"},
-        {with(line, "lineage: extant 1 2\n"), "the header's lineage is not \"extant\" or \"all\" and three counts"},
-        {with(line, "lineage: extant 1 2 3 4\n"), "the header's lineage is not \"extant\" or \"all\" and three counts"},
+        {with(line, "lineage: some 1 2 3\n"), badLine.c_str()},
+        {with(line, "lineage: extant 1 2\n"), badLine.c_str()},
+        {with(line, "lineage: extant 1 2 3 4\n"), badLine.c_str()},
         {with(line, "lineage: extant 99999999999999999999 2 3\n"),
-         "the header's lineage is not \"extant\" or \"all\" and three counts"},
+         badLine.c_str()},
+        {with(line, "lineage: extant 1 2 3 clades 4\n"), badLine.c_str()},
+        {with(line, "lineage: extant 1 2 3 clades 4 5 6\n"), badLine.c_str()},
+        {with(line, "lineage: extant 1 2 3 clades 4 5\n"), "the binary state's length does not fit its population and rows"},
         {with(line, "lineage: extant 1 2 3\n"), "the binary state's length does not fit its population and rows"},
         {with(line, "lineage: extant 1 1002 3\n"), "the header gives more lineage rows than a run of its generation can write"},
         {with(line, ""), "the header has no \"lineage:\" line where it belongs"},

@@ -1,0 +1,100 @@
+#include "world/lineage_clades.h"
+
+#include <algorithm>
+
+#include "world/lineage.h"
+#include "world/world.h"
+
+void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world)
+{
+    const auto row = static_cast<std::int32_t>(shares.generations.size());
+    const std::int32_t population = world.population > 0 ? world.population : 0;
+    shares.generations.push_back(world.generation);
+    shares.populations.push_back(population);
+    // only the living and their ancestors hold anyone, however many
+    // organisms the tracker keeps; the scratch is zero outside this call
+    std::vector<std::int32_t>& members = shares.scratch;
+    std::vector<std::int32_t>& nodes = shares.touched;
+    if (members.size() < lineage.nodes.size())
+        members.resize(lineage.nodes.size(), 0);
+    if (shares.seen.size() < lineage.nodes.size())
+        shares.seen.resize(lineage.nodes.size(), 0);
+    nodes.clear();
+    for (int slot = 1; slot <= population; ++slot) {
+        std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)];
+        ++members[static_cast<std::size_t>(node)];
+        for (; node >= 0 && shares.seen[static_cast<std::size_t>(node)] == 0;
+             node = lineage.nodes[static_cast<std::size_t>(node)].parent) {
+            shares.seen[static_cast<std::size_t>(node)] = 1;
+            nodes.push_back(node);
+        }
+    }
+    // a daughter's id is above its parent's, so that from the highest id down
+    // every clade is complete before it is added to its parent's
+    std::sort(nodes.begin(), nodes.end(), [&](std::int32_t a, std::int32_t b) {
+        return lineage.nodes[static_cast<std::size_t>(a)].id > lineage.nodes[static_cast<std::size_t>(b)].id;
+    });
+    for (std::int32_t node : nodes) {
+        const Organism& organism = lineage.nodes[static_cast<std::size_t>(node)];
+        if (organism.parent >= 0)
+            members[static_cast<std::size_t>(organism.parent)] += members[static_cast<std::size_t>(node)];
+    }
+    for (auto clade = shares.clades.begin(); clade != shares.clades.end();) {
+        CladeHistory& history = clade->second;
+        const auto node = static_cast<std::size_t>(history.node);
+        const bool kept = node < lineage.nodes.size() && lineage.nodes[node].id == history.id;
+        const std::int32_t count = kept ? members[node] : 0;
+        if (count == 0 && !history.reachedTenth && !history.founder) {
+            clade = shares.clades.erase(clade);
+            continue;
+        }
+        history.counts.push_back(count);
+        history.reachedTenth = history.reachedTenth || (population > 0 && std::int64_t{count} * 10 >= population);
+        ++clade;
+    }
+    // founders are all there at the first row; later ones only while alive
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+        const std::int32_t count = members[static_cast<std::size_t>(*node)];
+        const Organism& organism = lineage.nodes[static_cast<std::size_t>(*node)];
+        if (shares.clades.count(organism.id) > 0)
+            continue;
+        CladeHistory history;
+        history.id = organism.id;
+        history.parentId = organism.parent < 0 ? 0 : lineage.nodes[static_cast<std::size_t>(organism.parent)].id;
+        history.node = *node;
+        history.origin = organism.origin;
+        history.firstRow = row;
+        history.founder = organism.parent < 0;
+        history.reachedTenth = population > 0 && std::int64_t{count} * 10 >= population;
+        history.counts.push_back(count);
+        shares.clades.emplace(organism.id, std::move(history));
+    }
+    for (std::int32_t node : nodes) {
+        members[static_cast<std::size_t>(node)] = 0;
+        shares.seen[static_cast<std::size_t>(node)] = 0;
+    }
+}
+
+void dropLastCladeRow(CladeShares& shares)
+{
+    if (shares.generations.empty())
+        return;
+    const auto row = static_cast<std::int32_t>(shares.generations.size() - 1);
+    shares.generations.pop_back();
+    shares.populations.pop_back();
+    for (auto clade = shares.clades.begin(); clade != shares.clades.end();) {
+        CladeHistory& history = clade->second;
+        if (history.firstRow >= row) {
+            clade = shares.clades.erase(clade);
+            continue;
+        }
+        history.counts.pop_back();
+        history.reachedTenth = false;
+        for (std::size_t k = 0; k < history.counts.size(); ++k) {
+            const std::int32_t population = shares.populations[static_cast<std::size_t>(history.firstRow) + k];
+            const bool tenth = population > 0 && std::int64_t{history.counts[k]} * 10 >= population;
+            history.reachedTenth = history.reachedTenth || tenth;
+        }
+        ++clade;
+    }
+}
