@@ -95,10 +95,29 @@ static void startLineageOutput(LineageOutput& output, const World& world, Lineag
     output.geneRows = std::string(GENE_COUNTS_HEADER) + "\n";
 }
 
-static void writeWorldRow(CsvOutput& csv, LineageOutput& lineage, const World& world, RunResult& result,
-                          bool keepRows)
+// The page's count kept between rows: only the tiles that the turns since
+// the last row marked are counted again. Marking costs each turn a little,
+// and a whole count costs as much as a few dozen marked turns of a small
+// world, so rows far apart count the whole page.
+constexpr std::int32_t MARKED_ROWS_APART = 32;
+
+struct RowCount {
+    bool marking = false;
+    PageChanges changes{};
+    KeptBacteria kept{}; // not known until the first row counts every tile
+};
+
+static PageChanges* marksOf(RowCount& count)
 {
-    writeRow(csv, measureWorld(world), result, keepRows);
+    return count.marking ? &count.changes : nullptr;
+}
+
+static void writeWorldRow(CsvOutput& csv, LineageOutput& lineage, RowCount& count, const World& world,
+                          RunResult& result, bool keepRows)
+{
+    if (!count.marking)
+        markEverywhere(count.changes);
+    writeRow(csv, measureWorldKept(world, count.kept, count.changes), result, keepRows);
     if (lineage.tracker != nullptr) {
         appendLineageRow(lineage.lineageRows, *lineage.tracker, world);
         appendGeneCountRows(lineage.geneRows, world);
@@ -324,12 +343,14 @@ RunResult runExperiment(World& world, const RunRequest& request)
         csv.table->reserve(rowsAhead * (csv.tablePrefix.size() + 100));
     }
 
+    RowCount count;
+    count.marking = request.every < MARKED_ROWS_APART;
     if (request.stateHistory && !state.rows.empty()) {
         for (const RunRow& row : state.rows)
             writeRow(csv, row, result, keepRows);
         std::vector<RunRow>().swap(state.rows);
     } else {
-        writeWorldRow(csv, lineage, world, result, keepRows);
+        writeWorldRow(csv, lineage, count, world, result, keepRows);
     }
 
     std::int32_t unreported = 0;
@@ -337,13 +358,13 @@ RunResult runExperiment(World& world, const RunRequest& request)
     while (world.population > 0 && world.generation < last) {
         if (request.control != nullptr && stopAsked(*request.control))
             return failRunFiles(files, csv, result, "");
-        runTurn(world, lineage.tracker.get());
+        runTurn(world, lineage.tracker.get(), marksOf(count));
         const std::int32_t generation = world.generation;
         // the last turn's row comes before its state, so that a state at the
         // run's end holds every row, whichever way the run got there
         bool lastTurn = world.population == 0 || generation >= last;
         if (isRowGeneration(generation, request.every) || lastTurn)
-            writeWorldRow(csv, lineage, world, result, keepRows);
+            writeWorldRow(csv, lineage, count, world, result, keepRows);
         if (writesFiles && request.pngEvery > 0 && generation % request.pngEvery == 0) {
             std::string failure = writeSnapshot(world, files.pictures, request,
                                                 pictureFileName(request.outputStem, generation));
@@ -363,7 +384,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     }
     countTurns(request, unreported);
     if (result.last.generation != world.generation)
-        writeWorldRow(csv, lineage, world, result, keepRows);
+        writeWorldRow(csv, lineage, count, world, result, keepRows);
     if (writesFiles && request.checkpointEvery > 0 && lastState != world.generation) {
         std::string failure = writeCheckpoint(world, files, request, state, result);
         if (!failure.empty())

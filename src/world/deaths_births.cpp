@@ -179,8 +179,9 @@ static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage
 // Tracked or not is settled once a scan, so that the untracked scan is the
 // plain one with no test of the tracker at each death and birth.
 template <bool TRACKED>
-static void scanWith(World& world, LineageTracker* lineage)
+static bool scanWith(World& world, LineageTracker* lineage)
 {
+    bool changed = false;
     const BugStore& bugs = world.bugs;
     ScanCounts counts = countsFor(world);
     // the bug moved into a freed slot is not looked at again until next turn
@@ -192,6 +193,7 @@ static void scanWith(World& world, LineageTracker* lineage)
                 noteDeath(*lineage, world, i);
             removeBug(world, static_cast<std::int16_t>(i));
             countChanged(world, counts);
+            changed = true;
         }
     }
 
@@ -223,15 +225,16 @@ static void scanWith(World& world, LineageTracker* lineage)
             if constexpr (TRACKED)
                 noteSplit(*lineage, world, i, world.population);
             countChanged(world, counts);
+            changed = true;
         }
     }
     endCounts(world, counts);
+    return changed;
 }
 
-void scanDeathsAndBirths(World& world, LineageTracker* lineage)
+bool scanDeathsAndBirths(World& world, LineageTracker* lineage)
 {
     if (lineage != nullptr)
-        scanWith<true>(world, lineage);
-    else
-        scanWith<false>(world, nullptr);
+        return scanWith<true>(world, lineage);
+    return scanWith<false>(world, nullptr);
 }

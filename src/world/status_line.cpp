@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "screen/display_surface.h"
+#include "world/page_changes.h"
 
 static const char* const MODE_LABELS[2] = {"-Energy", "-Age   "};
 
@@ -59,15 +60,34 @@ static int writeWhole(std::int64_t value, char* out)
     return length;
 }
 
+constexpr int GENERATION_COLUMN = 25;
+
 void showGeneration(World& world)
 {
     char text[24];
     int length = writeWhole(world.generation, text);
-    placeText(world.surface, 1, 25);
+    placeText(world.surface, 1, GENERATION_COLUMN);
     writeText(world.surface, std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 constexpr int POPULATION_COLUMN = 75;
+
+void markGenerationText(PageChanges& changes)
+{
+    // the longest generation, "-2147483648", is 11 cells
+    markTextCells(changes, 1, GENERATION_COLUMN, GENERATION_COLUMN + 10);
+}
+
+void markCountsText(PageChanges& changes, const World& world)
+{
+    // the averages start at column 35 and their text may run on to the next
+    // row; the population's six cells end at the last column
+    if (world.autoAverages == 1) {
+        markTextCells(changes, 1, 1, TEXT_COLUMNS);
+        markTextCells(changes, 2, 1, TEXT_COLUMNS);
+    } else
+        markTextCells(changes, 1, POPULATION_COLUMN, TEXT_COLUMNS);
+}
 
 // The population's text: its number and a space, which clears the cell a
 // number one digit longer left; returns its length.

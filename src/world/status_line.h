@@ -12,6 +12,15 @@ void drawLegend(DisplaySurface& surface);
 void drawBreedMarker(DisplaySurface& surface, int index);
 void showColourMode(World& world);
 void showGeneration(World& world);
+
+struct PageChanges;
+
+// The tiles the counts of a death or birth write over: the population's
+// cells, and with the averages refreshed the two text rows they may fill.
+void markCountsText(PageChanges& changes, const World& world);
+
+// The tiles the generation display writes over.
+void markGenerationText(PageChanges& changes);
 void showPopulation(World& world);
 
 // The population as showPopulation would have left it after many changes,
