@@ -43,8 +43,14 @@ std::string loadSettingsFile(const std::string& path, std::int16_t table[], std:
 }
 
 
+// Rows go to the CSV a block at a time: a row every turn through the C
+// library's stream, one call a row, cost as much as a small world's turn.
+constexpr std::size_t CSV_BLOCK_BYTES = std::size_t{1} << 16;
+
 struct CsvOutput {
     std::FILE* file = nullptr;  // none for a run that writes no file
+    std::unique_ptr<char[]> block; // rows not yet handed to the file
+    std::size_t blockBytes = 0;
     std::string* table = nullptr; // the run's rows of table.csv, when asked for
     std::string tablePrefix;
     bool good = true;
@@ -58,15 +64,22 @@ static std::string writeFailure(const RunRequest& request, const std::string& na
     return error == 0 ? text : text + ": " + std::strerror(error);
 }
 
+static void flushCsvBlock(CsvOutput& csv)
+{
+    if (csv.blockBytes != 0 && std::fwrite(csv.block.get(), 1, csv.blockBytes, csv.file) != csv.blockBytes
+        && csv.good) {
+        csv.good = false;
+        csv.error = errno;
+    }
+    csv.blockBytes = 0;
+}
+
 static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool keepRows)
 {
     if (csv.file != nullptr) {
-        char text[CSV_ROW_BYTES];
-        std::size_t length = formatCsvRow(row, text);
-        if (std::fwrite(text, 1, length, csv.file) != length && csv.good) {
-            csv.good = false;
-            csv.error = errno;
-        }
+        if (CSV_BLOCK_BYTES - csv.blockBytes < CSV_ROW_BYTES)
+            flushCsvBlock(csv);
+        csv.blockBytes += formatCsvRow(row, csv.block.get() + csv.blockBytes);
     }
     if (csv.table != nullptr)
         appendTableRow(*csv.table, csv.tablePrefix, row);
@@ -326,6 +339,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
             return failRunFiles(files, csv, result, writeFailure(request, csvName, errno));
         std::fputs(CSV_HEADER, csv.file);
         std::fputc('\n', csv.file);
+        csv.block = std::make_unique<char[]>(CSV_BLOCK_BYTES);
     }
     // a state carries the rows so far, so a run with states keeps them
     bool keepRows = request.keepRows || (writesFiles && (request.plot || request.checkpointEvery > 0));
@@ -399,6 +413,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
         return result;
     }
     errno = 0;
+    flushCsvBlock(csv);
     bool closed = std::fflush(csv.file) == 0 && !std::ferror(csv.file);
     if (!closed && csv.good)
         csv.error = errno;

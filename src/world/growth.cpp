@@ -41,9 +41,10 @@ static void placeAt(Growth& growth, int x, int y)
     x += growth.originX;
     y += growth.originY;
     if (static_cast<unsigned>(x) < unsigned{SCREEN_WIDTH} && static_cast<unsigned>(y) < unsigned{SCREEN_HEIGHT}) {
-        growth.page[y][x] = growth.colour;
-        if (growth.changes != nullptr)
+        // most of a full garden's bacteria land on food and change nothing
+        if (growth.changes != nullptr && growth.page[y][x] != growth.colour)
             growth.changes->marked[y / TILE_ROWS] |= std::uint64_t{1} << (x / TILE_COLUMNS);
+        growth.page[y][x] = growth.colour;
     }
 }
 
