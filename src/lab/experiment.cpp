@@ -52,6 +52,7 @@ struct CsvOutput {
     std::unique_ptr<char[]> block; // rows not yet handed to the file
     std::size_t blockBytes = 0;
     std::string* table = nullptr; // the run's rows of table.csv, when asked for
+    std::FILE* tableFile = nullptr; // where they go on to, a block at a time
     std::string tablePrefix;
     bool good = true;
     int error = 0; // errno of the first failed write
@@ -74,6 +75,14 @@ static void flushCsvBlock(CsvOutput& csv)
     csv.blockBytes = 0;
 }
 
+// A failed write stays in the file's error flag, which its reader looks at.
+static void spillTableBlock(CsvOutput& csv)
+{
+    if (!csv.table->empty())
+        std::fwrite(csv.table->data(), 1, csv.table->size(), csv.tableFile);
+    csv.table->clear();
+}
+
 static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool keepRows)
 {
     if (csv.file != nullptr) {
@@ -81,8 +90,11 @@ static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool 
             flushCsvBlock(csv);
         csv.blockBytes += formatCsvRow(row, csv.block.get() + csv.blockBytes);
     }
-    if (csv.table != nullptr)
+    if (csv.table != nullptr) {
         appendTableRow(*csv.table, csv.tablePrefix, row);
+        if (csv.tableFile != nullptr && csv.table->size() >= CSV_BLOCK_BYTES)
+            spillTableBlock(csv);
+    }
     result.last = row;
     if (keepRows)
         result.rows.push_back(row);
@@ -353,8 +365,10 @@ RunResult runExperiment(World& world, const RunRequest& request)
         csv.table = request.tableBlock;
         csv.tablePrefix = tableRowPrefix(result.file, result.seed);
         csv.table->clear();
+        csv.tableFile = request.tableFile;
         // a row of table.csv is its prefix and at most a hundred bytes
-        csv.table->reserve(rowsAhead * (csv.tablePrefix.size() + 100));
+        csv.table->reserve(csv.tableFile != nullptr ? CSV_BLOCK_BYTES + csv.tablePrefix.size() + 100
+                                                    : rowsAhead * (csv.tablePrefix.size() + 100));
     }
 
     RowCount count;
@@ -412,6 +426,8 @@ RunResult runExperiment(World& world, const RunRequest& request)
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return result;
     }
+    if (csv.tableFile != nullptr)
+        spillTableBlock(csv);
     errno = 0;
     flushCsvBlock(csv);
     bool closed = std::fflush(csv.file) == 0 && !std::ferror(csv.file);
