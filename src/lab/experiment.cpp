@@ -85,13 +85,21 @@ static void spillTableBlock(CsvOutput& csv)
 
 static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool keepRows)
 {
+    // the row is formatted once, for the CSV and the table alike
+    char text[CSV_ROW_BYTES];
+    char* line = text;
+    std::size_t length = 0;
     if (csv.file != nullptr) {
         if (CSV_BLOCK_BYTES - csv.blockBytes < CSV_ROW_BYTES)
             flushCsvBlock(csv);
-        csv.blockBytes += formatCsvRow(row, csv.block.get() + csv.blockBytes);
+        line = csv.block.get() + csv.blockBytes;
+        length = formatCsvRow(row, line);
+        csv.blockBytes += length;
     }
     if (csv.table != nullptr) {
-        appendTableRow(*csv.table, csv.tablePrefix, row);
+        if (csv.file == nullptr)
+            length = formatCsvRow(row, line);
+        appendTableLine(*csv.table, csv.tablePrefix, line, length);
         if (csv.tableFile != nullptr && csv.table->size() >= CSV_BLOCK_BYTES)
             spillTableBlock(csv);
     }
