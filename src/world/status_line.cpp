@@ -108,22 +108,26 @@ void showPopulation(World& world)
 
 void notePopulation(PopulationText& noted, const World& world)
 {
-    char text[24];
-    int length = populationText(world, text);
-    std::copy(text, text + length, noted.cells);
-    noted.reached = std::max(noted.reached, length);
-    noted.length = length;
+    noted.highest = noted.noted == 0 ? world.population : std::max<std::int32_t>(noted.highest, world.population);
+    noted.last = world.population;
+    ++noted.noted;
 }
 
 void drawNotedPopulation(World& world, const PopulationText& noted)
 {
-    if (noted.reached == 0)
+    if (noted.noted == 0)
         return;
+    char text[24];
+    char longest[24];
+    const int length = writeWhole(noted.last, text);
+    // the highest population's text reached furthest
+    const int reached = writeWhole(noted.highest, longest) + 1;
+    std::fill(text + length, text + reached, ' ');
     DisplaySurface& surface = world.surface;
     placeText(surface, 1, POPULATION_COLUMN);
-    writeText(surface, std::string_view(noted.cells, static_cast<std::size_t>(noted.reached)));
+    writeText(surface, std::string_view(text, static_cast<std::size_t>(reached)));
     // where the last text would have left the cursor, even past the last column
-    surface.textColumn = POPULATION_COLUMN + noted.length;
+    surface.textColumn = POPULATION_COLUMN + length + 1;
 }
 
 // The C library rounds an exact half to even (2.25 would print as 2.2); the
