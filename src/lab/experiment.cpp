@@ -44,9 +44,16 @@ std::string loadSettingsFile(const std::string& path, std::int16_t table[], std:
 }
 
 
+// Rows go to the CSV a block at a time: a row every turn through the C
+// library's stream, one call a row, cost as much as a small world's turn.
+constexpr std::size_t CSV_BLOCK_BYTES = std::size_t{1} << 16;
+
 struct CsvOutput {
     std::FILE* file = nullptr;  // none for a run that writes no file
+    std::unique_ptr<char[]> block; // rows not yet handed to the file
+    std::size_t blockBytes = 0;
     std::string* table = nullptr; // the run's rows of table.csv, when asked for
+    std::FILE* tableFile = nullptr; // where they go on to, a block at a time
     std::string tablePrefix;
     bool good = true;
     int error = 0; // errno of the first failed write
@@ -59,18 +66,44 @@ static std::string writeFailure(const RunRequest& request, const std::string& na
     return error == 0 ? text : text + ": " + std::strerror(error);
 }
 
+static void flushCsvBlock(CsvOutput& csv)
+{
+    if (csv.blockBytes != 0 && std::fwrite(csv.block.get(), 1, csv.blockBytes, csv.file) != csv.blockBytes
+        && csv.good) {
+        csv.good = false;
+        csv.error = errno;
+    }
+    csv.blockBytes = 0;
+}
+
+// A failed write stays in the file's error flag, which its reader looks at.
+static void spillTableBlock(CsvOutput& csv)
+{
+    if (!csv.table->empty())
+        std::fwrite(csv.table->data(), 1, csv.table->size(), csv.tableFile);
+    csv.table->clear();
+}
+
 static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool keepRows)
 {
+    // the row is formatted once, for the CSV and the table alike
+    char text[CSV_ROW_BYTES];
+    char* line = text;
+    std::size_t length = 0;
     if (csv.file != nullptr) {
-        char text[CSV_ROW_BYTES];
-        std::size_t length = formatCsvRow(row, text);
-        if (std::fwrite(text, 1, length, csv.file) != length && csv.good) {
-            csv.good = false;
-            csv.error = errno;
-        }
+        if (CSV_BLOCK_BYTES - csv.blockBytes < CSV_ROW_BYTES)
+            flushCsvBlock(csv);
+        line = csv.block.get() + csv.blockBytes;
+        length = formatCsvRow(row, line);
+        csv.blockBytes += length;
     }
-    if (csv.table != nullptr)
-        appendTableRow(*csv.table, csv.tablePrefix, row);
+    if (csv.table != nullptr) {
+        if (csv.file == nullptr)
+            length = formatCsvRow(row, line);
+        appendTableLine(*csv.table, csv.tablePrefix, line, length);
+        if (csv.tableFile != nullptr && csv.table->size() >= CSV_BLOCK_BYTES)
+            spillTableBlock(csv);
+    }
     result.last = row;
     if (keepRows)
         result.rows.push_back(row);
@@ -191,10 +224,29 @@ static std::string startLineageOutput(LineageOutput& output, RunFiles& files, co
     return "";
 }
 
-static void writeWorldRow(CsvOutput& csv, LineageOutput& lineage, const World& world, RunResult& result,
-                          bool keepRows)
+// The page's count kept between rows: only the tiles that the turns since
+// the last row marked are counted again. Marking costs each turn a little,
+// and a whole count costs as much as a few dozen marked turns of a small
+// world, so rows far apart count the whole page.
+constexpr std::int32_t MARKED_ROWS_APART = 32;
+
+struct RowCount {
+    bool marking = false;
+    PageChanges changes{};
+    KeptBacteria kept{}; // not known until the first row counts every tile
+};
+
+static PageChanges* marksOf(RowCount& count)
 {
-    writeRow(csv, measureWorld(world), result, keepRows);
+    return count.marking ? &count.changes : nullptr;
+}
+
+static void writeWorldRow(CsvOutput& csv, LineageOutput& lineage, RowCount& count, const World& world,
+                          RunResult& result, bool keepRows)
+{
+    if (!count.marking)
+        markEverywhere(count.changes);
+    writeRow(csv, measureWorldKept(world, count.kept, count.changes), result, keepRows);
     if (lineage.run != nullptr) {
         const std::size_t rows = lineage.run->rows.size();
         const std::size_t counts = lineage.run->counts.size();
@@ -418,6 +470,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
             return failRunFiles(files, csv, result, writeFailure(request, csvName, errno));
         std::fputs(CSV_HEADER, csv.file);
         std::fputc('\n', csv.file);
+        csv.block = std::make_unique<char[]>(CSV_BLOCK_BYTES);
     }
     error = startLineageOutput(lineage, files, world, request);
     if (!error.empty())
@@ -434,16 +487,20 @@ RunResult runExperiment(World& world, const RunRequest& request)
         csv.table = request.tableBlock;
         csv.tablePrefix = tableRowPrefix(result.file, result.seed, request.pointFields);
         csv.table->clear();
+        csv.tableFile = request.tableFile;
         // a row of table.csv is its prefix and at most a hundred bytes
-        csv.table->reserve(rowsAhead * (csv.tablePrefix.size() + 100));
+        csv.table->reserve(csv.tableFile != nullptr ? CSV_BLOCK_BYTES + csv.tablePrefix.size() + 100
+                                                    : rowsAhead * (csv.tablePrefix.size() + 100));
     }
 
+    RowCount count;
+    count.marking = request.every < MARKED_ROWS_APART;
     if (request.stateHistory && !state.rows.empty()) {
         for (const RunRow& row : state.rows)
             writeRow(csv, row, result, keepRows);
         std::vector<RunRow>().swap(state.rows);
     } else {
-        writeWorldRow(csv, lineage, world, result, keepRows);
+        writeWorldRow(csv, lineage, count, world, result, keepRows);
     }
 
     std::int32_t unreported = 0;
@@ -451,13 +508,13 @@ RunResult runExperiment(World& world, const RunRequest& request)
     while (world.population > 0 && world.generation < last) {
         if (request.control != nullptr && stopAsked(*request.control))
             return failRunFiles(files, csv, result, "");
-        runTurn(world, lineage.run == nullptr ? nullptr : &lineage.run->tracker);
+        runTurn(world, lineage.run == nullptr ? nullptr : &lineage.run->tracker, marksOf(count));
         const std::int32_t generation = world.generation;
         // the last turn's row comes before its state, so that a state at the
         // run's end holds every row, whichever way the run got there
         bool lastTurn = world.population == 0 || generation >= last;
         if (isRowGeneration(generation, request.every) || lastTurn)
-            writeWorldRow(csv, lineage, world, result, keepRows);
+            writeWorldRow(csv, lineage, count, world, result, keepRows);
         if (writesFiles && request.pngEvery > 0 && generation % request.pngEvery == 0) {
             std::string failure = writeSnapshot(world, files.pictures, request,
                                                 pictureFileName(request.outputStem, generation));
@@ -477,7 +534,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     }
     countTurns(request, unreported);
     if (result.last.generation != world.generation)
-        writeWorldRow(csv, lineage, world, result, keepRows);
+        writeWorldRow(csv, lineage, count, world, result, keepRows);
     if (writesFiles && request.checkpointEvery > 0 && lastState != world.generation) {
         std::string failure = writeCheckpoint(world, files, request, state, result, lineage);
         if (!failure.empty())
@@ -491,7 +548,10 @@ RunResult runExperiment(World& world, const RunRequest& request)
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return result;
     }
+    if (csv.tableFile != nullptr)
+        spillTableBlock(csv);
     errno = 0;
+    flushCsvBlock(csv);
     bool closed = std::fflush(csv.file) == 0 && !std::ferror(csv.file);
     if (!closed && csv.good)
         csv.error = errno;

@@ -55,6 +55,10 @@ struct RunRequest {
     // with it, the run's rows of table.csv are appended here as the CSV's rows
     // are written, so that nobody reads the CSV back
     std::string* tableBlock = nullptr;
+    // with it as well, the block goes on to this file whenever it grows past
+    // a few dozen kilobytes and at the run's end, so that a run holds no more
+    // of its table than that however many rows it writes
+    std::FILE* tableFile = nullptr;
 };
 
 // Why a run cannot track its lineage in `mode` from a state that carries

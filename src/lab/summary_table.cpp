@@ -183,7 +183,11 @@ std::string tableRowPrefix(const std::string& file, int seed, const std::string&
 void appendTableRow(std::string& block, const std::string& prefix, const RunRow& row)
 {
     char line[CSV_ROW_BYTES];
-    std::size_t length = formatCsvRow(row, line);
+    appendTableLine(block, prefix, line, formatCsvRow(row, line));
+}
+
+void appendTableLine(std::string& block, const std::string& prefix, const char* line, std::size_t length)
+{
     block += prefix;
     block.append(line, length);
 }

@@ -56,6 +56,9 @@ std::string tableRowPrefix(const std::string& file, int seed, const std::string&
 // prints it; the block of a run that is written while it runs.
 void appendTableRow(std::string& block, const std::string& prefix, const RunRow& row);
 
+// The same from the row's CSV line as formatCsvRow wrote it, line end included.
+void appendTableLine(std::string& block, const std::string& prefix, const char* line, std::size_t length);
+
 // Orders entries by file, in order of first appearance, then by grid point,
 // then by seed.
 void sortEntries(std::vector<SummaryEntry>& entries);

@@ -45,6 +45,11 @@ struct SweepRun {
     bool kept = false;      // finished by an earlier command, kept as it is
     SummaryEntry keptEntry; // its summary row, from its CSV
     std::string tableBlock; // this run's rows of table.csv, until they are written
+    // with a table file, the rows before the block, held on disk until the
+    // runs before this one are written, so that a sweep's memory does not
+    // grow with its rows
+    PendingFiles tablePart;
+    bool tablePartGood = true;
 };
 
 // What the workers share with the thread that waits for them.
@@ -96,10 +101,21 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
         }
         SweepRun& run = state.runs[index];
         run.request.tableBlock = &run.tableBlock;
+        if (plan.writesFiles) {
+            run.tablePart.dir = plan.outDir;
+            run.request.tableFile = createPending(run.tablePart, "table.csv");
+        }
         run.result = runExperiment(*world, run.request);
         run.request.decodedState.reset();
-        if (run.result.end != RunEnd::finished)
+        if (run.request.tableFile != nullptr) {
+            run.tablePartGood = !std::ferror(run.request.tableFile);
+            run.tablePartGood = std::fclose(run.request.tableFile) == 0 && run.tablePartGood;
+            run.request.tableFile = nullptr;
+        }
+        if (run.result.end != RunEnd::finished) {
             std::string().swap(run.tableBlock);
+            discardPending(run.tablePart);
+        }
         std::lock_guard<std::mutex> guard(state.lock);
         if (run.result.end == RunEnd::failed && state.firstError.empty()) {
             state.firstError = run.result.error;
@@ -116,12 +132,36 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
     state.changed.notify_all();
 }
 
+// Copies a run's rows held on disk onto the table, a block at a time, and
+// removes their file; false when either file fails.
+static bool copyTablePart(TableOutput& table, SweepRun& run)
+{
+    bool good = run.tablePartGood;
+    for (const PendingFile& part : run.tablePart.files) {
+        std::FILE* file = std::fopen(part.temporary.c_str(), "rb");
+        if (file == nullptr) {
+            good = false;
+            continue;
+        }
+        char block[1 << 16];
+        std::size_t length;
+        while ((length = std::fread(block, 1, sizeof block, file)) > 0)
+            good = std::fwrite(block, 1, length, table.file) == length && good;
+        good = !std::ferror(file) && good;
+        std::fclose(file);
+    }
+    discardPending(run.tablePart);
+    return good;
+}
+
 static void writeTableBlocks(TableOutput& table, std::vector<SweepRun>& runs, std::size_t end)
 {
     for (; table.nextRun < end; ++table.nextRun) {
         SweepRun& run = runs[table.nextRun];
         if (run.result.end != RunEnd::finished)
             continue;
+        if (table.file != nullptr && !run.tablePart.files.empty())
+            table.good = copyTablePart(table, run) && table.good;
         const std::string& block = run.tableBlock;
         if (table.file != nullptr)
             table.good = std::fwrite(block.data(), 1, block.size(), table.file) == block.size() && table.good;
@@ -178,8 +218,11 @@ static bool finishTable(TableOutput& table, std::vector<SweepRun>& runs, bool su
         writeTableBlocks(table, runs, runs.size());
         return true;
     }
-    if (table.file == nullptr)
+    if (table.file == nullptr) {
+        for (SweepRun& run : runs)
+            discardPending(run.tablePart);
         return false;
+    }
     writeTableBlocks(table, runs, runs.size());
     bool good = std::fclose(table.file) == 0 && table.good;
     table.file = nullptr;

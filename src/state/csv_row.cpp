@@ -11,18 +11,53 @@ double rowMean(std::int64_t sum, std::int32_t count)
     return static_cast<double>(sum) / static_cast<double>(count);
 }
 
-// Writes a whole number's digits at `out`; returns the end.
+// The digits of 0..99 in pairs, so that a number is written two digits a
+// division.
+struct DigitPairs {
+    char of[200];
+};
+
+constexpr DigitPairs digitPairs()
+{
+    DigitPairs pairs{};
+    for (int n = 0; n < 100; ++n) {
+        pairs.of[2 * n] = static_cast<char>('0' + n / 10);
+        pairs.of[2 * n + 1] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}
+
+constexpr DigitPairs DIGIT_PAIRS = digitPairs();
+
+static void writePair(char* out, unsigned value)
+{
+    std::memcpy(out, &DIGIT_PAIRS.of[2 * value], 2);
+}
+
+static int digitCount(std::uint64_t value)
+{
+    int count = 1;
+    for (std::uint64_t limit = 10; value >= limit && count < 20; limit *= 10)
+        ++count;
+    return count;
+}
+
+// Writes a whole number's digits at `out`, from its last digit back; returns
+// the end.
 static char* writeWhole(char* out, std::uint64_t value)
 {
-    char digits[20];
-    int length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (length > 0)
-        *out++ = digits[--length];
-    return out;
+    char* end = out + digitCount(value);
+    char* at = end;
+    while (value >= 100) {
+        at -= 2;
+        writePair(at, static_cast<unsigned>(value % 100));
+        value /= 100;
+    }
+    if (value >= 10)
+        writePair(at - 2, static_cast<unsigned>(value));
+    else
+        at[-1] = static_cast<char>('0' + value);
+    return end;
 }
 
 static char* writeSigned(char* out, std::int64_t value)
@@ -68,10 +103,8 @@ static char* writeMean(char* out, std::int64_t sum, std::int32_t count)
     out = writeWhole(out, rounded / 10000);
     *out++ = '.';
     const auto fraction = static_cast<unsigned>(rounded % 10000);
-    out[0] = static_cast<char>('0' + fraction / 1000);
-    out[1] = static_cast<char>('0' + fraction / 100 % 10);
-    out[2] = static_cast<char>('0' + fraction / 10 % 10);
-    out[3] = static_cast<char>('0' + fraction % 10);
+    writePair(out, fraction / 100);
+    writePair(out + 2, fraction % 100);
     return out + 4;
 }
 

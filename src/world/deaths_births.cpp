@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "world/lineage.h"
 
 #include "screen/display_surface.h"
@@ -160,27 +164,46 @@ static bool readyToBreed(const World& world, int slot)
 // side.
 constexpr int BLOCK = 8;
 
+// The compiler made scalar compares of these, three to six instructions a
+// bug on a crowded world; in SSE2 a block costs a few.
 static bool noneStarvedFrom(const BugStore& bugs, int first)
 {
+#if defined(__SSE2__)
+    const __m128i energies = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bugs.energy[first]));
+    return _mm_movemask_epi8(_mm_cmplt_epi16(energies, _mm_set1_epi16(1))) == 0;
+#else
     bool starved = false;
     for (int k = 0; k < BLOCK; ++k)
         starved |= bugs.energy[first + k] < 1;
     return !starved;
+#endif
 }
 
 static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage, std::int16_t breedenergy)
 {
+#if defined(__SSE2__)
+    const auto* ages = reinterpret_cast<const __m128i*>(&bugs.age[first]);
+    const __m128i age = _mm_set1_epi32(breedage);
+    // each comparison's lanes are all ones or all zeros, which packing keeps
+    const __m128i old =
+        _mm_packs_epi32(_mm_cmpgt_epi32(_mm_loadu_si128(ages), age), _mm_cmpgt_epi32(_mm_loadu_si128(ages + 1), age));
+    const __m128i fed = _mm_cmpgt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&bugs.energy[first])),
+                                        _mm_set1_epi16(breedenergy));
+    return _mm_movemask_epi8(_mm_and_si128(old, fed)) == 0;
+#else
     bool ready = false;
     for (int k = 0; k < BLOCK; ++k)
         ready |= pastBothThresholds(bugs, first + k, breedage, breedenergy);
     return !ready;
+#endif
 }
 
 // Tracked or not is settled once a scan, so that the untracked scan is the
 // plain one with no test of the tracker at each death and birth.
 template <bool TRACKED>
-static void scanWith(World& world, LineageTracker* lineage)
+static bool scanWith(World& world, LineageTracker* lineage)
 {
+    bool changed = false;
     const BugStore& bugs = world.bugs;
     ScanCounts counts = countsFor(world);
     // the bug moved into a freed slot is not looked at again until next turn
@@ -192,6 +215,7 @@ static void scanWith(World& world, LineageTracker* lineage)
                 noteDeath(*lineage, world, i);
             removeBug(world, static_cast<std::int16_t>(i));
             countChanged(world, counts);
+            changed = true;
         }
     }
 
@@ -223,17 +247,18 @@ static void scanWith(World& world, LineageTracker* lineage)
             if constexpr (TRACKED)
                 noteSplit(*lineage, world, i, world.population);
             countChanged(world, counts);
+            changed = true;
         }
     }
     if constexpr (TRACKED)
         endBirthPass(*lineage);
     endCounts(world, counts);
+    return changed;
 }
 
-void scanDeathsAndBirths(World& world, LineageTracker* lineage)
+bool scanDeathsAndBirths(World& world, LineageTracker* lineage)
 {
     if (lineage != nullptr)
-        scanWith<true>(world, lineage);
-    else
-        scanWith<false>(world, nullptr);
+        return scanWith<true>(world, lineage);
+    return scanWith<false>(world, nullptr);
 }

@@ -7,7 +7,8 @@ struct World;
 
 // Death pass, then birth pass, over the live bugs; each death and split is
 // told to `lineage` when one is given, and nothing is tracked without it.
-void scanDeathsAndBirths(World& world, LineageTracker* lineage = nullptr);
+// Returns whether any bug died or was born.
+bool scanDeathsAndBirths(World& world, LineageTracker* lineage = nullptr);
 
 // Removes bug i, moving the last bug into its slot.
 void killBug(World& world, std::int16_t i);

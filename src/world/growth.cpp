@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "screen/display_surface.h"
+#include "world/page_changes.h"
 #include "world/random.h"
 #include "world/world.h"
 #include "world/world_constants.h"
@@ -30,6 +31,7 @@ struct Growth {
     int originY;
     std::uint8_t colour;
     std::uint32_t random;
+    PageChanges* changes; // none when nobody keeps the count
 };
 
 // A bacterium at logical x, y; one that lies off the surface is dropped, as
@@ -38,19 +40,24 @@ static void placeAt(Growth& growth, int x, int y)
 {
     x += growth.originX;
     y += growth.originY;
-    if (static_cast<unsigned>(x) < unsigned{SCREEN_WIDTH} && static_cast<unsigned>(y) < unsigned{SCREEN_HEIGHT})
+    if (static_cast<unsigned>(x) < unsigned{SCREEN_WIDTH} && static_cast<unsigned>(y) < unsigned{SCREEN_HEIGHT}) {
+        // most of a full garden's bacteria land on food and change nothing
+        if (growth.changes != nullptr && growth.page[y][x] != growth.colour)
+            growth.changes->marked[y / TILE_ROWS] |= std::uint64_t{1} << (x / TILE_COLUMNS);
         growth.page[y][x] = growth.colour;
+    }
 }
 
 void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz,
-                  std::int16_t gardenysz)
+                  std::int16_t gardenysz, PageChanges* changes)
 {
     // an empty garden has nowhere to grow, and its sizes are divisors
     const bool gardenOn = garden == 1 && gardenxsz != 0 && gardenysz != 0;
     DisplaySurface& surface = world.surface;
     setDrawColour(surface, BACTERIUM_COLOUR);
     Growth growth{surface.pixels[surface.drawPage], surface.originX, surface.originY,
-                  static_cast<std::uint8_t>(surface.drawColour), world.randomState};
+                  static_cast<std::uint8_t>(surface.drawColour), world.randomState,
+                  changes != nullptr && !changes->everywhere ? changes : nullptr};
     const std::int32_t gardenCount = world.working.gardenCount;
     for (int attempt = 0; attempt < GROWTH_ATTEMPTS; ++attempt) {
         if (drawRandom(growth.random) % 100 < probact) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+struct PageChanges;
 struct World;
 
 constexpr int GROWTH_ATTEMPTS = 11;
@@ -12,6 +13,7 @@ constexpr int GARDEN_ORIGIN = 50;
 void placeRandomBacterium(World& world);
 
 // New bacteria of one turn: a chance of one at random per attempt and, with
-// the Garden of Eden on, the garden count of them inside the garden.
+// the Garden of Eden on, the garden count of them inside the garden. Each
+// one's tile is marked in `changes` when they are given.
 void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz,
-                  std::int16_t gardenysz);
+                  std::int16_t gardenysz, PageChanges* changes = nullptr);

@@ -1,5 +1,6 @@
 #include "world/measure.h"
 
+#include <bit>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -141,7 +142,7 @@ std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 #endif
 }
 
-RunRow measureWorld(const World& world)
+static RunRow measureGenesAndSizes(const World& world)
 {
     RunRow row{};
     row.generation = world.generation;
@@ -151,6 +152,93 @@ RunRow measureWorld(const World& world)
             row.geneSums[gene] += world.bugs.genes[slot][gene];
         row.sizeSum += world.bugs.size[slot];
     }
+    return row;
+}
+
+RunRow measureWorld(const World& world)
+{
+    RunRow row = measureGenesAndSizes(world);
     row.bacteria = countBacteria(world.surface.pixels[0]);
+    return row;
+}
+
+// A tile's rows are few, so no 8-bit lane passes 255 within one.
+static_assert(TILE_ROWS * (TILE_COLUMNS / 8) < 256, "a tile's matches fit in a byte a lane");
+static_assert(TILE_COLUMNS == 16, "a tile's row is one 16-byte vector");
+
+static int countTileInWords(const std::uint8_t* corner, int rows)
+{
+    std::uint64_t lanes = 0;
+    for (int line = 0; line < rows; ++line, corner += SCREEN_WIDTH)
+        for (int word = 0; word < TILE_COLUMNS; word += 8)
+            lanes += matchingBytes(loadWord(corner + word), BACTERIUM_COLOUR);
+    lanes = (lanes & 0x00FF00FF00FF00FFull) + (lanes >> 8 & 0x00FF00FF00FF00FFull);
+    return static_cast<int>((lanes * 0x0001000100010001ull) >> 48);
+}
+
+#if defined(__SSE2__)
+static int countTileInSse2(const std::uint8_t* corner, int rows)
+{
+    const __m128i food = _mm_set1_epi8(static_cast<char>(BACTERIUM_COLOUR));
+    __m128i lanes = _mm_setzero_si128();
+    for (int line = 0; line < rows; ++line, corner += SCREEN_WIDTH)
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(corner)), food));
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+}
+#endif
+
+int countTileIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], int band, int tile, CountWidth width)
+{
+    const int top = band * TILE_ROWS;
+    const int rows = top + TILE_ROWS <= SCREEN_HEIGHT ? TILE_ROWS : SCREEN_HEIGHT - top;
+#if defined(__SSE2__)
+    if (width != CountWidth::words)
+        return countTileInSse2(&page[top][tile * TILE_COLUMNS], rows);
+#endif
+    return countTileInWords(&page[top][tile * TILE_COLUMNS], rows);
+}
+
+std::int32_t countChangedBacteria(KeptBacteria& kept, PageChanges& changes,
+                                  const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
+{
+    // a crowded world marks everywhere: the page is counted whole, as wide
+    // as the host goes, and the tiles afresh once marks pay again
+    if (changes.everywhere) {
+        clearMarks(changes);
+        kept.known = false;
+        kept.total = countBacteria(page);
+        return kept.total;
+    }
+    const CountWidth width = countsIn(CountWidth::sse2) ? CountWidth::sse2 : CountWidth::words;
+    if (!kept.known) {
+        kept.total = 0;
+        for (int band = 0; band < TILES_DOWN; ++band)
+            for (int tile = 0; tile < TILES_ACROSS; ++tile) {
+                kept.tiles[band][tile] = static_cast<std::int16_t>(countTileIn(page, band, tile, width));
+                kept.total += kept.tiles[band][tile];
+            }
+        kept.known = true;
+        clearMarks(changes);
+        return kept.total;
+    }
+    // a small world marks a few dozen of the page's 1760 tiles, and a band
+    // of none is passed over with one test
+    for (int band = 0; band < TILES_DOWN; ++band) {
+        for (std::uint64_t marks = changes.marked[band]; marks != 0; marks &= marks - 1) {
+            const int tile = std::countr_zero(marks);
+            const auto count = static_cast<std::int16_t>(countTileIn(page, band, tile, width));
+            kept.total += count - kept.tiles[band][tile];
+            kept.tiles[band][tile] = count;
+        }
+    }
+    clearMarks(changes);
+    return kept.total;
+}
+
+RunRow measureWorldKept(const World& world, KeptBacteria& kept, PageChanges& changes)
+{
+    RunRow row = measureGenesAndSizes(world);
+    row.bacteria = countChangedBacteria(kept, changes, world.surface.pixels[0]);
     return row;
 }

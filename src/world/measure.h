@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "screen/display_surface.h"
+#include "world/page_changes.h"
 #include "world/world_constants.h"
 
 struct World;
@@ -33,3 +34,24 @@ std::int32_t countBacteriaIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH
 
 // A world as a row: bugs 1..population and page 0.
 RunRow measureWorld(const World& world);
+
+// The bacteria of page 0 kept tile by tile, so that after a turn of a small
+// world only the few tiles it marked are counted again.
+struct KeptBacteria {
+    bool known; // false: the tiles are counted afresh
+    std::int32_t total;
+    std::int16_t tiles[TILES_DOWN][TILES_ACROSS];
+};
+
+// The count of page 0 as countBacteria gives it, from the kept one and the
+// tiles marked since; the marks are cleared. A world loaded or replaced
+// between turns wants every tile marked, or `kept` not known.
+std::int32_t countChangedBacteria(KeptBacteria& kept, PageChanges& changes,
+                                  const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH]);
+
+// The bacteria of one tile, band `band` down and `tile` across, counted in a
+// width that countsIn allows (AVX2 counts as SSE2 here).
+int countTileIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], int band, int tile, CountWidth width);
+
+// measureWorld with the count kept through the turns' marks.
+RunRow measureWorldKept(const World& world, KeptBacteria& kept, PageChanges& changes);

@@ -8,6 +8,7 @@
 #include "world/deaths_births.h"
 #include "world/growth.h"
 #include "world/movement.h"
+#include "world/page_changes.h"
 #include "world/seeding.h"
 #include "world/world.h"
 #include "world/world_constants.h"
@@ -68,16 +69,28 @@ void takeBranchSettings(World& world, const std::int16_t settings[])
     world.population = population;
 }
 
-void runTurn(World& world, LineageTracker* lineage)
+void runTurn(World& world, LineageTracker* lineage, PageChanges* changes)
 {
     const WorkingValues& working = world.working;
+    // what a turn draws lies under its bugs' squares before the moves and
+    // after them (the dead are erased and the parents split where the moves
+    // left them), the new bacteria, and the status line's counts
+    if (changes != nullptr)
+        markBugSquares(*changes, world);
     moveAndFeed(world);
-    scanDeathsAndBirths(world, lineage);
-    growBacteria(world, working.probact, working.garden, working.gardenxsz, working.gardenysz);
+    if (changes != nullptr)
+        markBugSquares(*changes, world);
+    const bool bornOrDied = scanDeathsAndBirths(world, lineage);
+    if (changes != nullptr && bornOrDied)
+        markCountsText(*changes, world);
+    growBacteria(world, working.probact, working.garden, working.gardenxsz, working.gardenysz, changes);
     // a run long enough to wrap the count is not meant to crash
     world.generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(world.generation) + 1u);
-    if (world.generationDisplay == 1)
+    if (world.generationDisplay == 1) {
+        if (changes != nullptr)
+            markGenerationText(*changes);
         showGeneration(world);
+    }
 }
 
 int keyMatches(std::int16_t key, std::int16_t letter)

@@ -4,6 +4,7 @@
 
 struct DisplaySurface;
 struct LineageTracker;
+struct PageChanges;
 struct World;
 
 // The way in for every program that runs worlds: the interactive program, the
@@ -43,8 +44,9 @@ void takeBranchSettings(World& world, const std::int16_t settings[]);
 
 // One turn: movement and feeding, deaths and births, growth, the generation
 // count and, when it is switched on, the generation display. Deaths and
-// births are told to `lineage` when one is given.
-void runTurn(World& world, LineageTracker* lineage = nullptr);
+// births are told to `lineage` when one is given, and the tiles of page 0 the
+// turn may change are marked in `changes`.
+void runTurn(World& world, LineageTracker* lineage = nullptr, PageChanges* changes = nullptr);
 
 // Letters match loosely, by their low five bits.
 int keyMatches(std::int16_t key, std::int16_t letter);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "screen/display_surface.h"
+#include "world/page_changes.h"
 
 static const char* const MODE_LABELS[2] = {"-Energy", "-Age   "};
 
@@ -59,15 +60,34 @@ static int writeWhole(std::int64_t value, char* out)
     return length;
 }
 
+constexpr int GENERATION_COLUMN = 25;
+
 void showGeneration(World& world)
 {
     char text[24];
     int length = writeWhole(world.generation, text);
-    placeText(world.surface, 1, 25);
+    placeText(world.surface, 1, GENERATION_COLUMN);
     writeText(world.surface, std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 constexpr int POPULATION_COLUMN = 75;
+
+void markGenerationText(PageChanges& changes)
+{
+    // the longest generation, "-2147483648", is 11 cells
+    markTextCells(changes, 1, GENERATION_COLUMN, GENERATION_COLUMN + 10);
+}
+
+void markCountsText(PageChanges& changes, const World& world)
+{
+    // the averages start at column 35 and their text may run on to the next
+    // row; the population's six cells end at the last column
+    if (world.autoAverages == 1) {
+        markTextCells(changes, 1, 1, TEXT_COLUMNS);
+        markTextCells(changes, 2, 1, TEXT_COLUMNS);
+    } else
+        markTextCells(changes, 1, POPULATION_COLUMN, TEXT_COLUMNS);
+}
 
 // The population's text: its number and a space, which clears the cell a
 // number one digit longer left; returns its length.
@@ -88,22 +108,26 @@ void showPopulation(World& world)
 
 void notePopulation(PopulationText& noted, const World& world)
 {
-    char text[24];
-    int length = populationText(world, text);
-    std::copy(text, text + length, noted.cells);
-    noted.reached = std::max(noted.reached, length);
-    noted.length = length;
+    noted.highest = noted.noted == 0 ? world.population : std::max<std::int32_t>(noted.highest, world.population);
+    noted.last = world.population;
+    ++noted.noted;
 }
 
 void drawNotedPopulation(World& world, const PopulationText& noted)
 {
-    if (noted.reached == 0)
+    if (noted.noted == 0)
         return;
+    char text[24];
+    char longest[24];
+    const int length = writeWhole(noted.last, text);
+    // the highest population's text reached furthest
+    const int reached = writeWhole(noted.highest, longest) + 1;
+    std::fill(text + length, text + reached, ' ');
     DisplaySurface& surface = world.surface;
     placeText(surface, 1, POPULATION_COLUMN);
-    writeText(surface, std::string_view(noted.cells, static_cast<std::size_t>(noted.reached)));
+    writeText(surface, std::string_view(text, static_cast<std::size_t>(reached)));
     // where the last text would have left the cursor, even past the last column
-    surface.textColumn = POPULATION_COLUMN + noted.length;
+    surface.textColumn = POPULATION_COLUMN + length + 1;
 }
 
 // The C library rounds an exact half to even (2.25 would print as 2.2); the

@@ -1,4 +1,6 @@
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +132,41 @@ TEST(Sweep, ShardsTogetherAreTheWholeSweepAndMergeIntoItsSummary)
     LabExit twice = runLab({"merge", (fs::path(mergeArguments[1])).string(), mergeArguments[1], "--out",
                             freshFolder("twice").string()});
     EXPECT_EQ(twice.status, 2);
+}
+
+// The most memory a sweep held, in kilobytes, and its exit status.
+static std::pair<long, int> sweepPeak(const fs::path& out, const std::string& every)
+{
+    std::vector<std::string> arguments{"run",   DEFAULT_FILE, "--seeds", "1-8",        "--jobs", "8", "--turns",
+                                       "40000", "--every",    every,     "--out", out.string()};
+    const int pid = startLab(arguments, (out.parent_path() / (out.filename().string() + ".errors")).string());
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+// Eight runs of 40,000 rows make 24 MB of table.csv: the runs hand their rows
+// on a block at a time, so the sweep's memory is about that of a sweep of few rows.
+TEST(Sweep, HoldsNoMoreOfItsTableThanABlockARun)
+{
+    fs::path many = freshFolder("many-rows");
+    fs::path few = freshFolder("few-rows");
+    auto [manyPeak, manyStatus] = sweepPeak(many, "1");
+    auto [fewPeak, fewStatus] = sweepPeak(few, "10000");
+    ASSERT_EQ(manyStatus, 0);
+    ASSERT_EQ(fewStatus, 0);
+    EXPECT_LT(manyPeak, fewPeak + 8 * 1024) << "kilobytes at the largest, against " << fewPeak;
+    // every run's rows reach the table, and nothing held on the way is left
+    std::map<std::string, std::string> files = folderFiles(many);
+    std::size_t rows = 0;
+    for (const auto& [name, bytes] : files) {
+        EXPECT_NE(name.front(), '.') << name << " is left";
+        if (name.size() > 4 && name.ends_with(".csv") && name != "table.csv" && name != "summary.csv")
+            rows += textLines(bytes).size() - 1;
+    }
+    EXPECT_GT(rows, 8u * 10000u);
+    EXPECT_EQ(textLines(files.at("table.csv")).size(), 1 + rows);
 }
 
 TEST(Plot, ChartsAreXmlWithOnePolylinePerSeries)

@@ -34,6 +34,17 @@ struct DeathsBirthsTest : WorldTest {
         bugs.age[slot] = 801;
     }
 
+    // A bug at or next to the edge of dying or of breeding, by `draw`: an
+    // energy of 1, the lowest, or at the energy threshold; an age at its
+    // threshold, the lowest, or past a wrap.
+    void placeOnAThreshold(int slot, int draw)
+    {
+        const std::int16_t energies[] = {1, INT16_MIN, 1000, 1001, INT16_MAX};
+        const std::int32_t ages[] = {800, 801, INT32_MIN, INT32_MAX, 0};
+        bugs.energy[slot] = energies[draw % 5];
+        bugs.age[slot] = ages[draw / 5 % 5];
+    }
+
     std::string populationText() const { return std::string(&surface.text[0][0][74], 6); }
 
     // The scan as its rule reads, slot by slot, to hold the world's own scan to.
@@ -402,6 +413,7 @@ TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
         int population;
         int starveEvery; // 0: nobody starves
         int readyEvery;  // 0: nobody is ready
+        bool onThresholds = false; // the others lie on a threshold, or one past it, of either test
     };
     // a bug k slots after the last one looked at one by one lies at place
     // (k - 1) % 8 of its block: 16 puts each last, 97 and 89 first, 13 and 7
@@ -419,6 +431,9 @@ TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
         // the population's text grows and shrinks within one scan
         {"deaths cross ten", 12, 1, 0},
         {"births cross a hundred", 95, 0, 1},
+        {"on the thresholds", 4000, 0, 0, true},
+        {"on the thresholds, some ready", 4000, 0, 29, true},
+        {"on the thresholds, some starving", 4000, 31, 0, true},
     };
     for (int refreshed = 0; refreshed <= 1; ++refreshed) {
         for (const Case& c : cases) {
@@ -442,6 +457,8 @@ TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
                     bugs.energy[slot] = static_cast<std::int16_t>(-(spread.next() % 3));
                 else if (c.readyEvery > 0 && slot % c.readyEvery == 0)
                     placeReady(slot, bugs.x[slot]);
+                else if (c.onThresholds)
+                    placeOnAThreshold(slot, spread.next());
             }
             // a longer number left on the status line, so that any cell the
             // scan's texts reach but its last one does not shows
