@@ -12,13 +12,21 @@ async function keptAt(page, kept) {
 }
 
 // The state files of the run and its branch, in the order they download.
+// Both are awaited for as long as any other wait, since a loaded machine may
+// take seconds between them; a second that never comes fails the test.
 async function states(page) {
   const got = [];
-  const listener = (download) => got.push(download);
+  let listener;
+  const both = new Promise((resolve) => {
+    listener = (download) => {
+      got.push(download);
+      if (got.length === 2)
+        resolve();
+    };
+  });
   page.on('download', listener);
   await page.click('#download-state');
-  for (let tries = 0; got.length < 2 && tries < 50; ++tries)
-    await page.waitForTimeout(50);
+  await Promise.race([both, page.waitForTimeout(30000)]);
   page.off('download', listener);
   return Promise.all(got.map(async (download) => ({ name: download.suggestedFilename(),
     bytes: fs.readFileSync(await download.path()) })));
