@@ -105,3 +105,35 @@ test('running the world a page opened with replaces the kept one, and a forgotte
   await page.close();
   assert.deepEqual(session.errors, []);
 });
+
+// The browser's storage opening only after the world the page opened with has
+// started, as on a loaded machine.
+function slowStorage() {
+  const open = IDBFactory.prototype.open;
+  const success = Object.getOwnPropertyDescriptor(IDBRequest.prototype, 'onsuccess');
+  IDBFactory.prototype.open = function slowOpen(...args) {
+    const request = open.apply(this, args);
+    Object.defineProperty(request, 'onsuccess', { configurable: true,
+      set(handler) {
+        success.set.call(request, (event) => setTimeout(() => handler.call(request, event), 1500));
+      } });
+    return request;
+  };
+}
+
+test('the offer goes when the world the page opened with runs, however late the browser\'s storage opens', async () => {
+  const page = await openPage('#seed=5');
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  await keptAt(page, '100/100');
+
+  const other = await openPage('#seed=6', { init: slowStorage });
+  await other.waitForSelector('#kept-offer:not([hidden])');
+  await other.click('#step1');
+  await waitForGeneration(other, 1);
+  await other.waitForSelector('#kept-offer', { state: 'hidden', timeout: 5000 });
+  await keptAt(other, '1/1');
+  await other.close();
+  await page.close();
+  assert.deepEqual(session.errors, []);
+});
