@@ -44,7 +44,7 @@ function count(number) {
 export function wireKeptWorld(page) {
   let database = null;
   let offered = null; // the kept world offered, until the user answers or runs another
-  let shownAt = null; // the generation the page opened at while it offers
+  let shownAt = null; // the generation the page opened at
   let stopped = false; // forgotten: nothing more is kept until the page opens again
   let missed = false; // sent states not written, so the next write must be whole
   const written = new Set(); // the generations of the states stored
@@ -92,12 +92,14 @@ export function wireKeptWorld(page) {
   }
 
   function onKept(data) {
+    // the first world the worker keeps is the one the page opened with, even
+    // when the storage opens only after it
+    shownAt ??= data.generation;
     if (stopped || database === null) {
       missed = true;
       return;
     }
     if (offered !== null) {
-      shownAt ??= data.generation;
       // the world the page opened with is run: it is the one kept from now
       if (data.generation === shownAt && data.branch === null) {
         missed = true;

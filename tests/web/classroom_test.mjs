@@ -398,3 +398,25 @@ test('a projector\'s first screen holds the field, the run controls and a chart,
   await desk.close();
   assert.deepEqual(browser.errors, []);
 });
+
+// [viewport, [what stands above, what should follow right under it]]
+const UNDER = [
+  [{ width: 1440, height: 900 }, [['#fields', '#inspector'], ['#inspector', '#about-panel'],
+    ['#timeline-panel', '#lineage-charts']]],
+  [{ width: 1024, height: 768 }, [['#fields', '#inspector'], ['#timeline-panel', '#lineage-charts'],
+    ['#about-panel', 'main > aside']]],
+];
+
+test('the space under the field and under the charts holds the next panels, on a wide screen and a projector\'s', async () => {
+  for (const [viewport, pairs] of UNDER) {
+    const page = await browser.openPage('', { viewport });
+    for (const [above, below] of pairs) {
+      const [top, under] = await Promise.all([above, below].map((selector) => page.locator(selector).boundingBox()));
+      const gap = under.y - (top.y + top.height);
+      assert.ok(gap >= 0 && gap < 40 && Math.abs(under.x - top.x) < 2,
+        `${below} is not right under ${above} at ${viewport.width} x ${viewport.height}: ${JSON.stringify([top, under])}`);
+    }
+    await page.close();
+  }
+  assert.deepEqual(browser.errors, []);
+});

@@ -12,13 +12,21 @@ async function keptAt(page, kept) {
 }
 
 // The state files of the run and its branch, in the order they download.
+// Both are awaited for as long as any other wait, since a loaded machine may
+// take seconds between them; a second that never comes fails the test.
 async function states(page) {
   const got = [];
-  const listener = (download) => got.push(download);
+  let listener;
+  const both = new Promise((resolve) => {
+    listener = (download) => {
+      got.push(download);
+      if (got.length === 2)
+        resolve();
+    };
+  });
   page.on('download', listener);
   await page.click('#download-state');
-  for (let tries = 0; got.length < 2 && tries < 50; ++tries)
-    await page.waitForTimeout(50);
+  await Promise.race([both, page.waitForTimeout(30000)]);
   page.off('download', listener);
   return Promise.all(got.map(async (download) => ({ name: download.suggestedFilename(),
     bytes: fs.readFileSync(await download.path()) })));
@@ -93,6 +101,38 @@ test('running the world a page opened with replaces the kept one, and a forgotte
   await other.reload();
   await other.waitForSelector('body[data-kept-ready=true]');
   assert.equal(await other.isHidden('#kept-offer'), true);
+  await other.close();
+  await page.close();
+  assert.deepEqual(session.errors, []);
+});
+
+// The browser's storage opening only after the world the page opened with has
+// started, as on a loaded machine.
+function slowStorage() {
+  const open = IDBFactory.prototype.open;
+  const success = Object.getOwnPropertyDescriptor(IDBRequest.prototype, 'onsuccess');
+  IDBFactory.prototype.open = function slowOpen(...args) {
+    const request = open.apply(this, args);
+    Object.defineProperty(request, 'onsuccess', { configurable: true,
+      set(handler) {
+        success.set.call(request, (event) => setTimeout(() => handler.call(request, event), 1500));
+      } });
+    return request;
+  };
+}
+
+test('the offer goes when the world the page opened with runs, however late the browser\'s storage opens', async () => {
+  const page = await openPage('#seed=5');
+  await page.click('#step100');
+  await waitForGeneration(page, 100);
+  await keptAt(page, '100/100');
+
+  const other = await openPage('#seed=6', { init: slowStorage });
+  await other.waitForSelector('#kept-offer:not([hidden])');
+  await other.click('#step1');
+  await waitForGeneration(other, 1);
+  await other.waitForSelector('#kept-offer', { state: 'hidden', timeout: 5000 });
+  await keptAt(other, '1/1');
   await other.close();
   await page.close();
   assert.deepEqual(session.errors, []);

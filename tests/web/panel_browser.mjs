@@ -78,8 +78,11 @@ export async function seekTo(page, generation) {
   await waitForGeneration(page, generation);
 }
 
-export async function openPage(hash = '', { at = 0 } = {}) {
+// init: a function run in the page before its own scripts, as a test's stand-in for the browser
+export async function openPage(hash = '', { at = 0, init = null } = {}) {
   const page = await session.browser.newPage();
+  if (init !== null)
+    await page.addInitScript(init);
   page.on('console', (message) => {
     if (message.type() === 'error')
       session.errors.push(message.text());

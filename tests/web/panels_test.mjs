@@ -51,8 +51,10 @@ async function tabOrder(page) {
     await page.keyboard.press('Tab');
     const id = await page.evaluate(() => {
       const element = document.activeElement;
+      // a switch or slider has no id of its own: its label names it
       return element === document.body ? null : element.id || element.name
-        || `${element.tagName}:${element.getAttribute('aria-label') ?? element.textContent.trim()}`;
+        || `${element.tagName}:${element.getAttribute('aria-label') ?? element.labels?.[0]?.textContent.trim()
+          ?? element.textContent.trim()}`;
     });
     if (id === null || order.includes(id))
       break;

@@ -121,7 +121,10 @@ test('a branch is taken back with its run, closed before it began and opened aga
   await page.selectOption('#branch-key', 'bactenergy');
   await page.fill('#branch-value', '60');
   await page.click('#branch-form button[type=submit]');
-  await page.waitForFunction(() => document.getElementById('branch-caption').textContent.includes('bactenergy=60'));
+  // the branch is named by the form's label for its setting
+  const { label } = keys.find(({ key }) => key === 'bactenergy');
+  await page.waitForFunction((wanted) => document.getElementById('branch-caption').textContent.includes(wanted),
+    `${label} = 60`);
   await page.click('#step100');
   await waitForGeneration(page, 280);
   const again = await genota.createWorld(await genota.writeSettings(keys.map(({ key, defaultValue }) =>
