@@ -84,12 +84,17 @@ export function mullerSummary(plot) {
     + `${living} of the drawn bands living, ${clades} clades nested in them that held a tenth of the bugs`;
 }
 
-// The gene rows as columns of counts, thinned as the run grows.
+// The gene rows as columns of counts, thinned as the run grows: the first row
+// and then every stride-th, the stride doubling whenever the columns grow
+// past their bound, so that the rows kept stay evenly spread.
 export function createGeneColumns() {
   let columns = [];
   let stride = 1;
-  let taken = 0; // rows seen since the last thinning, of which every stride-th is kept
+  let sinceKept = 0; // rows begun since the last kept one
   let pending = ''; // a row cut at the end of a frame's text
+  // the row being read, kept or skipped: a skipped row is in no column, and
+  // each of its lines must still be known as part of it
+  let column;
 
   function add(text) {
     const lines = (pending + text).split('\n');
@@ -97,14 +102,15 @@ export function createGeneColumns() {
     for (const line of lines) {
       const [generation, trait, value, count] = line.split(',');
       const number = Number(generation);
-      let column = columns.at(-1);
       if (column === undefined || column.generation !== number) {
-        taken += 1;
-        if ((taken - 1) % stride !== 0) {
+        sinceKept += 1;
+        if (columns.length > 0 && sinceKept < stride) {
           column = { generation: number, skipped: true };
         } else {
           column = { generation: number, traits: TRAITS.map(() => new Map()), population: 0 };
           columns.push(column);
+          sinceKept = 0;
+          thin();
         }
       }
       if (column.skipped)
@@ -114,18 +120,26 @@ export function createGeneColumns() {
       if (index === 0)
         column.population += Number(count);
     }
-    if (columns.length > MOST_GENE_COLUMNS) {
-      columns = columns.filter((_, index) => index % 2 === 0);
-      stride *= 2;
-      taken = 0;
-    }
+  }
+
+  // Every other column goes, the first staying; when the last goes too, the
+  // last kept is a stride further back. A row that goes while it is read is
+  // read on into a column of its own, shown nowhere.
+  function thin() {
+    if (columns.length <= MOST_GENE_COLUMNS)
+      return;
+    if ((columns.length - 1) % 2 !== 0)
+      sinceKept += stride;
+    columns = columns.filter((_, index) => index % 2 === 0);
+    stride *= 2;
   }
 
   function reset() {
     columns = [];
     stride = 1;
-    taken = 0;
+    sinceKept = 0;
     pending = '';
+    column = undefined;
   }
 
   return { add, reset, columns: () => columns.filter((column) => column.population > 0) };
