@@ -1,7 +1,7 @@
 // Headless Chromium for the page's tests, with the built site served to it:
 // the browser, the site's address, pages opened once the world is ready, and
 // what the tests read back from them (the field's colours, downloads, the
-// accessibility checker's findings).
+// accessibility checker's findings, how long clicks wait).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -142,6 +142,23 @@ export async function fieldIndexes(page, id = 'field') {
 export async function downloadOf(page, selector) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
+// How long each of six clicks that open and close the help waited for the
+// page's thread, from the input event's time stamp to its handler, in
+// milliseconds from the shortest.
+export async function clickDelays(page) {
+  await page.evaluate(() => {
+    window.clickDelays = [];
+    document.addEventListener('click', (event) => window.clickDelays.push(performance.now() - event.timeStamp), true);
+  });
+  for (let i = 0; i < 6; ++i) {
+    await page.click('#help-button');
+    await page.waitForSelector('#help:not([hidden])');
+    await page.click('#help-close');
+    await page.waitForSelector('#help', { state: 'hidden' });
+  }
+  return (await page.evaluate(() => window.clickDelays)).sort((a, b) => a - b);
 }
 
 // The WCAG 2.1 A and AA rules the accessibility checker knows, run over the

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { accessibilityViolations, colourOf, fieldIndexes, useBrowser, waitForGeneration } from './browser.mjs';
+import { accessibilityViolations, clickDelays, colourOf, fieldIndexes, useBrowser, waitForGeneration } from './browser.mjs';
 import { decodePng, example, genota, labRun, runLab, temporaryFolder } from './support.mjs';
 
 const browser = useBrowser();
@@ -347,19 +347,7 @@ test('the page answers a click at once while the world runs flat out', async (t)
   await page.waitForFunction(() => document.querySelector('input[name=noofbugs]').value === '15998');
   await page.keyboard.press('Space');
   await page.waitForFunction(() => Number(document.getElementById('generation').textContent) > 5);
-  // how long each click waited for the page's thread, from the input event's
-  // time stamp to its handler
-  await page.evaluate(() => {
-    window.clickDelays = [];
-    document.addEventListener('click', (event) => window.clickDelays.push(performance.now() - event.timeStamp), true);
-  });
-  for (let i = 0; i < 6; ++i) {
-    await page.click('#help-button');
-    await page.waitForSelector('#help:not([hidden])');
-    await page.click('#help-close');
-    await page.waitForSelector('#help', { state: 'hidden' });
-  }
-  const delays = (await page.evaluate(() => window.clickDelays)).sort((a, b) => a - b);
+  const delays = await clickDelays(page);
   const median = delays[Math.floor(delays.length / 2)];
   t.diagnostic(`click delays ${delays.map((delay) => delay.toFixed(1)).join(' ')} ms`);
   assert.equal(await page.textContent('#play'), 'Pause');
