@@ -1,7 +1,8 @@
 // Headless Chromium for the page's tests, with the built site served to it:
-// the browser, the site's address, pages opened once the world is ready, and
-// what the tests read back from them (the field's colours, downloads, the
-// accessibility checker's findings, how long clicks wait).
+// the browser, the site's address, pages opened once the world is ready, a
+// branch opened from its form, and what the tests read back from the pages
+// (the field's colours, downloads, the accessibility checker's findings, how
+// long clicks wait).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -136,6 +137,15 @@ export async function fieldIndexes(page, id = 'field') {
     return btoa(text);
   }, [id, [...colourOf]]);
   return new Uint8Array(Buffer.from(base64, 'base64'));
+}
+
+// A branch of the run with one setting changed, opened from the branch form
+// and waited for until its panel shows.
+export async function branchOff(page, key, value) {
+  await page.selectOption('#branch-key', key);
+  await page.fill('#branch-value', value);
+  await page.click('#branch-form button[type=submit]');
+  await page.waitForSelector('#branch-panel:not([hidden])');
 }
 
 // A download a click starts: its suggested name and bytes.

@@ -6,7 +6,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { accessibilityViolations, clickDelays, colourOf, fieldIndexes, useBrowser, waitForGeneration } from './browser.mjs';
+import {
+  accessibilityViolations, branchOff, clickDelays, colourOf, fieldIndexes, useBrowser, waitForGeneration,
+} from './browser.mjs';
 import { decodePng, example, genota, labRun, runLab, temporaryFolder } from './support.mjs';
 
 const browser = useBrowser();
@@ -307,10 +309,7 @@ test('a branch runs in step beside its parent', async () => {
   await page.waitForFunction(() => document.querySelector('input[name=garden]').value === '1');
   await page.click('#step100');
   await waitForGeneration(page, 100);
-  await page.selectOption('#branch-key', 'garden');
-  await page.fill('#branch-value', '0');
-  await page.click('#branch-form button[type=submit]');
-  await page.waitForSelector('#branch-panel:not([hidden])');
+  await branchOff(page, 'garden', '0');
   await page.click('#step100');
   await waitForGeneration(page, 200);
   await page.waitForFunction(() => document.getElementById('branch-caption').textContent.includes('generation 200'));
@@ -371,10 +370,7 @@ async function checkAccessibility(colorScheme) {
 
   await page.click('#step100');
   await waitForGeneration(page, 100);
-  await page.selectOption('#branch-key', 'garden');
-  await page.fill('#branch-value', '1');
-  await page.click('#branch-form button[type=submit]');
-  await page.waitForSelector('#branch-panel:not([hidden])');
+  await branchOff(page, 'garden', '1');
   await page.click('#step1');
   await waitForGeneration(page, 101);
   assert.deepEqual(await accessibilityViolations(page), [], `with a branch after some turns, ${colorScheme}`);

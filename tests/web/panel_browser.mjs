@@ -3,7 +3,7 @@
 // once per file, and the timeline moved as a person drags it.
 import { useBrowser, waitForGeneration } from './browser.mjs';
 
-export { accessibilityViolations, clickDelays, downloadOf, fieldIndexes, requireNpm, waitForGeneration } from './browser.mjs';
+export { accessibilityViolations, branchOff, clickDelays, downloadOf, fieldIndexes, requireNpm, waitForGeneration } from './browser.mjs';
 
 // The browser, its origin and the page errors seen, filled in before the tests.
 export const session = useBrowser();
