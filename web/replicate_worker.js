@@ -3,6 +3,7 @@
 // is ready for, as the run's own worker does. The page holds the workers
 // near each other: none runs past the generation it is let run to.
 import { createWorld } from './genota.js';
+import { sliceSchedule } from './slice_schedule.js';
 
 let worlds = []; // [{ seed, world, sentRows }]
 let every = 1;
@@ -12,8 +13,6 @@ let playing = false;
 let limit = Infinity; // the generation the page lets the worlds run to
 let held = false; // at the limit, with the page told so
 let frameWanted = true;
-let sliceScheduled = false;
-const yielder = new MessageChannel();
 
 function alive() {
   return worlds.filter(({ world }) => world.population > 0);
@@ -44,16 +43,8 @@ function postFrame() {
   postMessage({ type: 'frame', worlds: views, playing }, pages);
 }
 
-function scheduleSlice() {
-  if (!sliceScheduled) {
-    sliceScheduled = true;
-    yielder.port2.postMessage(null);
-  }
-}
-
 // every world the same turns, so that they stand at the same generation
 function runSlice() {
-  sliceScheduled = false;
   if (!playing)
     return;
   const deadline = performance.now() + 12;
@@ -77,7 +68,7 @@ function runSlice() {
   if (playing && !atLimit)
     scheduleSlice();
 }
-yielder.port1.onmessage = runSlice;
+const scheduleSlice = sliceSchedule(runSlice);
 
 function free() {
   for (const { world } of worlds)
@@ -115,7 +106,7 @@ const handlers = {
   },
   limit({ generation }) {
     limit = generation;
-    if (playing && (held || !sliceScheduled)) {
+    if (playing && (held || !scheduleSlice.pending())) {
       held = false;
       scheduleSlice();
     }

@@ -6,6 +6,7 @@ import { lineageHandlers, lineageState, lineageView } from './lineage_worker.js'
 import { branched, createKeeper, restart, stepKept, timelineView, unbranched } from './timeline_keeper.js';
 import { timelineHandlers } from './timeline_worker.js';
 import { keptWorld } from './kept_worker.js';
+import { sliceSchedule } from './slice_schedule.js';
 
 // A world and how many of its CSV rows the page has been sent.
 function entry(world, label, sentRows = 0) {
@@ -17,7 +18,6 @@ let every = 10;
 let turnsPerFrame = 0; // 0: as fast as it goes
 let playing = false;
 let frameWanted = true; // the page has drawn the last frame
-let sliceScheduled = false;
 let turnCounts = []; // [time, turns] of the last second, for turns per second
 let command = 0; // the page's last play or pause, echoed in frames
 const lineage = lineageState(); // what the inspector follows in the run
@@ -72,18 +72,9 @@ function postFrame() {
 
 // As fast as it goes: slices of about 12 ms, a frame after each slice that
 // the page is ready for, and the messages that came in between slices.
-const yielder = new MessageChannel();
-yielder.port1.onmessage = runSlice;
-
-function scheduleSlice() {
-  if (!sliceScheduled) {
-    sliceScheduled = true;
-    yielder.port2.postMessage(null);
-  }
-}
+const scheduleSlice = sliceSchedule(runSlice);
 
 function runSlice() {
-  sliceScheduled = false;
   if (!playing || turnsPerFrame !== 0 || worlds.length === 0)
     return;
   const deadline = performance.now() + 12;

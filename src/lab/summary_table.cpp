@@ -87,8 +87,6 @@ SummaryEntry summaryEntry(const std::string& file, const RunResult& result, cons
     return summaryFromRow(file, point, result.seed, std::string_view(row, length - 1), seconds);
 }
 
-static std::vector<std::string> splitLines(const std::string& text);
-
 bool summaryEntryFromCsv(const std::string& file, int seed, const std::string& runCsv, SummaryEntry& entry,
                          const std::string& point)
 {
@@ -108,7 +106,7 @@ bool summaryEntryFromCsv(const std::string& file, int seed, const std::string& r
     return true;
 }
 
-static std::vector<std::string> splitLines(const std::string& text)
+std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -33,6 +33,9 @@ SummaryEntry summaryEntry(const std::string& file, const RunResult& result, cons
 bool summaryEntryFromCsv(const std::string& file, int seed, const std::string& runCsv, SummaryEntry& entry,
                          const std::string& point = "");
 
+// The lines of a text without their line ends (\n or \r\n), blank ones kept.
+std::vector<std::string> splitLines(const std::string& text);
+
 // The fields of one CSV line; a field in double quotes may hold commas.
 std::vector<std::string> splitCsvLine(const std::string& line);
 

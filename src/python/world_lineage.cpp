@@ -10,6 +10,7 @@
 
 #include "lab/experiment.h"
 #include "python/errors.h"
+#include "python/world_rows.h"
 #include "python/world_views.h"
 #include "state/run_record.h"
 
@@ -135,15 +136,8 @@ py::object fieldValue(std::string_view text)
 // list of dicts without pandas.
 py::object frameOf(const std::string& csv)
 {
-    py::object pandas;
-    try {
-        pandas = py::module_::import("pandas");
-    } catch (py::error_already_set& error) {
-        if (!error.matches(PyExc_ImportError))
-            throw;
-    }
-    if (pandas)
-        return pandas.attr("read_csv")(py::module_::import("io").attr("BytesIO")(py::bytes(csv)));
+    if (py::object frame = pandasFrame(csv); !frame.is_none())
+        return frame;
     auto fieldsOf = [](std::string_view line) {
         std::vector<std::string_view> fields;
         for (std::size_t start = 0;;) {

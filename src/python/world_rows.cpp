@@ -41,15 +41,8 @@ py::bytes csvBytes(WorldHandle& handle)
 py::object keptRows(WorldHandle& handle)
 {
     std::vector<RunRow> rows = keptRowsOf(handle);
-    py::object pandas;
-    try {
-        pandas = py::module_::import("pandas");
-    } catch (py::error_already_set& error) {
-        if (!error.matches(PyExc_ImportError))
-            throw;
-    }
-    if (pandas)
-        return pandas.attr("read_csv")(py::module_::import("io").attr("BytesIO")(py::bytes(csvText(rows))));
+    if (py::object frame = pandasFrame(csvText(rows)); !frame.is_none())
+        return frame;
     py::list dicts;
     for (const RunRow& row : rows)
         dicts.append(rowDict(row));
@@ -65,6 +58,19 @@ py::dict settingsOf(const WorldHandle& handle)
 }
 
 } // namespace
+
+py::object pandasFrame(const std::string& csv)
+{
+    py::object pandas;
+    try {
+        pandas = py::module_::import("pandas");
+    } catch (py::error_already_set& error) {
+        if (!error.matches(PyExc_ImportError))
+            throw;
+        return py::none();
+    }
+    return pandas.attr("read_csv")(py::module_::import("io").attr("BytesIO")(py::bytes(csv)));
+}
 
 py::dict rowDict(const RunRow& row)
 {

@@ -2,20 +2,12 @@
 // people read, the keyboard alone, a touch screen and a projector.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { accessibilityViolations, openBrowser, waitForGeneration } from './browser.mjs';
+import { accessibilityViolations, useBrowser, waitForGeneration } from './browser.mjs';
 import { example, genota, site } from './support.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await openBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 test('the population chart writes its axis numbers whole above 9,999', async () => {
   const page = await browser.openPage();

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { test } from 'node:test';
 
-import { downloadOf, fieldIndexes, openPage, seekTo, session, waitForGeneration } from './panel_browser.mjs';
+import { branchOff, downloadOf, fieldIndexes, openPage, seekTo, session, waitForGeneration } from './panel_browser.mjs';
 
 async function keptAt(page, kept) {
   await page.waitForFunction((wanted) => document.body.dataset.kept === wanted, kept);
@@ -36,10 +36,7 @@ test('a reload offers the kept world, and going on restores its run, branch and 
   const page = await openPage('#seed=8&every=5');
   await page.click('#step100');
   await waitForGeneration(page, 100);
-  await page.selectOption('#branch-key', 'garden');
-  await page.fill('#branch-value', '1');
-  await page.click('#branch-form button[type=submit]');
-  await page.waitForSelector('#branch-panel:not([hidden])');
+  await branchOff(page, 'garden', '1');
   for (const at of [200, 300]) {
     await page.click('#step100');
     await waitForGeneration(page, at);

@@ -2,14 +2,12 @@
 // files are genota-lab's for the same world, the inspector's answers agree
 // with them, and the lineage panels pass the accessibility checks.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
-import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { example, genota, npm, runLab, site, temporaryFolder } from './support.mjs';
+import { accessibilityViolations, browserMissing, useBrowser } from './browser.mjs';
+import { example, genota, runLab, temporaryFolder } from './support.mjs';
 
 const FILES = { phylogeny: 'phylogenyCsv', lineage: 'lineageCsv', genes: 'geneCountsCsv' };
 
@@ -151,72 +149,11 @@ test('a bug picked on the field is inspected as the phylogeny file has it, and i
     world.free();
   });
 
-function findChromium() {
-  if (process.env.GENOTA_CHROMIUM)
-    return process.env.GENOTA_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {
-      // not on PATH
-    }
-  }
-  return null;
-}
-
-// The page's own tests when there is a browser to run them in.
-const chromiumPath = findChromium();
-let playwright = null;
-try {
-  playwright = createRequire(path.join(npm, 'package.json'))('playwright-core');
-} catch {
-  // no browser driver: the page's tests say so and skip
-}
-const browserMissing = chromiumPath === null || !fs.existsSync(chromiumPath) || playwright === null
-  ? 'Chromium or playwright-core is missing' : false;
-
-let server;
-let browser;
-let origin;
-let profile;
-const errors = [];
-
-before(async () => {
-  if (browserMissing)
-    return;
-  const { serveFolder } = await import(path.join(import.meta.dirname, '../../web/serve.mjs'));
-  server = await serveFolder(site, 0);
-  origin = `http://127.0.0.1:${server.address().port}/`;
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'genota-chromium-'));
-  browser = await playwright.chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    viewport: { width: 1440, height: 900 },
-    acceptDownloads: true,
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-  if (profile)
-    fs.rmSync(profile, { recursive: true, force: true });
-});
-
-async function openPage(hash) {
-  const page = await browser.newPage();
-  page.on('console', (message) => {
-    if (message.type() === 'error')
-      errors.push(message.text());
-  });
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(origin + hash);
-  await page.waitForSelector('body[data-ready=true][data-frames]');
-  return page;
-}
+// The page's own tests when there is a browser to run them in; without one
+// they say so and skip.
+const browser = browserMissing ? null : useBrowser({ viewport: { width: 1440, height: 900 } });
+const errors = browser?.errors;
+const openPage = (hash) => browser.openPage(hash, { at: null });
 
 async function stepTo(page, button, wanted) {
   await page.click(button);
@@ -299,18 +236,6 @@ test('a click on a bug inspects it and outlines its clade, and the buttons pick 
     await page.close();
     assert.deepEqual(errors, []);
   });
-
-async function accessibilityViolations(page) {
-  await page.addScriptTag({ path: createRequire(path.join(npm, 'package.json')).resolve('axe-core/axe.min.js') });
-  return page.evaluate(async () => {
-    const result = await window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
-    });
-    return result.violations.map(({ id, nodes }) => ({
-      id, nodes: nodes.map((node) => `${node.target.join(' ')}: ${node.failureSummary.replace(/\s+/g, ' ')}`),
-    }));
-  });
-}
 
 test('the inspector, the Muller plot and the gene strips break no WCAG 2.1 A or AA rule', { skip: browserMissing },
   async () => {

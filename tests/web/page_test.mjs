@@ -2,105 +2,21 @@
 // clicks, files and links, with what it shows checked against the module and
 // genota-lab.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
-import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { decodePng, example, genota, labRun, npm, runLab, site, skip, temporaryFolder } from './support.mjs';
+import {
+  accessibilityViolations, branchOff, clickDelays, colourOf, fieldIndexes, useBrowser, waitForGeneration,
+} from './browser.mjs';
+import { decodePng, example, genota, labRun, runLab, temporaryFolder } from './support.mjs';
 
-function findChromium() {
-  if (process.env.GENOTA_CHROMIUM)
-    return process.env.GENOTA_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {
-      // not on PATH
-    }
-  }
-  return null;
-}
-
-const chromiumPath = findChromium();
-if (chromiumPath === null || !fs.existsSync(chromiumPath))
-  skip('Chromium is missing: install Debian\'s chromium, or set GENOTA_CHROMIUM to its path');
-let playwright;
-try {
-  playwright = createRequire(path.join(npm, 'package.json'))('playwright-core');
-} catch {
-  skip(`playwright-core is not installed in ${npm}: run bash scripts/web build`);
-}
-const { serveFolder } = await import(path.join(import.meta.dirname, '../../web/serve.mjs'));
-
-let server;
-let browser;
-let origin;
-let profile;
-const errors = [];
-
-before(async () => {
-  server = await serveFolder(site, 0);
-  origin = `http://127.0.0.1:${server.address().port}/`;
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'genota-chromium-'));
-  browser = await playwright.chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    // the sandbox cannot start as root; elsewhere it stays on
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    viewport: { width: 1500, height: 1000 },
-    acceptDownloads: true,
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-  if (profile)
-    fs.rmSync(profile, { recursive: true, force: true });
-});
-
-async function openPage(hash = '') {
-  const page = await browser.newPage();
-  page.on('console', (message) => {
-    if (message.type() === 'error')
-      errors.push(message.text());
-  });
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(origin + hash);
-  await page.waitForSelector('body[data-ready=true][data-frames]');
-  await waitForGeneration(page, 0);
-  return page;
-}
+const browser = useBrowser();
+const { errors } = browser;
+const openPage = (hash) => browser.openPage(hash);
 
 function generation(page) {
   return page.textContent('#generation').then(Number);
-}
-
-async function waitForGeneration(page, wanted) {
-  await page.waitForFunction((value) => document.getElementById('generation').textContent === String(value), wanted);
-}
-
-const rgb = await genota.palette();
-const colourOf = new Map([...Array(16).keys()].map((index) => [
-  (rgb[index * 3] << 16) | (rgb[index * 3 + 1] << 8) | rgb[index * 3 + 2], index]));
-
-// The colour indexes a field canvas holds, read back through its pixels.
-async function fieldIndexes(page, id = 'field') {
-  const base64 = await page.evaluate(([canvasId, colours]) => {
-    const canvas = document.getElementById(canvasId);
-    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-    const lookup = new Map(colours);
-    let text = '';
-    for (let i = 0; i < data.length; i += 4)
-      text += String.fromCharCode(lookup.get((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]) ?? 255);
-    return btoa(text);
-  }, [id, [...colourOf]]);
-  return new Uint8Array(Buffer.from(base64, 'base64'));
 }
 
 async function settingsWith(changes) {
@@ -393,10 +309,7 @@ test('a branch runs in step beside its parent', async () => {
   await page.waitForFunction(() => document.querySelector('input[name=garden]').value === '1');
   await page.click('#step100');
   await waitForGeneration(page, 100);
-  await page.selectOption('#branch-key', 'garden');
-  await page.fill('#branch-value', '0');
-  await page.click('#branch-form button[type=submit]');
-  await page.waitForSelector('#branch-panel:not([hidden])');
+  await branchOff(page, 'garden', '0');
   await page.click('#step100');
   await waitForGeneration(page, 200);
   await page.waitForFunction(() => document.getElementById('branch-caption').textContent.includes('generation 200'));
@@ -433,19 +346,7 @@ test('the page answers a click at once while the world runs flat out', async (t)
   await page.waitForFunction(() => document.querySelector('input[name=noofbugs]').value === '15998');
   await page.keyboard.press('Space');
   await page.waitForFunction(() => Number(document.getElementById('generation').textContent) > 5);
-  // how long each click waited for the page's thread, from the input event's
-  // time stamp to its handler
-  await page.evaluate(() => {
-    window.clickDelays = [];
-    document.addEventListener('click', (event) => window.clickDelays.push(performance.now() - event.timeStamp), true);
-  });
-  for (let i = 0; i < 6; ++i) {
-    await page.click('#help-button');
-    await page.waitForSelector('#help:not([hidden])');
-    await page.click('#help-close');
-    await page.waitForSelector('#help', { state: 'hidden' });
-  }
-  const delays = (await page.evaluate(() => window.clickDelays)).sort((a, b) => a - b);
+  const delays = await clickDelays(page);
   const median = delays[Math.floor(delays.length / 2)];
   t.diagnostic(`click delays ${delays.map((delay) => delay.toFixed(1)).join(' ')} ms`);
   assert.equal(await page.textContent('#play'), 'Pause');
@@ -454,21 +355,6 @@ test('the page answers a click at once while the world runs flat out', async (t)
   await page.close();
   assert.deepEqual(errors, []);
 });
-
-// The WCAG 2.1 A and AA rules the accessibility checker knows, run over the
-// page as it stands; each violation as its rule and the elements it found.
-async function accessibilityViolations(page) {
-  await page.addScriptTag({ path: createRequire(path.join(npm, 'package.json')).resolve('axe-core/axe.min.js') });
-  const violations = await page.evaluate(async () => {
-    const result = await window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
-    });
-    return result.violations.map(({ id, nodes }) => ({
-      id, nodes: nodes.map((node) => `${node.target.join(' ')}: ${node.failureSummary.replace(/\s+/g, ' ')}`),
-    }));
-  });
-  return violations;
-}
 
 // In both colour schemes, since the page follows the reader's and the
 // checker can only weigh a contrast whose colours the page sets.
@@ -484,10 +370,7 @@ async function checkAccessibility(colorScheme) {
 
   await page.click('#step100');
   await waitForGeneration(page, 100);
-  await page.selectOption('#branch-key', 'garden');
-  await page.fill('#branch-value', '1');
-  await page.click('#branch-form button[type=submit]');
-  await page.waitForSelector('#branch-panel:not([hidden])');
+  await branchOff(page, 'garden', '1');
   await page.click('#step1');
   await waitForGeneration(page, 101);
   assert.deepEqual(await accessibilityViolations(page), [], `with a branch after some turns, ${colorScheme}`);
@@ -522,9 +405,9 @@ test('the help takes the focus while it is open and gives it back to where it wa
 });
 
 test('the charts write their axes\' numbers in the page\'s text colour in the dark scheme as well', async () => {
-  const page = await browser.newPage();
+  const page = await browser.context.newPage();
   await page.emulateMedia({ colorScheme: 'dark' });
-  await page.goto(origin);
+  await page.goto(browser.origin);
   await page.waitForSelector('body[data-ready=true][data-frames]');
   await page.click('#step100');
   await waitForGeneration(page, 100);

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { downloadOf, openPage, session } from './panel_browser.mjs';
+import { clickDelays, downloadOf, openPage, session } from './panel_browser.mjs';
 import { labRun, runLab, temporaryFolder } from './support.mjs';
 
 test('each replicate is the lab\'s run of its seed, and its CSV and state download as the lab writes them', async (t) => {
@@ -63,17 +63,7 @@ test('a number of seeds outside 2 to 16 is refused and runs nothing, and 16 run 
   const [slowest, fastest] = (await page.getAttribute('body', 'data-replicates')).split('/').map(Number);
   t.diagnostic(`the seeds stand from generation ${slowest} to ${fastest}`);
   assert.ok(fastest - slowest < slowest / 2, `the seeds stand from generation ${slowest} to ${fastest}`);
-  await page.evaluate(() => {
-    window.clickDelays = [];
-    document.addEventListener('click', (event) => window.clickDelays.push(performance.now() - event.timeStamp), true);
-  });
-  for (let i = 0; i < 6; ++i) {
-    await page.click('#help-button');
-    await page.waitForSelector('#help:not([hidden])');
-    await page.click('#help-close');
-    await page.waitForSelector('#help', { state: 'hidden' });
-  }
-  const delays = (await page.evaluate(() => window.clickDelays)).sort((a, b) => a - b);
+  const delays = await clickDelays(page);
   // the upper quartile, since a page that redraws all it has been sent is slow at every few clicks
   const quartile = delays[Math.floor((delays.length * 3) / 4)];
   t.diagnostic(`click delays ${delays.map((delay) => delay.toFixed(1)).join(' ')} ms`);

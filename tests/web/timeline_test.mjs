@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { downloadOf, fieldIndexes, openPage, seekTo, session, waitForGeneration } from './panel_browser.mjs';
+import { branchOff, downloadOf, fieldIndexes, openPage, seekTo, session, waitForGeneration } from './panel_browser.mjs';
 import { genota, labRun, runLab, temporaryFolder } from './support.mjs';
 
 async function timeline(page) {
@@ -90,10 +90,7 @@ test('going on from long ago asks first, and the history after is dropped only w
 test('a branch is taken back with its run, closed before it began and opened again after, and can start in the past', async () => {
   const page = await openPage('#seed=9');
   await stepTo(page, 100);
-  await page.selectOption('#branch-key', 'garden');
-  await page.fill('#branch-value', '1');
-  await page.click('#branch-form button[type=submit]');
-  await page.waitForSelector('#branch-panel:not([hidden])');
+  await branchOff(page, 'garden', '1');
   await stepTo(page, 400);
 
   const keys = await genota.settingKeys();
