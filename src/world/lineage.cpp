@@ -23,6 +23,7 @@ static std::int32_t newNode(LineageTracker& lineage, const World& world, int slo
     if (lineage.freeNodes.empty()) {
         node = static_cast<std::int32_t>(lineage.nodes.size());
         lineage.nodes.emplace_back();
+        lineage.links.emplace_back();
     } else {
         node = lineage.freeNodes.back();
         lineage.freeNodes.pop_back();
@@ -46,6 +47,7 @@ static std::int32_t newNode(LineageTracker& lineage, const World& world, int slo
     for (int k = 0; k < GENE_COUNT; ++k)
         organism.genes[k] = world.bugs.genes[slot][k];
     organism.size = world.bugs.size[slot];
+    lineage.links[static_cast<std::size_t>(node)] = LineLink{parent, 0};
     if (parent >= 0)
         lineage.bornThisPass.push_back(node);
     lineage.slotNode[static_cast<std::size_t>(slot)] = node;
@@ -88,19 +90,45 @@ static void prefetchParent(const LineageTracker& lineage, std::int32_t node)
         __builtin_prefetch(&lineage.nodes[static_cast<std::size_t>(parent)], 1);
 }
 
-// Drops a dead organism with no kept daughters, and so on up its line.
+static void prefetchParentLink(const LineageTracker& lineage, std::int32_t node)
+{
+    const std::int32_t parent = lineage.links[static_cast<std::size_t>(node)].parent;
+    if (parent >= 0)
+        __builtin_prefetch(&lineage.links[static_cast<std::size_t>(parent)], 1);
+}
+
+// Drops a dead organism with no kept daughters, and so on up its line. The
+// line is climbed in the links alone: every organism above the first is dead,
+// since it split, and the nodes are only written to, never waited for.
 static void prune(LineageTracker& lineage, std::int32_t node)
 {
     while (node >= 0) {
-        Organism& organism = lineage.nodes[static_cast<std::size_t>(node)];
-        if (organism.destruction < 0 || organism.children > 0)
+        const LineLink link = lineage.links[static_cast<std::size_t>(node)];
+        if (link.children > 0)
             return;
-        const std::int32_t parent = organism.parent;
-        organism.id = 0;
+        lineage.nodes[static_cast<std::size_t>(node)].id = 0;
         lineage.freeNodes.push_back(node);
+        if (link.parent >= 0) {
+            const std::int32_t left = --lineage.links[static_cast<std::size_t>(link.parent)].children;
+            lineage.nodes[static_cast<std::size_t>(link.parent)].children = left;
+        }
+        node = link.parent;
+    }
+}
+
+// A death prunes its organism and, where the sibling is gone too, the
+// parent: the links above the dead are asked for a step at a time, each step
+// once the one below it should have come in.
+static void prefetchLine(const LineageTracker& lineage, const std::vector<std::int32_t>& died, std::size_t k)
+{
+    if (k + LOOK_AHEAD / 2 < died.size())
+        __builtin_prefetch(&lineage.links[static_cast<std::size_t>(died[k + LOOK_AHEAD / 2])], 1);
+    if (k + LOOK_AHEAD / 4 < died.size())
+        prefetchParentLink(lineage, died[k + LOOK_AHEAD / 4]);
+    if (k + LOOK_AHEAD / 8 < died.size()) {
+        const std::int32_t parent = lineage.links[static_cast<std::size_t>(died[k + LOOK_AHEAD / 8])].parent;
         if (parent >= 0)
-            --lineage.nodes[static_cast<std::size_t>(parent)].children;
-        node = parent;
+            prefetchParentLink(lineage, parent);
     }
 }
 
@@ -115,8 +143,8 @@ void endDeathPass(LineageTracker& lineage, const World& world)
     for (std::size_t k = 0; k < died.size(); ++k) {
         if (k + LOOK_AHEAD < died.size())
             __builtin_prefetch(&lineage.nodes[static_cast<std::size_t>(died[k + LOOK_AHEAD])], 1);
-        if (pruned && k + LOOK_AHEAD / 2 < died.size())
-            prefetchParent(lineage, died[k + LOOK_AHEAD / 2]);
+        if (pruned)
+            prefetchLine(lineage, died, k);
         lineage.nodes[static_cast<std::size_t>(died[k])].destruction = time;
         if (pruned)
             prune(lineage, died[k]);
@@ -137,10 +165,18 @@ void endBirthPass(LineageTracker& lineage, const World& world)
         Organism& up = lineage.nodes[static_cast<std::size_t>(organism.parent)];
         up.destruction = time;
         up.children = 2;
+        lineage.links[static_cast<std::size_t>(organism.parent)].children = 2;
         organism.founder = up.founder;
         organism.depth = up.depth + 1;
     }
     lineage.bornThisPass.clear();
+}
+
+void linkLineage(LineageTracker& lineage)
+{
+    lineage.links.resize(lineage.nodes.size());
+    for (std::size_t node = 0; node < lineage.nodes.size(); ++node)
+        lineage.links[node] = LineLink{lineage.nodes[node].parent, lineage.nodes[node].children};
 }
 
 bool isKept(const LineageTracker& lineage, std::int32_t node)
