@@ -428,6 +428,7 @@ std::string readLineageSection(StateUnpacker& data, const LineageSizes& sizes, c
     tracker.keepAll = sizes.keepAll;
     tracker.nextId = nextId;
     tracker.nodes = std::move(nodes);
+    linkLineage(tracker);
     lineage = std::move(read);
     return "";
 }

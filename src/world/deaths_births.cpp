@@ -251,7 +251,7 @@ static bool scanWith(World& world, LineageTracker* lineage)
         }
     }
     if constexpr (TRACKED)
-        endBirthPass(*lineage);
+        endBirthPass(*lineage, world);
     endCounts(world, counts);
     return changed;
 }

@@ -23,6 +23,13 @@ struct Organism {
     std::int16_t size = 0;
 };
 
+// The part of an organism that pruning walks, kept apart from the rest so
+// that climbing a line reads a few bytes a step rather than a whole node.
+struct LineLink {
+    std::int32_t parent = -1;  // as in the organism
+    std::int32_t children = 0; // as in the organism
+};
+
 // Who descends from whom, kept beside a world and fed by its scan of deaths
 // and births. With keepAll every organism of the run stays; without it only
 // the living and their ancestors do, so that the tree is bounded by the
@@ -31,9 +38,10 @@ struct LineageTracker {
     bool keepAll = false;
     std::int64_t nextId = 1;
     std::vector<Organism> nodes;        // slots of organisms; freed ones are reused
+    std::vector<LineLink> links;        // each node's parent and daughters, beside nodes
     std::vector<std::int32_t> freeNodes;
-    std::vector<std::int32_t> diedThisPass; // pruned once the pass shows somebody lives on
-    std::vector<std::int32_t> bornThisPass; // given their founder and depth at the pass's end; empty between turns
+    std::vector<std::int32_t> diedThisPass; // given their death, and pruned once the pass shows somebody lives on, at its end
+    std::vector<std::int32_t> bornThisPass; // given their founder and depth, and their parent its end, at the pass's end; empty between turns
     std::array<std::int32_t, BUG_CAPACITY> slotNode{}; // the node of the bug in each store slot
 };
 
@@ -42,13 +50,17 @@ struct LineageTracker {
 void startLineage(LineageTracker& lineage, const World& world, bool keepAll);
 
 // The scan's hooks. A death or a split in the pass while the generation
-// counter is g happens at g + 1, the first CSV row that shows it. The
-// daughters of a pass's splits have their founder and depth once its births
-// end (endBirthPass), which every scan calls, tracked bugs born or not.
+// counter is g happens at g + 1, the first CSV row that shows it. The nodes
+// learn of a pass's deaths once its deaths end (endDeathPass), and of its
+// splits once its births end (endBirthPass), which every scan calls, tracked
+// bugs born or not: only then do the daughters have their founder and depth.
 void noteDeath(LineageTracker& lineage, const World& world, int slot);
 void noteSplit(LineageTracker& lineage, const World& world, int parentSlot, int childSlot);
 void endDeathPass(LineageTracker& lineage, const World& world);
-void endBirthPass(LineageTracker& lineage);
+void endBirthPass(LineageTracker& lineage, const World& world);
+
+// Sets the links of a tracker whose nodes were given whole, as a state's are.
+void linkLineage(LineageTracker& lineage);
 
 // Whether the node holds a kept organism.
 bool isKept(const LineageTracker& lineage, std::int32_t node);
