@@ -446,6 +446,13 @@ export async function palette() {
   }
 }
 
+// The seeds a world may have, lowest and highest, as the dialogue's seed
+// question bounds them.
+export async function seedRange() {
+  const { lib } = await theCore();
+  return rangeOf(lib, SEED);
+}
+
 // The columns of a run's CSV, as its first line.
 export async function csvHeader() {
   const { lib } = await theCore();

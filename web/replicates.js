@@ -2,11 +2,10 @@
 // in as many workers as the machine has cores, side by side as small fields
 // with a chart of them all; each one's CSV and state download as the lab's
 // files of a run of those seeds (genota-lab run --seeds).
-import { PAGE_HEIGHT, PAGE_WIDTH, writeSettings } from './genota.js';
+import { PAGE_HEIGHT, PAGE_WIDTH, seedRange, writeSettings } from './genota.js';
 import { COLUMNS, createReplicateChart, replicateSeries } from './replicate_chart.js';
 
 export const REPLICATES = { lowest: 2, highest: 16 };
-const SEEDS = 32768; // a seed is 0 to 32767; the seeds after the last go on from 0
 // Past this many points a seed keeps every other one, and every other row from
 // then on, so that a long run charts as fast as a short one.
 const MAX_POINTS = 1000;
@@ -185,7 +184,9 @@ export function wireReplicates(page) {
     slowest = 0;
     const values = page.form.values();
     const first = values[page.form.keys.findIndex(({ key }) => key === 'seed')];
-    const seeds = Array.from({ length: n }, (_, index) => (first + index) % SEEDS);
+    // the seeds after the highest go on from the lowest
+    const { lowest, highest } = await seedRange();
+    const seeds = Array.from({ length: n }, (_, index) => lowest + (first - lowest + index) % (highest - lowest + 1));
     const settings = await writeSettings(values);
     const cores = Math.max(1, Math.min(n, navigator.hardwareConcurrency || 2));
     workers = Array.from({ length: cores }, () => {
