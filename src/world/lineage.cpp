@@ -83,14 +83,17 @@ void noteSplit(LineageTracker& lineage, const World& world, int parentSlot, int 
     newNode(lineage, world, childSlot, parent, time);
 }
 
-static void prefetchParent(const LineageTracker& lineage, std::int32_t node)
+// The helpers that only ask for memory are forced inline: GCC finds such a
+// function pure, since a prefetch changes nothing it can see, and drops every
+// call to a pure function whose result goes unused.
+[[gnu::always_inline]] static inline void prefetchParent(const LineageTracker& lineage, std::int32_t node)
 {
     const std::int32_t parent = lineage.nodes[static_cast<std::size_t>(node)].parent;
     if (parent >= 0)
         __builtin_prefetch(&lineage.nodes[static_cast<std::size_t>(parent)], 1);
 }
 
-static void prefetchParentLink(const LineageTracker& lineage, std::int32_t node)
+[[gnu::always_inline]] static inline void prefetchParentLink(const LineageTracker& lineage, std::int32_t node)
 {
     const std::int32_t parent = lineage.links[static_cast<std::size_t>(node)].parent;
     if (parent >= 0)
@@ -119,7 +122,8 @@ static void prune(LineageTracker& lineage, std::int32_t node)
 // A death prunes its organism and, where the sibling is gone too, the
 // parent: the links above the dead are asked for a step at a time, each step
 // once the one below it should have come in.
-static void prefetchLine(const LineageTracker& lineage, const std::vector<std::int32_t>& died, std::size_t k)
+[[gnu::always_inline]] static inline void prefetchLine(const LineageTracker& lineage,
+                                                      const std::vector<std::int32_t>& died, std::size_t k)
 {
     if (k + LOOK_AHEAD / 2 < died.size())
         __builtin_prefetch(&lineage.links[static_cast<std::size_t>(died[k + LOOK_AHEAD / 2])], 1);
