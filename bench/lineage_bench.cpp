@@ -42,7 +42,7 @@ void benchTrackedTurn(benchmark::State& state, Tracking tracking)
         state.SkipWithError("the crowded world died out");
     state.counters["bugTurns/s"] = benchmark::Counter(static_cast<double>(bugTurns), benchmark::Counter::kIsRate);
     state.counters["turns/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["organisms"] = static_cast<double>(tracker->nodes.size() - tracker->freeNodes.size());
+    state.counters["organisms"] = static_cast<double>(keptCount(*tracker));
 }
 
 } // namespace
