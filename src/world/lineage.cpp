@@ -92,11 +92,10 @@ void noteSplit(LineageTracker& lineage, const World& world, int parentSlot, int 
 // The helpers that only ask for memory are forced inline: GCC finds such a
 // function pure, since a prefetch changes nothing it can see, and drops every
 // call to a pure function whose result goes unused.
-[[gnu::always_inline]] static inline void prefetchParent(const LineageTracker& lineage, std::int32_t node)
+[[gnu::always_inline]] static inline void prefetchLink(const LineageTracker& lineage, std::int32_t node)
 {
-    const std::int32_t parent = lineage.links[at(node)].parent;
-    if (parent >= 0)
-        __builtin_prefetch(&lineage.links[at(parent)], 1);
+    if (node >= 0)
+        __builtin_prefetch(&lineage.links[at(node)], 1);
 }
 
 // Drops a dead organism with no kept daughters, and so on up its line.
@@ -114,26 +113,6 @@ static void prune(LineageTracker& lineage, std::int32_t node)
     }
 }
 
-// A death prunes its organism and, where the sibling is gone too, the
-// parent: the links of the dead and above them are asked for a step at a
-// time, each step once the one below it should have come in.
-[[gnu::always_inline]] static inline void prefetchLine(const LineageTracker& lineage,
-                                                      const std::vector<std::int32_t>& died, std::size_t k,
-                                                      bool pruned)
-{
-    if (k + LOOK_AHEAD < died.size())
-        __builtin_prefetch(&lineage.links[at(died[k + LOOK_AHEAD])], 1);
-    if (!pruned)
-        return;
-    if (k + LOOK_AHEAD / 2 < died.size())
-        prefetchParent(lineage, died[k + LOOK_AHEAD / 2]);
-    if (k + LOOK_AHEAD / 4 < died.size()) {
-        const std::int32_t parent = lineage.links[at(died[k + LOOK_AHEAD / 4])].parent;
-        if (parent >= 0)
-            prefetchParent(lineage, parent);
-    }
-}
-
 void endDeathPass(LineageTracker& lineage, const World& world)
 {
     // the dead go before the births, whose nodes take their places; the bugs
@@ -142,11 +121,27 @@ void endDeathPass(LineageTracker& lineage, const World& world)
     const std::int32_t time = eventTime(world);
     const bool pruned = !lineage.keepAll && world.population > 0;
     const std::vector<std::int32_t>& died = lineage.diedThisPass;
-    for (std::size_t k = 0; k < died.size(); ++k) {
-        prefetchLine(lineage, died, k, pruned);
-        lineage.links[at(died[k])].destruction = time;
+    // the links are seldom in the cache, and a pass's deaths are a few
+    // hundred at most: each step of their lines is asked for for all of them
+    // at once, so that its misses overlap, before the step above; the
+    // grandparent only where the parent holds one daughter, which this death
+    // may leave with none
+    for (std::int32_t node : died)
+        prefetchLink(lineage, node);
+    for (std::int32_t node : died) {
+        LineLink& link = lineage.links[at(node)];
+        link.destruction = time;
         if (pruned)
-            prune(lineage, died[k]);
+            prefetchLink(lineage, link.parent);
+    }
+    if (pruned) {
+        for (std::int32_t node : died) {
+            const std::int32_t parent = lineage.links[at(node)].parent;
+            if (parent >= 0 && lineage.links[at(parent)].children == 1)
+                prefetchLink(lineage, lineage.links[at(parent)].parent);
+        }
+        for (std::int32_t node : died)
+            prune(lineage, node);
     }
     lineage.diedThisPass.clear();
 }
@@ -154,13 +149,14 @@ void endDeathPass(LineageTracker& lineage, const World& world)
 void endBirthPass(LineageTracker& lineage, const World& world)
 {
     // each daughter's parent is read here for her depth, so its end, left
-    // by the split, is written here too
+    // by the split, is written here too; the parents are asked for all at
+    // once first, the daughters' own links being fresh
     const std::int32_t time = eventTime(world);
     const std::vector<std::int32_t>& born = lineage.bornThisPass;
-    for (std::size_t k = 0; k < born.size(); ++k) {
-        if (k + LOOK_AHEAD < born.size())
-            prefetchParent(lineage, born[k + LOOK_AHEAD]);
-        LineLink& link = lineage.links[at(born[k])];
+    for (std::size_t k = 0; k < born.size(); k += 2)
+        prefetchLink(lineage, lineage.links[at(born[k])].parent);
+    for (std::int32_t node : born) {
+        LineLink& link = lineage.links[at(node)];
         LineLink& up = lineage.links[at(link.parent)];
         up.destruction = time;
         up.children = 2;
