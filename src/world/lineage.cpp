@@ -98,18 +98,29 @@ void noteSplit(LineageTracker& lineage, const World& world, int parentSlot, int 
         __builtin_prefetch(&lineage.links[at(node)], 1);
 }
 
-// Drops a dead organism with no kept daughters, and so on up its line.
-static void prune(LineageTracker& lineage, std::int32_t node)
+// Drops the dead, who have no daughters, and up their lines every organism
+// they leave with no kept daughter. The lines are climbed side by side, a
+// step of each in turn, so that the misses of a pass's long climbs (the line
+// of a clade that dies out, often tens of organisms, each seldom in the
+// cache) overlap instead of following one another; the step above each is
+// asked for as soon as it is known. Which climb frees a shared ancestor does
+// not matter: the one whose step leaves it with no daughter goes on.
+static void prune(LineageTracker& lineage, std::vector<std::int32_t>& climbing)
 {
-    while (node >= 0) {
-        LineLink& link = lineage.links[at(node)];
-        if (link.children > 0)
-            return;
-        link.children = FREE_NODE;
-        lineage.freeNodes.push_back(node);
-        node = link.parent;
-        if (node >= 0)
-            --lineage.links[at(node)].children;
+    std::size_t count = climbing.size();
+    while (count > 0) {
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::int32_t node = climbing[k];
+            LineLink& link = lineage.links[at(node)];
+            link.children = FREE_NODE;
+            lineage.freeNodes.push_back(node);
+            if (link.parent >= 0 && --lineage.links[at(link.parent)].children == 0) {
+                prefetchLink(lineage, lineage.links[at(link.parent)].parent);
+                climbing[next++] = link.parent;
+            }
+        }
+        count = next;
     }
 }
 
@@ -140,8 +151,7 @@ void endDeathPass(LineageTracker& lineage, const World& world)
             if (parent >= 0 && lineage.links[at(parent)].children == 1)
                 prefetchLink(lineage, lineage.links[at(parent)].parent);
         }
-        for (std::int32_t node : died)
-            prune(lineage, node);
+        prune(lineage, lineage.diedThisPass);
     }
     lineage.diedThisPass.clear();
 }
