@@ -223,13 +223,20 @@ std::int64_t keptCount(const LineageTracker& lineage)
 
 std::vector<std::int32_t> nodesById(const LineageTracker& lineage)
 {
-    std::vector<std::int32_t> kept;
-    kept.reserve(static_cast<std::size_t>(keptCount(lineage)));
+    // sorted with their ids beside them: sorting the nodes alone would fetch
+    // an id from the traits at every comparison, seldom from the cache
+    struct Keyed {
+        std::int64_t id;
+        std::int32_t node;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<std::size_t>(keptCount(lineage)));
     for (std::size_t node = 0; node < lineage.links.size(); ++node)
         if (lineage.links[node].children != FREE_NODE)
-            kept.push_back(static_cast<std::int32_t>(node));
-    std::sort(kept.begin(), kept.end(), [&](std::int32_t a, std::int32_t b) {
-        return lineage.traits[at(a)].id < lineage.traits[at(b)].id;
-    });
+            keyed.push_back(Keyed{lineage.traits[node].id, static_cast<std::int32_t>(node)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.id < b.id; });
+    std::vector<std::int32_t> kept(keyed.size());
+    for (std::size_t k = 0; k < keyed.size(); ++k)
+        kept[k] = keyed[k].node;
     return kept;
 }
