@@ -15,16 +15,16 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
     // organisms the tracker keeps; the scratch is zero outside this call
     std::vector<std::int32_t>& members = shares.scratch;
     std::vector<std::int32_t>& nodes = shares.touched;
-    if (members.size() < lineage.nodes.size())
-        members.resize(lineage.nodes.size(), 0);
-    if (shares.seen.size() < lineage.nodes.size())
-        shares.seen.resize(lineage.nodes.size(), 0);
+    if (members.size() < lineage.links.size())
+        members.resize(lineage.links.size(), 0);
+    if (shares.seen.size() < lineage.links.size())
+        shares.seen.resize(lineage.links.size(), 0);
     nodes.clear();
     for (int slot = 1; slot <= population; ++slot) {
         std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)];
         ++members[static_cast<std::size_t>(node)];
         for (; node >= 0 && shares.seen[static_cast<std::size_t>(node)] == 0;
-             node = lineage.nodes[static_cast<std::size_t>(node)].parent) {
+             node = lineage.links[static_cast<std::size_t>(node)].parent) {
             shares.seen[static_cast<std::size_t>(node)] = 1;
             nodes.push_back(node);
         }
@@ -32,17 +32,18 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
     // a daughter's id is above its parent's, so that from the highest id down
     // every clade is complete before it is added to its parent's
     std::sort(nodes.begin(), nodes.end(), [&](std::int32_t a, std::int32_t b) {
-        return lineage.nodes[static_cast<std::size_t>(a)].id > lineage.nodes[static_cast<std::size_t>(b)].id;
+        return lineage.traits[static_cast<std::size_t>(a)].id > lineage.traits[static_cast<std::size_t>(b)].id;
     });
     for (std::int32_t node : nodes) {
-        const Organism& organism = lineage.nodes[static_cast<std::size_t>(node)];
-        if (organism.parent >= 0)
-            members[static_cast<std::size_t>(organism.parent)] += members[static_cast<std::size_t>(node)];
+        const std::int32_t parent = lineage.links[static_cast<std::size_t>(node)].parent;
+        if (parent >= 0)
+            members[static_cast<std::size_t>(parent)] += members[static_cast<std::size_t>(node)];
     }
     for (auto clade = shares.clades.begin(); clade != shares.clades.end();) {
         CladeHistory& history = clade->second;
         const auto node = static_cast<std::size_t>(history.node);
-        const bool kept = node < lineage.nodes.size() && lineage.nodes[node].id == history.id;
+        const bool kept = node < lineage.links.size() && isKept(lineage, history.node)
+                          && lineage.traits[node].id == history.id;
         const std::int32_t count = kept ? members[node] : 0;
         if (count == 0 && !history.reachedTenth && !history.founder) {
             clade = shares.clades.erase(clade);
@@ -55,12 +56,12 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
     // founders are all there at the first row; later ones only while alive
     for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
         const std::int32_t count = members[static_cast<std::size_t>(*node)];
-        const Organism& organism = lineage.nodes[static_cast<std::size_t>(*node)];
+        const Organism organism = organismAt(lineage, *node);
         if (shares.clades.count(organism.id) > 0)
             continue;
         CladeHistory history;
         history.id = organism.id;
-        history.parentId = organism.parent < 0 ? 0 : lineage.nodes[static_cast<std::size_t>(organism.parent)].id;
+        history.parentId = organism.parent < 0 ? 0 : lineage.traits[static_cast<std::size_t>(organism.parent)].id;
         history.node = *node;
         history.origin = organism.origin;
         history.firstRow = row;
