@@ -48,6 +48,73 @@ static void placeAt(Growth& growth, int x, int y)
     }
 }
 
+// The states of the generator up to GROWTH_ATTEMPTS draws ahead.
+struct AttemptJumps {
+    RandomJump ahead[GROWTH_ATTEMPTS + 1];
+};
+
+constexpr AttemptJumps attemptJumps()
+{
+    AttemptJumps jumps{};
+    for (int draws = 0; draws <= GROWTH_ATTEMPTS; ++draws)
+        jumps.ahead[draws] = jumpOf(draws);
+    return jumps;
+}
+
+constexpr AttemptJumps ATTEMPT_JUMPS = attemptJumps();
+
+// Whether a draw's remainder by 100 lies below a chance, by one multiply and
+// no division. With M = 2^32 / 100 rounded up, 100 M = 2^32 + 4, so a draw
+// 100 q + r times M is 4 q + r M modulo 2^32; a draw below 2^15 has q < 328,
+// so 4 q stays far below M and the low word lies below p M exactly when r < p.
+constexpr std::uint32_t HUNDREDTH = 42949673;
+
+static std::uint64_t chanceBound(std::int16_t probact)
+{
+    const int percent = probact < 0 ? 0 : probact > 100 ? 100 : probact;
+    return std::uint64_t{HUNDREDTH} * static_cast<std::uint64_t>(percent);
+}
+
+static bool remainderBelow(int draw, std::uint64_t bound)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(draw) * HUNDREDTH} < bound;
+}
+
+// A random bacterium's place, from the two draws after the chance's; returns
+// the state they leave.
+static std::uint32_t placeFromDraws(Growth& growth, std::uint32_t state)
+{
+    const int y = evenBelow(drawRandom(state) % WORLD_HEIGHT);
+    const int x = evenBelow(drawRandom(state) % WORLD_WIDTH);
+    placeAt(growth, x, y);
+    return state;
+}
+
+// Without the garden a turn is eleven chances, which mostly all fail: each
+// attempt's state is worked out from the turn's first and not from the
+// attempt before, so that the eleven multiplies need not wait for each other.
+// Up to the first chance taken those are the states the attempts draw; after
+// it the attempts go one after another.
+static void growByChanceAlone(Growth& growth, std::int16_t probact)
+{
+    const std::uint64_t bound = chanceBound(probact);
+    const std::uint32_t start = growth.random;
+    int first = 0; // the first attempt that takes its chance
+#pragma GCC unroll 11
+    for (; first < GROWTH_ATTEMPTS; ++first)
+        if (remainderBelow(drawOf(jumped(start, ATTEMPT_JUMPS.ahead[first + 1])), bound))
+            break;
+    if (first == GROWTH_ATTEMPTS) {
+        growth.random = jumped(start, ATTEMPT_JUMPS.ahead[GROWTH_ATTEMPTS]);
+        return;
+    }
+    std::uint32_t state = placeFromDraws(growth, jumped(start, ATTEMPT_JUMPS.ahead[first + 1]));
+    for (int attempt = first + 1; attempt < GROWTH_ATTEMPTS; ++attempt)
+        if (remainderBelow(drawRandom(state), bound))
+            state = placeFromDraws(growth, state);
+    growth.random = state;
+}
+
 void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz,
                   std::int16_t gardenysz, PageChanges* changes)
 {
@@ -58,6 +125,11 @@ void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::
     Growth growth{surface.pixels[surface.drawPage], surface.originX, surface.originY,
                   static_cast<std::uint8_t>(surface.drawColour), world.randomState,
                   changes != nullptr && !changes->everywhere ? changes : nullptr};
+    if (!gardenOn) {
+        growByChanceAlone(growth, probact);
+        world.randomState = growth.random;
+        return;
+    }
     const std::int32_t gardenCount = world.working.gardenCount;
     for (int attempt = 0; attempt < GROWTH_ATTEMPTS; ++attempt) {
         if (drawRandom(growth.random) % 100 < probact) {
@@ -66,12 +138,11 @@ void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::
             placeAt(growth, x, y);
         }
         // garden bacteria may fall below the field with a tall garden
-        if (gardenOn)
-            for (std::int32_t n = 0; n < gardenCount; ++n) {
-                int y = GARDEN_ORIGIN + evenBelow(drawRandom(growth.random) % gardenysz);
-                int x = GARDEN_ORIGIN + evenBelow(drawRandom(growth.random) % gardenxsz);
-                placeAt(growth, x, y);
-            }
+        for (std::int32_t n = 0; n < gardenCount; ++n) {
+            int y = GARDEN_ORIGIN + evenBelow(drawRandom(growth.random) % gardenysz);
+            int x = GARDEN_ORIGIN + evenBelow(drawRandom(growth.random) % gardenxsz);
+            placeAt(growth, x, y);
+        }
     }
     world.randomState = growth.random;
 }
