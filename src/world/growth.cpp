@@ -115,22 +115,12 @@ static void growByChanceAlone(Growth& growth, std::int16_t probact)
     growth.random = state;
 }
 
-void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz,
-                  std::int16_t gardenysz, PageChanges* changes)
+// With the garden on, each attempt's chance is followed by the garden's
+// bacteria. Out of line, so that a turn without the garden sets up none of
+// its frame.
+[[gnu::noinline]] static void growWithGarden(Growth& growth, std::int16_t probact, std::int32_t gardenCount,
+                                             std::int16_t gardenxsz, std::int16_t gardenysz)
 {
-    // an empty garden has nowhere to grow, and its sizes are divisors
-    const bool gardenOn = garden == 1 && gardenxsz != 0 && gardenysz != 0;
-    DisplaySurface& surface = world.surface;
-    setDrawColour(surface, BACTERIUM_COLOUR);
-    Growth growth{surface.pixels[surface.drawPage], surface.originX, surface.originY,
-                  static_cast<std::uint8_t>(surface.drawColour), world.randomState,
-                  changes != nullptr && !changes->everywhere ? changes : nullptr};
-    if (!gardenOn) {
-        growByChanceAlone(growth, probact);
-        world.randomState = growth.random;
-        return;
-    }
-    const std::int32_t gardenCount = world.working.gardenCount;
     for (int attempt = 0; attempt < GROWTH_ATTEMPTS; ++attempt) {
         if (drawRandom(growth.random) % 100 < probact) {
             int y = evenBelow(drawRandom(growth.random) % WORLD_HEIGHT);
@@ -144,5 +134,23 @@ void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::
             placeAt(growth, x, y);
         }
     }
+}
+
+void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz,
+                  std::int16_t gardenysz, PageChanges* changes)
+{
+    DisplaySurface& surface = world.surface;
+    Growth growth{surface.pixels[surface.drawPage], surface.originX, surface.originY,
+                  static_cast<std::uint8_t>(drawableColour(BACTERIUM_COLOUR)), world.randomState,
+                  changes != nullptr && !changes->everywhere ? changes : nullptr};
+    // an empty garden has nowhere to grow, and its sizes are divisors
+    if (garden == 1 && gardenxsz != 0 && gardenysz != 0)
+        growWithGarden(growth, probact, world.working.gardenCount, gardenxsz, gardenysz);
+    else
+        growByChanceAlone(growth, probact);
     world.randomState = growth.random;
+    // growth leaves the drawing colour as its bacteria's; set after them, so
+    // that no call comes before the draws and the world's values need not be
+    // kept across it
+    setDrawColour(surface, BACTERIUM_COLOUR);
 }
