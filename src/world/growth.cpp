@@ -5,13 +5,15 @@
 #include "screen/display_surface.h"
 #include "world/page_changes.h"
 #include "world/random.h"
+#include "world/step_division.h"
 #include "world/world.h"
 #include "world/world_constants.h"
 
-// Bacteria sit on even coordinates only: the lowest bit of the remainder goes.
+// Bacteria sit on even coordinates only: the lowest bit of the remainder
+// goes. Every remainder here is of a draw, which is never negative.
 static int evenBelow(int value)
 {
-    return value / 2 * 2;
+    return value & ~1;
 }
 
 void placeRandomBacterium(World& world)
@@ -49,19 +51,19 @@ static void placeAt(Growth& growth, int x, int y)
 }
 
 // The states of the generator up to GROWTH_ATTEMPTS draws ahead.
-struct AttemptJumps {
+struct DrawJumps {
     RandomJump ahead[GROWTH_ATTEMPTS + 1];
 };
 
-constexpr AttemptJumps attemptJumps()
+constexpr DrawJumps drawJumps()
 {
-    AttemptJumps jumps{};
+    DrawJumps jumps{};
     for (int draws = 0; draws <= GROWTH_ATTEMPTS; ++draws)
         jumps.ahead[draws] = jumpOf(draws);
     return jumps;
 }
 
-constexpr AttemptJumps ATTEMPT_JUMPS = attemptJumps();
+constexpr DrawJumps DRAW_JUMPS = drawJumps();
 
 // Whether a draw's remainder by 100 lies below a chance, by one multiply and
 // no division. With M = 2^32 / 100 rounded up, 100 M = 2^32 + 4, so a draw
@@ -102,38 +104,80 @@ static void growByChanceAlone(Growth& growth, std::int16_t probact)
     int first = 0; // the first attempt that takes its chance
 #pragma GCC unroll 11
     for (; first < GROWTH_ATTEMPTS; ++first)
-        if (remainderBelow(drawOf(jumped(start, ATTEMPT_JUMPS.ahead[first + 1])), bound))
+        if (remainderBelow(drawOf(jumped(start, DRAW_JUMPS.ahead[first + 1])), bound))
             break;
     if (first == GROWTH_ATTEMPTS) {
-        growth.random = jumped(start, ATTEMPT_JUMPS.ahead[GROWTH_ATTEMPTS]);
+        growth.random = jumped(start, DRAW_JUMPS.ahead[GROWTH_ATTEMPTS]);
         return;
     }
-    std::uint32_t state = placeFromDraws(growth, jumped(start, ATTEMPT_JUMPS.ahead[first + 1]));
+    std::uint32_t state = placeFromDraws(growth, jumped(start, DRAW_JUMPS.ahead[first + 1]));
     for (int attempt = first + 1; attempt < GROWTH_ATTEMPTS; ++attempt)
         if (remainderBelow(drawRandom(state), bound))
             state = placeFromDraws(growth, state);
     growth.random = state;
 }
 
+// A side of the garden as a divisor of draws. A draw's remainder by a
+// negative side is by its magnitude, as % gives it; the reciprocal's quotient
+// is exact for draws below 2^15 and sides up to 32767, and for 32768 it is 0,
+// as it should be.
+struct GardenSide {
+    StepDivisor divisor;
+    int magnitude;
+};
+
+static GardenSide gardenSideOf(std::int16_t size)
+{
+    const int magnitude = size < 0 ? -size : size;
+    return GardenSide{divisorOf(magnitude), magnitude};
+}
+
+static int remainderBy(int draw, GardenSide side)
+{
+    const auto quotient = static_cast<int>((static_cast<std::uint64_t>(draw) * side.divisor.reciprocal) >> 32);
+    return draw - quotient * side.magnitude;
+}
+
+static void placeInGarden(Growth& growth, std::uint32_t yState, std::uint32_t xState, GardenSide width,
+                          GardenSide height)
+{
+    const int y = GARDEN_ORIGIN + evenBelow(remainderBy(drawOf(yState), height));
+    const int x = GARDEN_ORIGIN + evenBelow(remainderBy(drawOf(xState), width));
+    placeAt(growth, x, y);
+}
+
 // With the garden on, each attempt's chance is followed by the garden's
-// bacteria. Out of line, so that a turn without the garden sets up none of
-// its frame.
+// bacteria, two draws each and no division. Their count is fixed, so four at
+// a time take their eight states from the state before them, and one
+// bacterium's draws need not wait for the last one's. Out of line, so that a
+// turn without the garden sets up none of its frame.
 [[gnu::noinline]] static void growWithGarden(Growth& growth, std::int16_t probact, std::int32_t gardenCount,
                                              std::int16_t gardenxsz, std::int16_t gardenysz)
 {
+    const std::uint64_t bound = chanceBound(probact);
+    const GardenSide width = gardenSideOf(gardenxsz);
+    const GardenSide height = gardenSideOf(gardenysz);
+    std::uint32_t state = growth.random;
     for (int attempt = 0; attempt < GROWTH_ATTEMPTS; ++attempt) {
-        if (drawRandom(growth.random) % 100 < probact) {
-            int y = evenBelow(drawRandom(growth.random) % WORLD_HEIGHT);
-            int x = evenBelow(drawRandom(growth.random) % WORLD_WIDTH);
-            placeAt(growth, x, y);
-        }
+        if (remainderBelow(drawRandom(state), bound))
+            state = placeFromDraws(growth, state);
         // garden bacteria may fall below the field with a tall garden
-        for (std::int32_t n = 0; n < gardenCount; ++n) {
-            int y = GARDEN_ORIGIN + evenBelow(drawRandom(growth.random) % gardenysz);
-            int x = GARDEN_ORIGIN + evenBelow(drawRandom(growth.random) % gardenxsz);
-            placeAt(growth, x, y);
+        std::int32_t n = 0;
+        for (; n + 4 <= gardenCount; n += 4) {
+            std::uint32_t states[8];
+            for (int k = 0; k < 8; ++k)
+                states[k] = jumped(state, DRAW_JUMPS.ahead[k + 1]);
+            for (int k = 0; k < 8; k += 2)
+                placeInGarden(growth, states[k], states[k + 1], width, height);
+            state = states[7];
+        }
+        for (; n < gardenCount; ++n) {
+            const std::uint32_t yState = jumped(state, DRAW_JUMPS.ahead[1]);
+            state = jumped(state, DRAW_JUMPS.ahead[2]);
+            placeInGarden(growth, yState, state, width, height);
         }
     }
+    growth.random = state;
 }
 
 void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz,

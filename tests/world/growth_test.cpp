@@ -79,6 +79,10 @@ const GrowthCase GROWTH_CASES[] = {
     {50, 1, 150, 150, 15},
     {5, 1, 580, 290, 112},    // some fall below the field, some off the surface
     {5, 1, 30, 40, 0},        // garden count 0 although the garden is on
+    {5, 1, 50, 60, 2},        // fewer garden bacteria than are placed four at a time
+    {5, 1, -150, -150, 15},   // a negative side divides as its magnitude
+    {0, 1, -32768, -60, 1310},
+    {0, 1, -61, -32767, 1332},
     {5, 2, 150, 150, 0},      // only 1 switches the garden on
     {5, -1, 150, 150, 0},
     {5, 32767, 150, 150, 0},
