@@ -199,8 +199,8 @@ static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage
 }
 
 // Of the eight bugs from slot `first`, those that starve or are old and fed
-// enough to breed, bit k for the k-th: one load of their energies serves both
-// tests.
+// enough to breed, bits 2k and 2k + 1 for the k-th: one load of their
+// energies serves both tests.
 static unsigned flaggedFrom(const BugStore& bugs, int first, std::int32_t breedage, std::int16_t breedenergy)
 {
 #if defined(__SSE2__)
@@ -210,13 +210,13 @@ static unsigned flaggedFrom(const BugStore& bugs, int first, std::int32_t breeda
     const __m128i old =
         _mm_packs_epi32(_mm_cmpgt_epi32(_mm_loadu_si128(ages), age), _mm_cmpgt_epi32(_mm_loadu_si128(ages + 1), age));
     const __m128i ready = _mm_and_si128(old, _mm_cmpgt_epi16(energies, _mm_set1_epi16(breedenergy)));
-    const __m128i flagged = _mm_or_si128(ready, _mm_cmplt_epi16(energies, _mm_set1_epi16(1)));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(flagged, _mm_setzero_si128())));
+    const __m128i starved = _mm_cmpgt_epi16(_mm_set1_epi16(1), energies);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ready, starved)));
 #else
     unsigned flagged = 0;
     for (int k = 0; k < BLOCK; ++k)
         flagged |= static_cast<unsigned>((bugs.energy[first + k] < 1) | pastBothThresholds(bugs, first + k, breedage, breedenergy))
-            << k;
+            * 3u << (2 * k);
     return flagged;
 #endif
 }
@@ -237,7 +237,7 @@ static int firstFlaggedSlot(const BugStore& bugs, int population, std::int32_t b
     // fewer than eight are left: the eight that end at the last bug, or that
     // start at slot 1, with those before `first` or past the last left out
     const int from = population >= BLOCK ? population - BLOCK + 1 : 1;
-    const unsigned wanted = ((2u << (population - from)) - 1u) & ~((1u << (first - from)) - 1u);
+    const unsigned wanted = ((4u << 2 * (population - from)) - 1u) & ~((1u << 2 * (first - from)) - 1u);
     return (flaggedFrom(bugs, from, breedage, breedenergy) & wanted) != 0 ? first : population + 1;
 }
 
