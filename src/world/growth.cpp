@@ -92,29 +92,39 @@ static std::uint32_t placeFromDraws(Growth& growth, std::uint32_t state)
     return state;
 }
 
-// Without the garden a turn is eleven chances, which mostly all fail: each
-// attempt's state is worked out from the turn's first and not from the
-// attempt before, so that the eleven multiplies need not wait for each other.
-// Up to the first chance taken those are the states the attempts draw; after
-// it the attempts go one after another.
+// Of `left` attempts whose first draw follows state `from`, the first that
+// takes its chance, or `left` when none does. Each attempt's state is worked
+// out from `from` and not from the attempt before, so that the multiplies
+// need not wait for each other; up to the first chance taken those are the
+// states the attempts draw.
+template <int LEFT>
+static int firstTaken(std::uint32_t from, int left, std::uint64_t bound)
+{
+    int attempt = 0;
+#pragma GCC unroll 11
+    for (; attempt < LEFT; ++attempt)
+        if ((LEFT != GROWTH_ATTEMPTS && attempt == left)
+            || remainderBelow(drawOf(jumped(from, DRAW_JUMPS.ahead[attempt + 1])), bound))
+            break;
+    return attempt;
+}
+
+// Without the garden a turn is eleven chances, which mostly all fail; after a
+// bacterium the attempts left are looked at again from the state its draws
+// leave, so that the turn's last state is a few multiplies from its first
+// however many bacteria grow.
 static void growByChanceAlone(Growth& growth, std::int16_t probact)
 {
     const std::uint64_t bound = chanceBound(probact);
-    const std::uint32_t start = growth.random;
-    int first = 0; // the first attempt that takes its chance
-#pragma GCC unroll 11
-    for (; first < GROWTH_ATTEMPTS; ++first)
-        if (remainderBelow(drawOf(jumped(start, DRAW_JUMPS.ahead[first + 1])), bound))
-            break;
-    if (first == GROWTH_ATTEMPTS) {
-        growth.random = jumped(start, DRAW_JUMPS.ahead[GROWTH_ATTEMPTS]);
-        return;
+    std::uint32_t from = growth.random;
+    int left = GROWTH_ATTEMPTS;
+    int taken = firstTaken<GROWTH_ATTEMPTS>(from, left, bound);
+    while (taken < left) {
+        from = placeFromDraws(growth, jumped(from, DRAW_JUMPS.ahead[taken + 1]));
+        left -= taken + 1;
+        taken = firstTaken<GROWTH_ATTEMPTS - 1>(from, left, bound);
     }
-    std::uint32_t state = placeFromDraws(growth, jumped(start, DRAW_JUMPS.ahead[first + 1]));
-    for (int attempt = first + 1; attempt < GROWTH_ATTEMPTS; ++attempt)
-        if (remainderBelow(drawRandom(state), bound))
-            state = placeFromDraws(growth, state);
-    growth.random = state;
+    growth.random = jumped(from, DRAW_JUMPS.ahead[left]);
 }
 
 // A side of the garden as a divisor of draws. A draw's remainder by a
