@@ -198,25 +198,29 @@ static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage
 #endif
 }
 
-// Of the eight bugs from slot `first`, those that starve or are old and fed
-// enough to breed, bits 2k and 2k + 1 for the k-th: one load of their
-// energies serves both tests.
+// Of the eight bugs from slot `first`, those that starve or, when BIRTHS,
+// are old and fed enough to breed, bits 2k and 2k + 1 for the k-th: one load
+// of their energies serves both tests.
+template <bool BIRTHS>
 static unsigned flaggedFrom(const BugStore& bugs, int first, std::int32_t breedage, std::int16_t breedenergy)
 {
 #if defined(__SSE2__)
+    const __m128i energies = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bugs.energy[first]));
+    const __m128i starved = _mm_cmpgt_epi16(_mm_set1_epi16(1), energies);
+    if constexpr (!BIRTHS)
+        return static_cast<unsigned>(_mm_movemask_epi8(starved));
     const auto* ages = reinterpret_cast<const __m128i*>(&bugs.age[first]);
     const __m128i age = _mm_set1_epi32(breedage);
-    const __m128i energies = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bugs.energy[first]));
     const __m128i old =
         _mm_packs_epi32(_mm_cmpgt_epi32(_mm_loadu_si128(ages), age), _mm_cmpgt_epi32(_mm_loadu_si128(ages + 1), age));
     const __m128i ready = _mm_and_si128(old, _mm_cmpgt_epi16(energies, _mm_set1_epi16(breedenergy)));
-    const __m128i starved = _mm_cmpgt_epi16(_mm_set1_epi16(1), energies);
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ready, starved)));
 #else
     unsigned flagged = 0;
-    for (int k = 0; k < BLOCK; ++k)
-        flagged |= static_cast<unsigned>((bugs.energy[first + k] < 1) | pastBothThresholds(bugs, first + k, breedage, breedenergy))
-            * 3u << (2 * k);
+    for (int k = 0; k < BLOCK; ++k) {
+        const bool ready = BIRTHS && pastBothThresholds(bugs, first + k, breedage, breedenergy);
+        flagged |= static_cast<unsigned>((bugs.energy[first + k] < 1) | ready) * 3u << (2 * k);
+    }
     return flagged;
 #endif
 }
@@ -226,11 +230,12 @@ static unsigned flaggedFrom(const BugStore& bugs, int first, std::int32_t breeda
 // none. Nothing before it dies, and a death only changes its own slot and the
 // last, so nothing before it breeds either. Most turns of a small world find
 // nobody, which this tells from a block or two of vector compares.
-static int firstFlaggedSlot(const BugStore& bugs, int population, std::int32_t breedage, std::int16_t breedenergy)
+template <bool BIRTHS>
+static int firstFlaggedSlotOf(const BugStore& bugs, int population, std::int32_t breedage, std::int16_t breedenergy)
 {
     int first = 1;
     for (; first + BLOCK - 1 <= population; first += BLOCK)
-        if (flaggedFrom(bugs, first, breedage, breedenergy) != 0)
+        if (flaggedFrom<BIRTHS>(bugs, first, breedage, breedenergy) != 0)
             return first;
     if (first > population)
         return first;
@@ -238,7 +243,21 @@ static int firstFlaggedSlot(const BugStore& bugs, int population, std::int32_t b
     // start at slot 1, with those before `first` or past the last left out
     const int from = population >= BLOCK ? population - BLOCK + 1 : 1;
     const unsigned wanted = ((4u << 2 * (population - from)) - 1u) & ~((1u << 2 * (first - from)) - 1u);
-    return (flaggedFrom(bugs, from, breedage, breedenergy) & wanted) != 0 ? first : population + 1;
+    return (flaggedFrom<BIRTHS>(bugs, from, breedage, breedenergy) & wanted) != 0 ? first : population + 1;
+}
+
+static int firstFlaggedSlot(const World& world)
+{
+    const WorkingValues& working = world.working;
+    const int population = world.population;
+    if (population < MAX_BUGS)
+        return firstFlaggedSlotOf<true>(world.bugs, population, working.breedage, working.breedenergy);
+    // a full store breeds nobody unless a death frees a slot, which a bug
+    // before the first to die may then take: with a death the scan starts at
+    // the first slot
+    return firstFlaggedSlotOf<false>(world.bugs, population, working.breedage, working.breedenergy) <= population
+        ? 1
+        : population + 1;
 }
 
 // Tracked or not is settled once a scan, so that the untracked scan is the
@@ -302,7 +321,7 @@ template <bool TRACKED>
 
 bool scanDeathsAndBirths(World& world, LineageTracker* lineage)
 {
-    const int start = firstFlaggedSlot(world.bugs, world.population, world.working.breedage, world.working.breedenergy);
+    const int start = firstFlaggedSlot(world);
     if (lineage != nullptr)
         return scanWith<true>(world, lineage, start);
     // with nobody to kill or breed the scan would change nothing

@@ -427,6 +427,8 @@ TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
         {"ready, first in a block", 4000, 0, 89},
         {"both", 4000, 13, 7},
         {"births reach the limit", MAX_BUGS - 20, 0, 5},
+        // the deaths free slots for the ready bugs before the first of them
+        {"a full store frees slots", MAX_BUGS, 9000, 7},
         {"every bug starves", 1000, 1, 0},
         // the population's text grows and shrinks within one scan
         {"deaths cross ten", 12, 1, 0},
