@@ -160,9 +160,11 @@ static void placeInGarden(Growth& growth, std::uint32_t yState, std::uint32_t xS
 // bacteria, two draws each and no division. Their count is fixed, so four at
 // a time take their eight states from the state before them, and one
 // bacterium's draws need not wait for the last one's. Out of line, so that a
-// turn without the garden sets up none of its frame.
-[[gnu::noinline]] static void growWithGarden(Growth& growth, std::int16_t probact, std::int32_t gardenCount,
-                                             std::int16_t gardenxsz, std::int16_t gardenysz)
+// turn without the garden sets up none of its frame. Its own copy of what
+// growth needs, which no store to the page can change, so that it is not
+// read again after each bacterium; returns the generator state it leaves.
+[[gnu::noinline]] static std::uint32_t growWithGarden(Growth growth, std::int16_t probact, std::int32_t gardenCount,
+                                                      std::int16_t gardenxsz, std::int16_t gardenysz)
 {
     const std::uint64_t bound = chanceBound(probact);
     const GardenSide width = gardenSideOf(gardenxsz);
@@ -187,7 +189,7 @@ static void placeInGarden(Growth& growth, std::uint32_t yState, std::uint32_t xS
             placeInGarden(growth, yState, state, width, height);
         }
     }
-    growth.random = state;
+    return state;
 }
 
 void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz,
@@ -199,7 +201,7 @@ void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::
                   changes != nullptr && !changes->everywhere ? changes : nullptr};
     // an empty garden has nowhere to grow, and its sizes are divisors
     if (garden == 1 && gardenxsz != 0 && gardenysz != 0)
-        growWithGarden(growth, probact, world.working.gardenCount, gardenxsz, gardenysz);
+        growth.random = growWithGarden(growth, probact, world.working.gardenCount, gardenxsz, gardenysz);
     else
         growByChanceAlone(growth, probact);
     world.randomState = growth.random;
