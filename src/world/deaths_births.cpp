@@ -198,16 +198,79 @@ static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage
 #endif
 }
 
+// Of the eight bugs from slot `first`, those that starve or, when BIRTHS,
+// are old and fed enough to breed, bits 2k and 2k + 1 for the k-th: one load
+// of their energies serves both tests.
+template <bool BIRTHS>
+static unsigned flaggedFrom(const BugStore& bugs, int first, std::int32_t breedage, std::int16_t breedenergy)
+{
+#if defined(__SSE2__)
+    const __m128i energies = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bugs.energy[first]));
+    const __m128i starved = _mm_cmpgt_epi16(_mm_set1_epi16(1), energies);
+    if constexpr (!BIRTHS)
+        return static_cast<unsigned>(_mm_movemask_epi8(starved));
+    const auto* ages = reinterpret_cast<const __m128i*>(&bugs.age[first]);
+    const __m128i age = _mm_set1_epi32(breedage);
+    const __m128i old =
+        _mm_packs_epi32(_mm_cmpgt_epi32(_mm_loadu_si128(ages), age), _mm_cmpgt_epi32(_mm_loadu_si128(ages + 1), age));
+    const __m128i ready = _mm_and_si128(old, _mm_cmpgt_epi16(energies, _mm_set1_epi16(breedenergy)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ready, starved)));
+#else
+    unsigned flagged = 0;
+    for (int k = 0; k < BLOCK; ++k) {
+        const bool ready = BIRTHS && pastBothThresholds(bugs, first + k, breedage, breedenergy);
+        flagged |= static_cast<unsigned>((bugs.energy[first + k] < 1) | ready) * 3u << (2 * k);
+    }
+    return flagged;
+#endif
+}
+
+// The slot from which a scan may start: the first of the first block of
+// eight in which a bug starves or is ready, past the population when there is
+// none. Nothing before it dies, and a death only changes its own slot and the
+// last, so nothing before it breeds either. Most turns of a small world find
+// nobody, which this tells from a block or two of vector compares.
+template <bool BIRTHS>
+static int firstFlaggedSlotOf(const BugStore& bugs, int population, std::int32_t breedage, std::int16_t breedenergy)
+{
+    int first = 1;
+    for (; first + BLOCK - 1 <= population; first += BLOCK)
+        if (flaggedFrom<BIRTHS>(bugs, first, breedage, breedenergy) != 0)
+            return first;
+    if (first > population)
+        return first;
+    // fewer than eight are left: the eight that end at the last bug, or that
+    // start at slot 1, with those before `first` or past the last left out
+    const int from = population >= BLOCK ? population - BLOCK + 1 : 1;
+    const unsigned wanted = ((4u << 2 * (population - from)) - 1u) & ~((1u << 2 * (first - from)) - 1u);
+    return (flaggedFrom<BIRTHS>(bugs, from, breedage, breedenergy) & wanted) != 0 ? first : population + 1;
+}
+
+static int firstFlaggedSlot(const World& world)
+{
+    const WorkingValues& working = world.working;
+    const int population = world.population;
+    if (population < MAX_BUGS)
+        return firstFlaggedSlotOf<true>(world.bugs, population, working.breedage, working.breedenergy);
+    // a full store breeds nobody unless a death frees a slot, which a bug
+    // before the first to die may then take: with a death the scan starts at
+    // the first slot
+    return firstFlaggedSlotOf<false>(world.bugs, population, working.breedage, working.breedenergy) <= population
+        ? 1
+        : population + 1;
+}
+
 // Tracked or not is settled once a scan, so that the untracked scan is the
-// plain one with no test of the tracker at each death and birth.
+// plain one with no test of the tracker at each death and birth. Out of line,
+// so that a turn with nobody to kill or breed sets up none of its frame.
 template <bool TRACKED>
-static bool scanWith(World& world, LineageTracker* lineage)
+[[gnu::noinline]] static bool scanWith(World& world, LineageTracker* lineage, int start)
 {
     bool changed = false;
     const BugStore& bugs = world.bugs;
     ScanCounts counts = countsFor(world);
     // the bug moved into a freed slot is not looked at again until next turn
-    for (int i = 1; i <= world.population; ++i) {
+    for (int i = start; i <= world.population; ++i) {
         while (i + BLOCK - 1 <= world.population && noneStarvedFrom(bugs, i))
             i += BLOCK;
         if (i <= world.population && bugs.energy[i] < 1) {
@@ -229,7 +292,7 @@ static bool scanWith(World& world, LineageTracker* lineage)
     const int count = world.population;
     const std::int32_t breedage = world.working.breedage;
     const std::int16_t breedenergy = world.working.breedenergy;
-    int i = 1;
+    int i = start;
     while (i <= count && world.population < MAX_BUGS) {
         if (i + BLOCK - 1 <= count && noneReadyFrom(bugs, i, breedage, breedenergy)) {
             i += BLOCK;
@@ -258,7 +321,11 @@ static bool scanWith(World& world, LineageTracker* lineage)
 
 bool scanDeathsAndBirths(World& world, LineageTracker* lineage)
 {
+    const int start = firstFlaggedSlot(world);
     if (lineage != nullptr)
-        return scanWith<true>(world, lineage);
-    return scanWith<false>(world, nullptr);
+        return scanWith<true>(world, lineage, start);
+    // with nobody to kill or breed the scan would change nothing
+    if (start > world.population)
+        return false;
+    return scanWith<false>(world, nullptr, start);
 }

@@ -310,12 +310,30 @@ constexpr StepOffsets STEP_OFFSETS = stepOffsets();
 static int commonSize(const BugStore& store, int count)
 {
     const std::int16_t first = store.size[1];
+#if defined(__SSE2__)
+    // eight sizes a compare; the last few in the eight that end at the last
+    // bug, or, when there are fewer than eight, those from slot 1 with the
+    // slots past the last left out
+    const __m128i wanted = _mm_set1_epi16(first);
+    const auto sameFrom = [&store, wanted](int slot) {
+        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&store.size[slot])), wanted);
+    };
+    if (count < 8) {
+        const int live = (1 << (2 * count)) - 1;
+        return (_mm_movemask_epi8(sameFrom(1)) & live) == live ? first : 0;
+    }
+    __m128i same = sameFrom(count - 7);
+    for (int slot = 1; slot + 7 <= count; slot += 8)
+        same = _mm_and_si128(same, sameFrom(slot));
+    return _mm_movemask_epi8(same) == 0xFFFF ? first : 0;
+#else
     // the bits in which any size differs from the first, gathered with no
     // branch, so that the compiler compares many sizes at a time
     unsigned differ = 0;
     for (int slot = 2; slot <= count; ++slot)
         differ |= static_cast<std::uint16_t>(store.size[slot] ^ first);
     return differ == 0 ? first : 0;
+#endif
 }
 
 // Everything the loop of one size reads that no move changes, copied out of
