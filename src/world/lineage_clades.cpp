@@ -5,6 +5,10 @@
 #include "world/lineage.h"
 #include "world/world.h"
 
+// A node's mark in `seen` once a clade followed from earlier rows has counted
+// it at this row; 1 is a node merely reached.
+constexpr char ALREADY_FOLLOWED = 2;
+
 void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world)
 {
     const auto row = static_cast<std::int32_t>(shares.generations.size());
@@ -31,9 +35,15 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
     }
     // a daughter's id is above its parent's, so that from the highest id down
     // every clade is complete before it is added to its parent's
-    std::sort(nodes.begin(), nodes.end(), [&](std::int32_t a, std::int32_t b) {
-        return lineage.traits[static_cast<std::size_t>(a)].id > lineage.traits[static_cast<std::size_t>(b)].id;
-    });
+    // (sorted with the ids beside the nodes, so that the sort's compares
+    // read no node)
+    std::vector<NodeById>& byId = shares.byId;
+    byId.clear();
+    for (std::int32_t node : nodes)
+        byId.push_back({lineage.traits[static_cast<std::size_t>(node)].id, node});
+    std::sort(byId.begin(), byId.end(), [](const NodeById& a, const NodeById& b) { return a.id > b.id; });
+    for (std::size_t k = 0; k < byId.size(); ++k)
+        nodes[k] = byId[k].node;
     for (std::int32_t node : nodes) {
         const std::int32_t parent = lineage.links[static_cast<std::size_t>(node)].parent;
         if (parent >= 0)
@@ -51,11 +61,17 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
         }
         history.counts.push_back(count);
         history.reachedTenth = history.reachedTenth || (population > 0 && std::int64_t{count} * 10 >= population);
+        // a clade with members is one of the nodes reached, which the loop
+        // below then need not look up
+        if (count > 0)
+            shares.seen[node] = ALREADY_FOLLOWED;
         ++clade;
     }
     // founders are all there at the first row; later ones only while alive
     for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
         const std::int32_t count = members[static_cast<std::size_t>(*node)];
+        if (shares.seen[static_cast<std::size_t>(*node)] == ALREADY_FOLLOWED)
+            continue;
         const Organism organism = organismAt(lineage, *node);
         if (shares.clades.count(organism.id) > 0)
             continue;
