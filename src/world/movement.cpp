@@ -7,8 +7,10 @@
 #include "world/movement.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "screen/display_surface.h"
+#include "world/eight_bugs.h"
 #include "world/host_vectors.h"
 #include "world/status_line.h"
 #include "world/random.h"
@@ -100,7 +102,7 @@ static inline bool clearOfEdges(int left, int top, int side)
 // For a square of one size, the bytes of each row word of the new square that
 // hold food to count: the eaten columns, less those of the old square where the
 // row crosses it, for each heading; after a wrap (index 6) nothing overlaps.
-constexpr int WRAPPED = 6;
+constexpr int WRAPPED = WRAPPED_STEP;
 
 struct EatenBytes {
     std::uint64_t row[WRAPPED + 1][8];
@@ -128,17 +130,39 @@ constexpr EatenBytes eatenBytesOf(int size)
 template <int SIZE>
 constexpr EatenBytes EATEN_BYTES = eatenBytesOf(SIZE);
 
-// Erases the old square, counts the food under the new one and draws it, for
-// a bug clear of the edges that took a step with the given heading or wrapped.
-// Each size has its own copy, in which the row loops unroll and the width
-// tests fold away.
+// Fills a square of a side known to the loop with a colour in every byte of
+// a word, as fillRows does, with the width looked at by the compiler.
+template <int SIDE>
+static inline void fillSquare(std::uint8_t* corner, std::uint64_t colourWord)
+{
+    std::uint8_t* row = corner;
+    for (int line = 0; line < SIDE; ++line, row += SCREEN_WIDTH) {
+        if constexpr (SIDE >= 8) {
+            std::memcpy(row, &colourWord, 8);
+            std::memcpy(row + SIDE - 8, &colourWord, 8);
+        } else if constexpr (SIDE >= 4) {
+            const auto four = static_cast<std::uint32_t>(colourWord);
+            std::memcpy(row, &four, 4);
+            std::memcpy(row + SIDE - 4, &four, 4);
+        } else {
+            const auto two = static_cast<std::uint16_t>(colourWord);
+            std::memcpy(row, &two, 2);
+            std::memcpy(row + SIDE - 2, &two, 2);
+        }
+    }
+}
+
+// Erases the old square, counts the food under the new one and draws it in
+// the colour in every byte of `colourWord`, for a bug clear of the edges that
+// took a step with the given heading or wrapped. Each size has its own copy,
+// in which the row loops unroll and the width tests fold away.
 //
 // The food is counted before the erase, without the pixels of the old square,
 // which the erase clears: read after it, the rows of the new square overlap
 // words just written at other offsets, and the processor holds each read until
 // those writes have reached the cache.
 template <int SIZE>
-static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour)
+static inline int moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint64_t colourWord)
 {
     const std::uint64_t* eaten = EATEN_BYTES<SIZE>.row[step];
     // each byte of the sum counts one column in its bit 4 and up; pixels hold
@@ -147,9 +171,16 @@ static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step,
     const std::uint8_t* row = corner;
     for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
         columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
-    fillRows(oldCorner, SIZE + 1, SIZE + 1, 0);
-    fillRows(corner, SIZE + 1, SIZE + 1, colour);
+    fillSquare<SIZE + 1>(oldCorner, 0);
+    fillSquare<SIZE + 1>(corner, colourWord);
     return byteSum(columns >> 4);
+}
+
+// As moveSquareIn, with the colour as a colour index.
+template <int SIZE>
+static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour)
+{
+    return moveSquareIn<SIZE>(oldCorner, corner, step, EVERY_BYTE * colour);
 }
 
 static int moveSquare(int size, std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour)
@@ -326,6 +357,9 @@ struct SizeLoop {
     int colourMode;
     StepDivisor divisor;
     std::uint8_t* page;
+#if defined(__SSE2__)
+    __m128 colourStep; // the divisor in every lane, as a float
+#endif
 };
 
 // The loops of one size take the field to lie where a run puts it, so that
@@ -389,6 +423,55 @@ static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int 
     return colour;
 }
 
+#if defined(__SSE2__)
+// Moves the eight bugs at and after `slot`, which lie on the field, by the
+// turns in the bytes of `turnBytes`; returns the last one's colour, which is
+// the drawing colour once it is drawn. Only the squares go bug by bug.
+template <int SIZE>
+static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, std::uint64_t turnBytes,
+                                  std::int16_t bactenergy, std::int16_t maxenergy)
+{
+    BugStore& store = loop.store;
+    constexpr int SIDE = SIZE + 1;
+    constexpr int WIDEST = SIDE > 8 ? SIDE : 8;
+    // the last columns and rows of the field from which a square of the bigger
+    // sizes needs no clipping, as clearOfEdgesAt has them for a bug on the field
+    constexpr int LAST_X = SCREEN_WIDTH - WIDEST - 2 - FIELD_LEFT;
+    constexpr int LAST_Y = SCREEN_HEIGHT - SIDE - 2 - FIELD_TOP;
+    static_assert(FIELD_LEFT >= 2 && FIELD_TOP >= 2, "a step from the field keeps a square of any size on the page");
+    // read before the squares are drawn, which the compiler cannot tell from the store
+    const __m128i energies = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&store.energy[slot]));
+    std::uint64_t colours[8];
+    if (loop.colourMode == 0) {
+        energyColourWords(energies, loop.colourStep, colours);
+    } else {
+        for (int bug = 0; bug < 8; ++bug)
+            colours[bug] = EVERY_BYTE * static_cast<std::uint8_t>(drawableColour(ageColour(store.age[slot + bug])));
+    }
+    EightPlaces places;
+    const unsigned clipped = stepEight(store, slot, turnBytes, places, LAST_X, LAST_Y);
+    std::uint8_t* field = loop.page + FIELD_OFFSET;
+    std::int16_t eaten[8];
+    // unrolled, so that each bug's places are read at constant offsets
+#pragma GCC unroll 8
+    for (int bug = 0; bug < 8; ++bug) {
+        if (SIZE > LARGEST_ON_PAGE && (clipped >> bug & 1) != 0) {
+            const int oldX = places.oldCorner[bug] % SCREEN_WIDTH;
+            const int oldY = places.oldCorner[bug] / SCREEN_WIDTH;
+            const int colour = static_cast<int>(colours[bug] & 0xFF);
+            eaten[bug] = static_cast<std::int16_t>(
+                moveNearEdge(pass, oldX, oldY, store.x[slot + bug], store.y[slot + bug], SIZE, colour));
+        } else {
+            eaten[bug] = static_cast<std::int16_t>(moveSquareIn<SIZE>(field + places.oldCorner[bug],
+                                                                     field + places.corner[bug], places.step[bug],
+                                                                     colours[bug]));
+        }
+    }
+    feedEight(store, slot, energies, eaten, bactenergy, maxenergy);
+    return static_cast<int>(colours[7] & 0xFF);
+}
+#endif
+
 // What a pass needs of the world, and what it hands back.
 static Pass passOf(World& world)
 {
@@ -422,6 +505,9 @@ template <int SIZE, bool WITH_AVX2>
         pass.colourMode,
         divisorOf(pass.colourStep > 0 ? pass.colourStep : 1),
         &pass.page[0][0],
+#if defined(__SSE2__)
+        _mm_set1_ps(static_cast<float>(pass.colourStep > 0 ? pass.colourStep : 1)),
+#endif
     };
     std::uint32_t random = pass.random;
     int colour = pass.colour;
@@ -441,8 +527,15 @@ template <int SIZE, bool WITH_AVX2>
         const EightTurns turns = next;
         if (slot + 15 <= count)
             next = chooseEight(&loop.store.genes[slot + 8], random);
+#if defined(__SSE2__)
+        if (eightOnTheField(loop.store, slot)) [[likely]] {
+            colour = moveEightOfSize<SIZE>(pass, loop, slot, turns.bytes, bactenergy, maxenergy);
+            continue;
+        }
+#else
         // unrolled, so that each bug's turn is a byte taken with a constant shift
 #pragma GCC unroll 8
+#endif
         for (int bug = 0; bug < 8; ++bug)
             colour = moveOneOfSize<SIZE>(pass, loop, slot + bug, turns.of(bug), bactenergy, maxenergy);
     }
