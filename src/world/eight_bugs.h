@@ -21,11 +21,14 @@ constexpr int WRAPPED_STEP = 6;
 #include "world/world_constants.h"
 
 // The page offsets of eight bugs' squares, from the field's top left corner,
-// and how each new square lies from its old one.
+// and how each new square lies from its old one. All are unsigned, so that an
+// address is the offset added to a pointer with nothing to widen first.
 struct EightPlaces {
-    std::int32_t oldCorner[8];
-    std::int32_t corner[8];
-    std::int16_t step[8]; // the heading stepped along, or WRAPPED_STEP
+    std::uint32_t oldCorner[8];
+    std::uint32_t corner[8];
+    // the heading stepped along, or WRAPPED_STEP, by 8: the first of the
+    // step's words in a table of eight words a step
+    std::uint16_t stepWords[8];
 };
 
 // A vector of eight 16-bit lanes, each the value given.
@@ -58,7 +61,7 @@ inline __m128i wrappedOnto(__m128i value, int limit, __m128i& past)
 }
 
 // Page offsets x + y * SCREEN_WIDTH of the eight places, as two vectors of four.
-inline void pageOffsets(__m128i x, __m128i y, std::int32_t offsets[8])
+inline void pageOffsets(__m128i x, __m128i y, std::uint32_t offsets[8])
 {
     const __m128i across = _mm_set1_epi32(SCREEN_WIDTH << 16 | 1); // x by 1 plus y by the width
     _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(_mm_unpacklo_epi16(x, y), across));
@@ -99,7 +102,7 @@ inline unsigned stepEight(BugStore& store, int first, std::uint64_t turnBytes, E
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&store.y[first]), newY);
     const __m128i step =
         _mm_or_si128(_mm_andnot_si128(wrapped, heading), _mm_and_si128(wrapped, everyLane(WRAPPED_STEP)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(places.step), step);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(places.stepWords), _mm_slli_epi16(step, 3));
     pageOffsets(x, y, places.oldCorner);
     pageOffsets(newX, newY, places.corner);
     const __m128i nearEdge = _mm_or_si128(_mm_cmpgt_epi16(x, everyLane(lastX)), _mm_cmpgt_epi16(y, everyLane(lastY)));
@@ -137,13 +140,25 @@ inline void energyColourWords(__m128i energies, __m128 colourStep, std::uint64_t
     }
 }
 
-// Ages the eight bugs at and after `first` by a turn and feeds them, as the
-// loop of one bug does: `energies` are theirs before the move, `eaten` the
-// bacteria each ate, at most 64, so that every sum fits in 32 bits.
-inline void feedEight(BugStore& store, int first, __m128i energies, const std::int16_t eaten[8],
-                      std::int16_t bactenergy, std::int16_t maxenergy)
+// The bacteria each of eight bugs ate, from the food under its square as the
+// loop counts it: a word of bytes that sum to 16 for each bacterium, 64 at most.
+inline __m128i mealsOf(const std::uint64_t food[8])
 {
-    const __m128i meals = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eaten));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums[4]; // two words' sums, each in the low bits of its half
+    for (int pair = 0; pair < 4; ++pair)
+        sums[pair] = _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(food + 2 * pair)), zero);
+    // the sums, all below 2^15, in 16-bit lanes one after another
+    const __m128i eight = _mm_packs_epi32(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
+    return _mm_srli_epi16(eight, 4);
+}
+
+// Ages the eight bugs at and after `first` by a turn and feeds them, as the
+// loop of one bug does: `energies` are theirs before the move, `meals` the
+// bacteria each ate, at most 64, so that every sum fits in 32 bits.
+inline void feedEight(BugStore& store, int first, __m128i energies, __m128i meals, std::int16_t bactenergy,
+                      std::int16_t maxenergy)
+{
     // the meal by bactenergy plus the energy by 1, in one multiply and add
     const __m128i byMeal = _mm_set1_epi32(1 << 16 | static_cast<std::uint16_t>(bactenergy));
     const __m128i most = _mm_set1_epi32(maxenergy);

@@ -153,8 +153,9 @@ static inline void fillSquare(std::uint8_t* corner, std::uint64_t colourWord)
 }
 
 // Erases the old square, counts the food under the new one and draws it in
-// the colour in every byte of `colourWord`, for a bug clear of the edges that
-// took a step with the given heading or wrapped. Each size has its own copy,
+// the colour in every byte of `colourWord`, for a bug clear of the edges, with
+// the row words of food to count for the step it took; gives the food as a
+// word of bytes that sum to 16 for each bacterium. Each size has its own copy,
 // in which the row loops unroll and the width tests fold away.
 //
 // The food is counted before the erase, without the pixels of the old square,
@@ -162,9 +163,9 @@ static inline void fillSquare(std::uint8_t* corner, std::uint64_t colourWord)
 // words just written at other offsets, and the processor holds each read until
 // those writes have reached the cache.
 template <int SIZE>
-static inline int moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint64_t colourWord)
+static inline std::uint64_t moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* corner, const std::uint64_t* eaten,
+                                         std::uint64_t colourWord)
 {
-    const std::uint64_t* eaten = EATEN_BYTES<SIZE>.row[step];
     // each byte of the sum counts one column in its bit 4 and up; pixels hold
     // colour indexes 0..15, so adding 1 sets bit 4 of exactly the food
     std::uint64_t columns = 0;
@@ -173,14 +174,15 @@ static inline int moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* corner, in
         columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
     fillSquare<SIZE + 1>(oldCorner, 0);
     fillSquare<SIZE + 1>(corner, colourWord);
-    return byteSum(columns >> 4);
+    return columns;
 }
 
-// As moveSquareIn, with the colour as a colour index.
+// As moveSquareIn for a bug that took a step with the given heading or
+// wrapped, in a colour index; returns the bacteria eaten.
 template <int SIZE>
 static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour)
 {
-    return moveSquareIn<SIZE>(oldCorner, corner, step, EVERY_BYTE * colour);
+    return byteSum(moveSquareIn<SIZE>(oldCorner, corner, EATEN_BYTES<SIZE>.row[step], EVERY_BYTE * colour) >> 4);
 }
 
 static int moveSquare(int size, std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour)
@@ -451,23 +453,25 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
     EightPlaces places;
     const unsigned clipped = stepEight(store, slot, turnBytes, places, LAST_X, LAST_Y);
     std::uint8_t* field = loop.page + FIELD_OFFSET;
-    std::int16_t eaten[8];
+    const std::uint64_t* stepWords = &EATEN_BYTES<SIZE>.row[0][0];
+    static_assert(sizeof EATEN_BYTES<SIZE>.row[0] == 8 * sizeof(std::uint64_t), "eight words a step");
+    std::uint64_t food[8]; // as moveSquareIn counts it
     // unrolled, so that each bug's places are read at constant offsets
 #pragma GCC unroll 8
     for (int bug = 0; bug < 8; ++bug) {
         if (SIZE > LARGEST_ON_PAGE && (clipped >> bug & 1) != 0) {
-            const int oldX = places.oldCorner[bug] % SCREEN_WIDTH;
-            const int oldY = places.oldCorner[bug] / SCREEN_WIDTH;
+            const int oldX = static_cast<int>(places.oldCorner[bug] % SCREEN_WIDTH);
+            const int oldY = static_cast<int>(places.oldCorner[bug] / SCREEN_WIDTH);
             const int colour = static_cast<int>(colours[bug] & 0xFF);
-            eaten[bug] = static_cast<std::int16_t>(
-                moveNearEdge(pass, oldX, oldY, store.x[slot + bug], store.y[slot + bug], SIZE, colour));
+            const int eaten = moveNearEdge(pass, oldX, oldY, store.x[slot + bug], store.y[slot + bug], SIZE, colour);
+            // at most 64, so that 2 in each byte stays below 256
+            food[bug] = EVERY_BYTE * static_cast<std::uint64_t>(2 * eaten);
         } else {
-            eaten[bug] = static_cast<std::int16_t>(moveSquareIn<SIZE>(field + places.oldCorner[bug],
-                                                                     field + places.corner[bug], places.step[bug],
-                                                                     colours[bug]));
+            food[bug] = moveSquareIn<SIZE>(field + places.oldCorner[bug], field + places.corner[bug],
+                                           stepWords + places.stepWords[bug], colours[bug]);
         }
     }
-    feedEight(store, slot, energies, eaten, bactenergy, maxenergy);
+    feedEight(store, slot, energies, mealsOf(food), bactenergy, maxenergy);
     return static_cast<int>(colours[7] & 0xFF);
 }
 #endif
