@@ -142,12 +142,19 @@ inline void energyColourWords(__m128i energies, __m128 colourStep, std::uint64_t
 
 // The bacteria each of eight bugs ate, from the food under its square as the
 // loop counts it: a word of bytes that sum to 16 for each bacterium, 64 at most.
+//
+// The words are put together in registers, not read back as vectors: the
+// words just stored would reach a wider load only after every store to the
+// page before them had gone to the cache.
 inline __m128i mealsOf(const std::uint64_t food[8])
 {
     const __m128i zero = _mm_setzero_si128();
     __m128i sums[4]; // two words' sums, each in the low bits of its half
-    for (int pair = 0; pair < 4; ++pair)
-        sums[pair] = _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(food + 2 * pair)), zero);
+    for (int pair = 0; pair < 4; ++pair) {
+        const __m128i words = _mm_set_epi64x(static_cast<long long>(food[2 * pair + 1]),
+                                             static_cast<long long>(food[2 * pair]));
+        sums[pair] = _mm_sad_epu8(words, zero);
+    }
     // the sums, all below 2^15, in 16-bit lanes one after another
     const __m128i eight = _mm_packs_epi32(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
     return _mm_srli_epi16(eight, 4);
