@@ -130,26 +130,31 @@ constexpr EatenBytes eatenBytesOf(int size)
 template <int SIZE>
 constexpr EatenBytes EATEN_BYTES = eatenBytesOf(SIZE);
 
-// Fills a square of a side known to the loop with a colour in every byte of
-// a word, as fillRows does, with the width looked at by the compiler.
+// Fills a row or a square of a side known to the loop with a colour in every
+// byte of a word, as fillRows does, with the width looked at by the compiler.
+template <int SIDE>
+static inline void fillSquareRow(std::uint8_t* row, std::uint64_t colourWord)
+{
+    if constexpr (SIDE >= 8) {
+        std::memcpy(row, &colourWord, 8);
+        std::memcpy(row + SIDE - 8, &colourWord, 8);
+    } else if constexpr (SIDE >= 4) {
+        const auto four = static_cast<std::uint32_t>(colourWord);
+        std::memcpy(row, &four, 4);
+        std::memcpy(row + SIDE - 4, &four, 4);
+    } else {
+        const auto two = static_cast<std::uint16_t>(colourWord);
+        std::memcpy(row, &two, 2);
+        std::memcpy(row + SIDE - 2, &two, 2);
+    }
+}
+
 template <int SIDE>
 static inline void fillSquare(std::uint8_t* corner, std::uint64_t colourWord)
 {
     std::uint8_t* row = corner;
-    for (int line = 0; line < SIDE; ++line, row += SCREEN_WIDTH) {
-        if constexpr (SIDE >= 8) {
-            std::memcpy(row, &colourWord, 8);
-            std::memcpy(row + SIDE - 8, &colourWord, 8);
-        } else if constexpr (SIDE >= 4) {
-            const auto four = static_cast<std::uint32_t>(colourWord);
-            std::memcpy(row, &four, 4);
-            std::memcpy(row + SIDE - 4, &four, 4);
-        } else {
-            const auto two = static_cast<std::uint16_t>(colourWord);
-            std::memcpy(row, &two, 2);
-            std::memcpy(row + SIDE - 2, &two, 2);
-        }
-    }
+    for (int line = 0; line < SIDE; ++line, row += SCREEN_WIDTH)
+        fillSquareRow<SIDE>(row, colourWord);
 }
 
 // Erases the old square, counts the food under the new one and draws it in
@@ -173,6 +178,77 @@ static inline std::uint64_t moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* 
     for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
         columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
     fillSquare<SIZE + 1>(oldCorner, 0);
+    fillSquare<SIZE + 1>(corner, colourWord);
+    return columns;
+}
+
+// Where the parts of a square that a step leaves uncovered lie, as page
+// offsets from its old corner: two whole rows, and a strip four pixels wide in
+// every row but one from a third offset down. A step moves a square two pixels
+// across or none and one or two rows down or up, so that those cover what the
+// new square will not; whatever else they erase lies under the new square,
+// which is drawn after them. Each step's three offsets begin eight words from
+// the last, as its food words do, so that one index finds both.
+constexpr int FULL_ROW = 0;
+constexpr int OTHER_FULL_ROW = 1;
+constexpr int STRIPS = 2;
+
+struct UncoveredTable {
+    std::int64_t word[WRAPPED][8];
+};
+
+constexpr UncoveredTable uncoveredTable(int side)
+{
+    UncoveredTable table{};
+    for (int heading = 0; heading < WRAPPED; ++heading) {
+        // a step down leaves the top rows, a step up the bottom ones
+        const bool down = DY[heading] > 0;
+        // a step right leaves the two left columns, a step left the two right ones
+        const int column = DX[heading] < 0 ? side - 4 : 0;
+        table.word[heading][FULL_ROW] = (down ? 0 : side - 1) * SCREEN_WIDTH;
+        table.word[heading][OTHER_FULL_ROW] = (down ? 1 : side - 2) * SCREEN_WIDTH;
+        table.word[heading][STRIPS] = (down ? 1 : 0) * SCREEN_WIDTH + column;
+    }
+    return table;
+}
+
+template <int SIDE>
+constexpr UncoveredTable UNCOVERED = uncoveredTable(SIDE);
+
+static_assert(sizeof UNCOVERED<9>.word[0] == sizeof EATEN_BYTES<8>.row[0], "a step's words lie as far apart in both");
+
+// Erases what a square's step leaves uncovered before the new square is
+// drawn: for the bigger sizes fewer stores than the whole square, which the
+// processor retires one by one into cache lines that are seldom at hand.
+// `stepWords` is the step by 8, or WRAPPED by 8 after a wrap.
+template <int SIDE>
+static inline void eraseUncovered(std::uint8_t* oldCorner, unsigned stepWords)
+{
+    static_assert(SIDE >= 5, "a strip lies within the square and its two uncovered columns at one end");
+    if (stepWords == WRAPPED * 8) [[unlikely]] {
+        fillSquare<SIDE>(oldCorner, 0);
+        return;
+    }
+    const std::int64_t* parts = &UNCOVERED<SIDE>.word[0][0] + stepWords;
+    fillSquareRow<SIDE>(oldCorner + parts[FULL_ROW], 0);
+    fillSquareRow<SIDE>(oldCorner + parts[OTHER_FULL_ROW], 0);
+    std::uint8_t* row = oldCorner + parts[STRIPS];
+    const std::uint32_t none = 0;
+    for (int line = 0; line < SIDE - 1; ++line, row += SCREEN_WIDTH)
+        std::memcpy(row, &none, 4);
+}
+
+// As moveSquareIn, erasing only what the step leaves uncovered.
+template <int SIZE>
+static inline std::uint64_t moveSquareBy(std::uint8_t* oldCorner, std::uint8_t* corner, unsigned stepWords,
+                                         std::uint64_t colourWord)
+{
+    const std::uint64_t* eaten = &EATEN_BYTES<SIZE>.row[0][0] + stepWords;
+    std::uint64_t columns = 0;
+    const std::uint8_t* row = corner;
+    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
+        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    eraseUncovered<SIZE + 1>(oldCorner, stepWords);
     fillSquare<SIZE + 1>(corner, colourWord);
     return columns;
 }
@@ -466,6 +542,10 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
             const int eaten = moveNearEdge(pass, oldX, oldY, store.x[slot + bug], store.y[slot + bug], SIZE, colour);
             // at most 64, so that 2 in each byte stays below 256
             food[bug] = EVERY_BYTE * static_cast<std::uint64_t>(2 * eaten);
+        } else if constexpr (SIZE > LARGEST_ON_PAGE) {
+            // squares big enough that erasing less of the old one pays
+            food[bug] = moveSquareBy<SIZE>(field + places.oldCorner[bug], field + places.corner[bug],
+                                           places.stepWords[bug], colours[bug]);
         } else {
             food[bug] = moveSquareIn<SIZE>(field + places.oldCorner[bug], field + places.corner[bug],
                                            stepWords + places.stepWords[bug], colours[bug]);
