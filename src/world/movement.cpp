@@ -529,7 +529,7 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
     EightPlaces places;
     const unsigned clipped = stepEight(store, slot, turnBytes, places, LAST_X, LAST_Y);
     std::uint8_t* field = loop.page + FIELD_OFFSET;
-    const std::uint64_t* stepWords = &EATEN_BYTES<SIZE>.row[0][0];
+    const std::uint64_t* foodWords = &EATEN_BYTES<SIZE>.row[0][0];
     static_assert(sizeof EATEN_BYTES<SIZE>.row[0] == 8 * sizeof(std::uint64_t), "eight words a step");
     std::uint64_t food[8]; // as moveSquareIn counts it
     // unrolled, so that each bug's places are read at constant offsets
@@ -548,7 +548,7 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
                                            places.stepWords[bug], colours[bug]);
         } else {
             food[bug] = moveSquareIn<SIZE>(field + places.oldCorner[bug], field + places.corner[bug],
-                                           stepWords + places.stepWords[bug], colours[bug]);
+                                           foodWords + places.stepWords[bug], colours[bug]);
         }
     }
     feedEight(store, slot, energies, mealsOf(food), bactenergy, maxenergy);
