@@ -105,6 +105,41 @@ GENOTA_TARGET_AVX2 static std::int32_t countInAvx2(const std::uint8_t* bytes)
     return static_cast<std::int32_t>(sum) + countTail(bytes, i, PAGE_BYTES);
 }
 #undef GENOTA_AVX2_MATCHES
+
+#define GENOTA_AVX512_MATCHES(at) _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes + (at)), food)
+
+// A compare sets a mask bit for each food pixel and a masked add counts it,
+// two instructions for sixty-four pixels where AVX2 takes four for as many.
+GENOTA_TARGET_AVX512BW static std::int32_t countInAvx512(const std::uint8_t* bytes)
+{
+    const __m512i food = _mm512_set1_epi8(static_cast<char>(BACTERIUM_COLOUR));
+    const __m512i one = _mm512_set1_epi8(1);
+    const __m512i zero = _mm512_setzero_si512();
+    constexpr std::size_t STEP = 4 * sizeof(__m512i);
+    __m512i total = zero;
+    std::size_t i = 0;
+    const std::size_t steps = PAGE_BYTES / STEP * STEP;
+    while (i < steps) {
+        const std::size_t end = steps - i > LANE_STEPS * STEP ? i + LANE_STEPS * STEP : steps;
+        __m512i a = zero, b = zero, c = zero, d = zero;
+        for (; i < end; i += STEP) {
+            a = _mm512_mask_add_epi8(a, GENOTA_AVX512_MATCHES(i), a, one);
+            b = _mm512_mask_add_epi8(b, GENOTA_AVX512_MATCHES(i + 64), b, one);
+            c = _mm512_mask_add_epi8(c, GENOTA_AVX512_MATCHES(i + 128), c, one);
+            d = _mm512_mask_add_epi8(d, GENOTA_AVX512_MATCHES(i + 192), d, one);
+        }
+        total = _mm512_add_epi64(total, _mm512_add_epi64(_mm512_sad_epu8(a, zero), _mm512_sad_epu8(b, zero)));
+        total = _mm512_add_epi64(total, _mm512_add_epi64(_mm512_sad_epu8(c, zero), _mm512_sad_epu8(d, zero)));
+    }
+    // summed from memory: the library's reduction leaves a lane undefined, which -Werror rejects
+    std::int64_t lanes[8];
+    _mm512_storeu_si512(lanes, total);
+    std::int64_t sum = 0;
+    for (const std::int64_t lane : lanes)
+        sum += lane;
+    return static_cast<std::int32_t>(sum) + countTail(bytes, i, PAGE_BYTES);
+}
+#undef GENOTA_AVX512_MATCHES
 #endif
 
 bool countsIn(CountWidth width)
@@ -115,6 +150,7 @@ bool countsIn(CountWidth width)
     case CountWidth::sse2: return true;
 #endif
     case CountWidth::avx2: return hostHasAvx2();
+    case CountWidth::avx512: return hostHasAvx512bw();
     default: return false;
     }
 }
@@ -124,6 +160,7 @@ std::int32_t countBacteriaIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH
     const std::uint8_t* bytes = &page[0][0];
     switch (width) {
 #if GENOTA_HAS_AVX2_PATH
+    case CountWidth::avx512: return countInAvx512(bytes);
     case CountWidth::avx2: return countInAvx2(bytes);
 #endif
 #if defined(__SSE2__)
@@ -136,22 +173,43 @@ std::int32_t countBacteriaIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH
 std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 {
 #if defined(__SSE2__)
+    if (hostHasAvx512bw())
+        return countBacteriaIn(page, CountWidth::avx512);
     return countBacteriaIn(page, hostHasAvx2() ? CountWidth::avx2 : CountWidth::sse2);
 #else
     return countBacteriaIn(page, CountWidth::words);
 #endif
 }
 
+// The genes of a run of bugs lie one after another, six to a bug; a span of
+// four bugs holds each gene at four places, so that a sum for each of its 24
+// places is one line of vectors to the compiler, where a sum per gene made
+// the row of a crowded world cost a third of its turn. No 32-bit sum of a
+// full store of 16-bit values overflows.
+constexpr int GENE_SPAN = 4 * GENE_COUNT;
+static_assert(std::int64_t{BUG_CAPACITY} * 32768 < std::int64_t{1} << 31, "a store's sum of genes fits 32 bits");
+
 static RunRow measureGenesAndSizes(const World& world)
 {
     RunRow row{};
     row.generation = world.generation;
     row.population = world.population;
-    for (int slot = 1; slot <= world.population; ++slot) {
-        for (int gene = 0; gene < GENE_COUNT; ++gene)
-            row.geneSums[gene] += world.bugs.genes[slot][gene];
-        row.sizeSum += world.bugs.size[slot];
-    }
+    const int count = world.population > 0 ? world.population : 0;
+    const std::int16_t* genes = &world.bugs.genes[1][0];
+    const int values = count * GENE_COUNT;
+    std::int32_t places[GENE_SPAN] = {};
+    int i = 0;
+    for (; i + GENE_SPAN <= values; i += GENE_SPAN)
+        for (int place = 0; place < GENE_SPAN; ++place)
+            places[place] += genes[i + place];
+    for (int place = 0; i < values; ++i, ++place)
+        places[place] += genes[i];
+    for (int place = 0; place < GENE_SPAN; ++place)
+        row.geneSums[place % GENE_COUNT] += places[place];
+    std::int32_t sizes = 0;
+    for (int slot = 1; slot <= count; ++slot)
+        sizes += world.bugs.size[slot];
+    row.sizeSum = sizes;
     return row;
 }
 

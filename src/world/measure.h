@@ -23,8 +23,8 @@ struct RunRow {
 std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH]);
 
 // The ways of counting, each giving the same number: eight pixels to a word,
-// SSE2's sixteen, AVX2's thirty-two.
-enum class CountWidth { words, sse2, avx2 };
+// SSE2's sixteen, AVX2's thirty-two, AVX-512's sixty-four.
+enum class CountWidth { words, sse2, avx2, avx512 };
 
 // Whether this build on this host counts in that width.
 bool countsIn(CountWidth width);

@@ -79,11 +79,44 @@ TEST(MeasureWorld, SumsLiveBugsOnlyAndCountsBacteriaOnPageZero)
     EXPECT_EQ(std::string(text, length), "77,2,-1.0000,1.0000,5.0000,2.5000,3.0000,3.5000,3.5000,2\n");
 }
 
+// The sums go four bugs at a time, so populations on and beside a multiple
+// of four, and a full store at the genes' and sizes' extremes, where a sum
+// in 16 bits or a gene taken from the wrong place would show.
+TEST(MeasureWorld, SumsEveryGeneAndSizeOfAnyPopulationExactly)
+{
+    auto world = std::make_unique<World>();
+    resetWorld(*world);
+    BugStore& bugs = world->bugs;
+    std::uint32_t state = 11;
+    for (int slot = 0; slot < BUG_CAPACITY; ++slot) {
+        for (int gene = 0; gene < GENE_COUNT; ++gene) {
+            state = state * 1103515245u + 12345u;
+            bugs.genes[slot][gene] = static_cast<std::int16_t>(state >> 16);
+        }
+        bugs.size[slot] = static_cast<std::int16_t>(slot % 3 == 0 ? 32767 : slot % 9);
+    }
+    bugs.genes[1][0] = -32768;
+    bugs.genes[2][5] = 32767;
+    for (int population : {0, 1, 3, 4, 5, 7, 8, 9, 1001, BUG_CAPACITY - 1}) {
+        world->population = static_cast<std::int16_t>(population);
+        std::int64_t expected[GENE_COUNT + 1] = {};
+        for (int slot = 1; slot <= population; ++slot) {
+            for (int gene = 0; gene < GENE_COUNT; ++gene)
+                expected[gene] += bugs.genes[slot][gene];
+            expected[GENE_COUNT] += bugs.size[slot];
+        }
+        const RunRow row = measureWorld(*world);
+        for (int gene = 0; gene < GENE_COUNT; ++gene)
+            EXPECT_EQ(row.geneSums[gene], expected[gene]) << "gene " << gene << " of " << population;
+        EXPECT_EQ(row.sizeSum, expected[GENE_COUNT]) << population;
+    }
+}
+
 // Every width this build runs on this host, the words always among them.
 static std::vector<CountWidth> widthsHere()
 {
     std::vector<CountWidth> widths;
-    for (CountWidth width : {CountWidth::words, CountWidth::sse2, CountWidth::avx2})
+    for (CountWidth width : {CountWidth::words, CountWidth::sse2, CountWidth::avx2, CountWidth::avx512})
         if (countsIn(width))
             widths.push_back(width);
     return widths;
