@@ -11,6 +11,7 @@
 #include "screen/display_surface.h"
 #include "world/status_line.h"
 #include "world/movement.h"
+#include "world/page_changes.h"
 #include "world/random.h"
 #include "world/world.h"
 
@@ -57,10 +58,12 @@ static void endCounts(World& world, const ScanCounts& counts)
         drawNotedPopulation(world, counts.population);
 }
 
-static void removeBug(World& world, std::int16_t i)
+static void removeBug(World& world, std::int16_t i, std::int32_t* food)
 {
     BugStore& bugs = world.bugs;
     // the whole square goes, with any food or other bug drawn over it
+    if (food != nullptr)
+        *food -= foodUnderSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
     setDrawColour(world.surface, 0);
     drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
     copyBug(bugs, world.population, i);
@@ -69,7 +72,7 @@ static void removeBug(World& world, std::int16_t i)
 
 void killBug(World& world, std::int16_t i)
 {
-    removeBug(world, i);
+    removeBug(world, i, nullptr);
     showCounts(world);
 }
 
@@ -201,7 +204,7 @@ static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage
 // Tracked or not is settled once a scan, so that the untracked scan is the
 // plain one with no test of the tracker at each death and birth.
 template <bool TRACKED>
-static bool scanWith(World& world, LineageTracker* lineage)
+static bool scanWith(World& world, LineageTracker* lineage, std::int32_t* food)
 {
     bool changed = false;
     const BugStore& bugs = world.bugs;
@@ -213,7 +216,7 @@ static bool scanWith(World& world, LineageTracker* lineage)
         if (i <= world.population && bugs.energy[i] < 1) {
             if constexpr (TRACKED)
                 noteDeath(*lineage, world, i);
-            removeBug(world, static_cast<std::int16_t>(i));
+            removeBug(world, static_cast<std::int16_t>(i), food);
             countChanged(world, counts);
             changed = true;
         }
@@ -241,6 +244,8 @@ static bool scanWith(World& world, LineageTracker* lineage)
             if (!readyToBreed(world, i))
                 continue;
             // the parent's square goes before the split, food under it included
+            if (food != nullptr)
+                *food -= foodUnderSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
             setDrawColour(world.surface, 0);
             drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
             splitBug(world, static_cast<std::int16_t>(i));
@@ -256,9 +261,9 @@ static bool scanWith(World& world, LineageTracker* lineage)
     return changed;
 }
 
-bool scanDeathsAndBirths(World& world, LineageTracker* lineage)
+bool scanDeathsAndBirths(World& world, LineageTracker* lineage, std::int32_t* food)
 {
     if (lineage != nullptr)
-        return scanWith<true>(world, lineage);
-    return scanWith<false>(world, nullptr);
+        return scanWith<true>(world, lineage, food);
+    return scanWith<false>(world, nullptr, food);
 }

@@ -32,6 +32,8 @@ struct Growth {
     std::uint8_t colour;
     std::uint32_t random;
     PageChanges* changes; // none when nobody keeps the count
+    bool tallied;         // new bacteria are counted in `added`, not marked
+    std::int32_t added;
 };
 
 // A bacterium at logical x, y; one that lies off the surface is dropped, as
@@ -42,8 +44,12 @@ static void placeAt(Growth& growth, int x, int y)
     y += growth.originY;
     if (static_cast<unsigned>(x) < unsigned{SCREEN_WIDTH} && static_cast<unsigned>(y) < unsigned{SCREEN_HEIGHT}) {
         // most of a full garden's bacteria land on food and change nothing
-        if (growth.changes != nullptr && growth.page[y][x] != growth.colour)
-            growth.changes->marked[y / TILE_ROWS] |= std::uint64_t{1} << (x / TILE_COLUMNS);
+        if (growth.changes != nullptr && growth.page[y][x] != growth.colour) {
+            if (growth.tallied)
+                ++growth.added;
+            else
+                growth.changes->marked[y / TILE_ROWS] |= std::uint64_t{1} << (x / TILE_COLUMNS);
+        }
         growth.page[y][x] = growth.colour;
     }
 }
@@ -57,7 +63,8 @@ void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::
     setDrawColour(surface, BACTERIUM_COLOUR);
     Growth growth{surface.pixels[surface.drawPage], surface.originX, surface.originY,
                   static_cast<std::uint8_t>(surface.drawColour), world.randomState,
-                  changes != nullptr && !changes->everywhere ? changes : nullptr};
+                  changes != nullptr && !changes->everywhere ? changes : nullptr,
+                  changes != nullptr && changes->tallied, 0};
     const std::int32_t gardenCount = world.working.gardenCount;
     for (int attempt = 0; attempt < GROWTH_ATTEMPTS; ++attempt) {
         if (drawRandom(growth.random) % 100 < probact) {
@@ -74,4 +81,6 @@ void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::
             }
     }
     world.randomState = growth.random;
+    if (growth.changes != nullptr && growth.tallied)
+        growth.changes->food += growth.added;
 }

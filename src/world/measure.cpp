@@ -257,9 +257,57 @@ int countTileIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], int band, 
     return countTileInWords(&page[top][tile * TILE_COLUMNS], rows);
 }
 
+// Whether a tallied turn marked a tile below the status bands, as a writer
+// that marks rather than tallies does (the averages' second row of text):
+// its change is not in the tally, and the whole page is counted.
+static bool markedBelowStatus(const PageChanges& changes)
+{
+    std::uint64_t any = 0;
+    for (int band = STATUS_BANDS; band < TILES_DOWN; ++band)
+        any |= changes.marked[band];
+    return any != 0;
+}
+
+// The tiles of the marked bands from `first` up to `end`, counted again.
+static void recountMarkedTiles(KeptBacteria& kept, const PageChanges& changes,
+                               const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], int first, int end)
+{
+    const CountWidth width = countsIn(CountWidth::sse2) ? CountWidth::sse2 : CountWidth::words;
+    // a small world marks a few dozen of the page's 1760 tiles, and a band
+    // of none is passed over with one test
+    for (int band = first; band < end; ++band) {
+        for (std::uint64_t marks = changes.marked[band]; marks != 0; marks &= marks - 1) {
+            const int tile = std::countr_zero(marks);
+            const auto count = static_cast<std::int16_t>(countTileIn(page, band, tile, width));
+            kept.total += count - kept.tiles[band][tile];
+            kept.tiles[band][tile] = count;
+        }
+    }
+}
+
+static std::int32_t countTalliedBacteria(KeptBacteria& kept, PageChanges& changes,
+                                         const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
+{
+    if (changes.everywhere || !kept.known || markedBelowStatus(changes)) {
+        kept.total = countBacteria(page);
+        const CountWidth width = countsIn(CountWidth::sse2) ? CountWidth::sse2 : CountWidth::words;
+        for (int band = 0; band < STATUS_BANDS; ++band)
+            for (int tile = 0; tile < TILES_ACROSS; ++tile)
+                kept.tiles[band][tile] = static_cast<std::int16_t>(countTileIn(page, band, tile, width));
+        kept.known = true;
+    } else {
+        kept.total += changes.food;
+        recountMarkedTiles(kept, changes, page, 0, STATUS_BANDS);
+    }
+    clearMarks(changes);
+    return kept.total;
+}
+
 std::int32_t countChangedBacteria(KeptBacteria& kept, PageChanges& changes,
                                   const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 {
+    if (changes.tallied)
+        return countTalliedBacteria(kept, changes, page);
     // a crowded world marks everywhere: the page is counted whole, as wide
     // as the host goes, and the tiles afresh once marks pay again
     if (changes.everywhere) {
@@ -280,22 +328,18 @@ std::int32_t countChangedBacteria(KeptBacteria& kept, PageChanges& changes,
         clearMarks(changes);
         return kept.total;
     }
-    // a small world marks a few dozen of the page's 1760 tiles, and a band
-    // of none is passed over with one test
-    for (int band = 0; band < TILES_DOWN; ++band) {
-        for (std::uint64_t marks = changes.marked[band]; marks != 0; marks &= marks - 1) {
-            const int tile = std::countr_zero(marks);
-            const auto count = static_cast<std::int16_t>(countTileIn(page, band, tile, width));
-            kept.total += count - kept.tiles[band][tile];
-            kept.tiles[band][tile] = count;
-        }
-    }
+    recountMarkedTiles(kept, changes, page, 0, TILES_DOWN);
     clearMarks(changes);
     return kept.total;
 }
 
 RunRow measureWorldKept(const World& world, KeptBacteria& kept, PageChanges& changes)
 {
+    // the tallies follow the drawing page, and leave the status bands to marks
+    // only while the field lies below them
+    const DisplaySurface& surface = world.surface;
+    if (changes.tallied && (surface.drawPage != 0 || surface.originY < STATUS_BANDS * TILE_ROWS))
+        markEverywhere(changes);
     RunRow row = measureGenesAndSizes(world);
     row.bacteria = countChangedBacteria(kept, changes, world.surface.pixels[0]);
     return row;

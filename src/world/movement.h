@@ -311,8 +311,10 @@ EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT], std
 
 // First step of every turn: every live bug turns, steps, wraps, eats, ages.
 // The pass is built for AVX2 as well, which it takes where the host runs it.
-void moveAndFeed(World& world);
+// When `food` is given, the change the pass makes to the bacteria of the
+// drawing page, squares of the bacterium's colour included, is added to it.
+void moveAndFeed(World& world, std::int32_t* food = nullptr);
 
 // The pass with AVX2 or without, which must give the same world; AVX2 only
 // where the host runs it.
-void moveAndFeedWith(World& world, bool withAvx2);
+void moveAndFeedWith(World& world, bool withAvx2, std::int32_t* food = nullptr);
