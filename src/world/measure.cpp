@@ -181,13 +181,66 @@ std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 #endif
 }
 
-// The genes of a run of bugs lie one after another, six to a bug; a span of
-// four bugs holds each gene at four places, so that a sum for each of its 24
-// places is one line of vectors to the compiler, where a sum per gene made
-// the row of a crowded world cost a third of its turn. No 32-bit sum of a
-// full store of 16-bit values overflows.
-constexpr int GENE_SPAN = 4 * GENE_COUNT;
+// The genes of a run of bugs lie one after another, six to a bug, so that
+// four bugs fill three vectors of eight, each lane always holding the same
+// gene: a row of a crowded world summed gene by gene cost a third of its
+// turn. No 32-bit sum of a full store of 16-bit values overflows.
 static_assert(std::int64_t{BUG_CAPACITY} * 32768 < std::int64_t{1} << 31, "a store's sum of genes fits 32 bits");
+
+static void sumGenesOneByOne(const BugStore& bugs, int first, int last, RunRow& row)
+{
+    for (int slot = first; slot <= last; ++slot) {
+        for (int gene = 0; gene < GENE_COUNT; ++gene)
+            row.geneSums[gene] += bugs.genes[slot][gene];
+        row.sizeSum += bugs.size[slot];
+    }
+}
+
+#if defined(__SSE2__)
+constexpr int SPAN_BUGS = 4;
+constexpr int SPAN_VECTORS = SPAN_BUGS * GENE_COUNT / 8;
+
+// Bugs 1..count less the last count % 4 (and % 8 for the sizes), returning
+// the first bug left.
+static int sumGenesInVectors(const BugStore& bugs, int count, RunRow& row)
+{
+    // multiplying by 1 and 0 in turn widens the even lanes, by 0 and 1 the odd
+    const __m128i evens = _mm_set1_epi32(1);
+    const __m128i odds = _mm_set1_epi32(1 << 16);
+    __m128i even[SPAN_VECTORS];
+    __m128i odd[SPAN_VECTORS];
+    for (int k = 0; k < SPAN_VECTORS; ++k)
+        even[k] = odd[k] = _mm_setzero_si128();
+    const auto* genes = reinterpret_cast<const __m128i*>(&bugs.genes[1][0]);
+    const int spans = count / SPAN_BUGS;
+    for (int span = 0; span < spans; ++span, genes += SPAN_VECTORS)
+        for (int k = 0; k < SPAN_VECTORS; ++k) {
+            const __m128i values = _mm_loadu_si128(genes + k);
+            even[k] = _mm_add_epi32(even[k], _mm_madd_epi16(values, evens));
+            odd[k] = _mm_add_epi32(odd[k], _mm_madd_epi16(values, odds));
+        }
+    for (int k = 0; k < SPAN_VECTORS; ++k) {
+        std::int32_t lanes[2][4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[0]), even[k]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[1]), odd[k]);
+        // lane j of vector k holds 16-bit value 8k + 2j, or the one after it
+        for (int j = 0; j < 4; ++j)
+            for (int half = 0; half < 2; ++half)
+                row.geneSums[(8 * k + 2 * j + half) % GENE_COUNT] += lanes[half][j];
+    }
+    const auto* sizes = reinterpret_cast<const __m128i*>(&bugs.size[1]);
+    __m128i sizeSums = _mm_setzero_si128();
+    const int eights = count / 8;
+    for (int block = 0; block < eights; ++block)
+        sizeSums = _mm_add_epi32(sizeSums, _mm_madd_epi16(_mm_loadu_si128(sizes + block), _mm_set1_epi16(1)));
+    std::int32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sizeSums);
+    row.sizeSum += std::int64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+    for (int slot = 8 * eights + 1; slot <= spans * SPAN_BUGS; ++slot)
+        row.sizeSum += bugs.size[slot];
+    return spans * SPAN_BUGS + 1;
+}
+#endif
 
 static RunRow measureGenesAndSizes(const World& world)
 {
@@ -195,21 +248,11 @@ static RunRow measureGenesAndSizes(const World& world)
     row.generation = world.generation;
     row.population = world.population;
     const int count = world.population > 0 ? world.population : 0;
-    const std::int16_t* genes = &world.bugs.genes[1][0];
-    const int values = count * GENE_COUNT;
-    std::int32_t places[GENE_SPAN] = {};
-    int i = 0;
-    for (; i + GENE_SPAN <= values; i += GENE_SPAN)
-        for (int place = 0; place < GENE_SPAN; ++place)
-            places[place] += genes[i + place];
-    for (int place = 0; i < values; ++i, ++place)
-        places[place] += genes[i];
-    for (int place = 0; place < GENE_SPAN; ++place)
-        row.geneSums[place % GENE_COUNT] += places[place];
-    std::int32_t sizes = 0;
-    for (int slot = 1; slot <= count; ++slot)
-        sizes += world.bugs.size[slot];
-    row.sizeSum = sizes;
+    int first = 1;
+#if defined(__SSE2__)
+    first = sumGenesInVectors(world.bugs, count, row);
+#endif
+    sumGenesOneByOne(world.bugs, first, count, row);
     return row;
 }
 
@@ -295,11 +338,15 @@ static std::int32_t countTalliedBacteria(KeptBacteria& kept, PageChanges& change
             for (int tile = 0; tile < TILES_ACROSS; ++tile)
                 kept.tiles[band][tile] = static_cast<std::int16_t>(countTileIn(page, band, tile, width));
         kept.known = true;
-    } else {
-        kept.total += changes.food;
-        recountMarkedTiles(kept, changes, page, 0, STATUS_BANDS);
+        clearMarks(changes);
+        return kept.total;
     }
-    clearMarks(changes);
+    kept.total += changes.food;
+    recountMarkedTiles(kept, changes, page, 0, STATUS_BANDS);
+    // no band below them is marked, so only theirs are cleared
+    for (int band = 0; band < STATUS_BANDS; ++band)
+        changes.marked[band] = 0;
+    changes.food = 0;
     return kept.total;
 }
 

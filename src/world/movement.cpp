@@ -169,8 +169,8 @@ constexpr CoveredBytes COVERED_BYTES = coveredBytesOf(SIZE);
 // moveSquareOf for a tallied count: the food under both squares goes, and a
 // square drawn in the bacterium's colour counts as food, as a row counts it.
 template <int SIZE>
-[[gnu::always_inline]] static inline int moveSquareTalliedOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour,
-                               std::int32_t& food)
+[[gnu::always_inline]] static inline int moveSquareTalliedOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step,
+                                                             std::uint8_t colour, std::int32_t& food)
 {
     constexpr int SIDE = SIZE + 1;
     static_assert(SIZE <= NARROW_SIZE, "a square's row is one word and a byte at most");
@@ -213,7 +213,8 @@ template <int SIZE>
 // words just written at other offsets, and the processor holds each read until
 // those writes have reached the cache.
 template <int SIZE>
-static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour)
+[[gnu::always_inline]] static inline int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step,
+                                                      std::uint8_t colour)
 {
     const std::uint64_t* eaten = EATEN_BYTES<SIZE>.row[step];
     // each byte of the sum counts one column in its bit 4 and up; pixels hold
@@ -286,7 +287,7 @@ constexpr HeadingSteps HEADING_STEPS = headingSteps();
 // field, and stores its new heading and place; returns the heading it stepped
 // along, or WRAPPED when the step wrapped and the new square lies far from the
 // old.
-static inline int turnAndStep(BugStore& store, int slot, int turn, int& x, int& y)
+[[gnu::always_inline]] static inline int turnAndStep(BugStore& store, int slot, int turn, int& x, int& y)
 {
     // headings stay in 0..5, so the sum wraps with one subtraction
     int heading = store.heading[slot] + turn;
@@ -359,8 +360,8 @@ static int moveBug(Pass& pass, int slot)
 
 // Ages a bug by a turn and feeds it; `energyBefore` is its energy before the
 // move, which the move leaves alone.
-static inline void liveOneTurnFrom(BugStore& store, int slot, std::int16_t energyBefore, int eaten,
-                                   std::int16_t bactenergy, std::int16_t maxenergy)
+[[gnu::always_inline]] static inline void liveOneTurnFrom(BugStore& store, int slot, std::int16_t energyBefore,
+                                                         int eaten, std::int16_t bactenergy, std::int16_t maxenergy)
 {
     store.age[slot] = static_cast<std::int32_t>(static_cast<std::uint32_t>(store.age[slot]) + 1u);
     // a big bug on a full field can gain more than 32 bits of energy
@@ -376,7 +377,8 @@ static void liveOneTurn(BugStore& store, int slot, int eaten, std::int16_t bacte
 }
 
 // The colour of a bug for the pass's colour mode, as bugColourIn gives it.
-static int colourFor(const BugStore& store, int slot, std::int16_t energy, int colourMode, StepDivisor divisor)
+[[gnu::always_inline]] static inline int colourFor(const BugStore& store, int slot, std::int16_t energy, int colourMode,
+                                                   StepDivisor divisor)
 {
     if (colourMode == 0) [[likely]] {
         // a bug's energy is rarely below 0, where the quotient's sign needs
@@ -461,10 +463,14 @@ static inline bool clearOfEdgesAt(int oldX, int oldY, int step)
 }
 
 // Moves one bug of the loop's size by the turn chosen for it; returns its
-// colour, which is the drawing colour once it is drawn.
+// colour, which is the drawing colour once it is drawn. It and the helpers it
+// calls are inlined by force: with a tallied copy of each loop the file
+// outgrew the compiler's budget for inlining, which then called them out of
+// line in the loops' tails, and the default world's turn took 11 % more.
 template <int SIZE, bool TALLIED>
-static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int turn, std::int16_t bactenergy,
-                                std::int16_t maxenergy, std::int32_t& food)
+[[gnu::always_inline]] static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int turn,
+                                                       std::int16_t bactenergy, std::int16_t maxenergy,
+                                                       std::int32_t& food)
 {
     BugStore& store = loop.store;
     // read before the squares are drawn, which the compiler cannot tell from the store
@@ -572,7 +578,8 @@ template <int SIZE, bool TALLIED>
 // the tallied loops' copies of the choice crowd the compiler's inlining out
 // of this one, which then jumped to the SSE2 encoding.
 #if GENOTA_HAS_AVX2_PATH
-[[gnu::flatten]] GENOTA_TARGET_AVX2 EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
+[[gnu::flatten]] GENOTA_TARGET_AVX2 EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT],
+                                                                        std::uint32_t& state)
 {
     return chooseEightTurns(genes, state);
 }

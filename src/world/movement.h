@@ -55,7 +55,7 @@ inline int chooseTurnOneByOne(const std::int16_t genes[6], std::uint32_t& state)
 #if defined(__SSE2__)
 // The same choice with the six sums side by side in two vectors of four, on
 // every x86-64: the sums and comparisons take a third of the instructions.
-inline int chooseTurn(const std::int16_t genes[6], std::uint32_t& state)
+[[gnu::always_inline]] inline int chooseTurn(const std::int16_t genes[6], std::uint32_t& state)
 {
     const __m128i zero = _mm_setzero_si128();
     // genes 0..3 and 4..5 in two loads, so that nothing past the bug is read
