@@ -207,6 +207,33 @@ TEST(FormatMean, AgreesWithTheCLibraryOverManyQuotients)
     }
 }
 
+// The exact path rounds by the remainder: sums whose ten-thousandths leave a
+// remainder of 0, 1 or one short of the count, up to the path's bound, are
+// where a quotient or a rounding one off would show.
+TEST(FormatMean, AgreesWithTheCLibraryWhereTheQuotientEndsOnAWholeNumber)
+{
+    constexpr std::int64_t BOUND = std::int64_t{1} << 38;
+    for (std::int32_t count : {1, 2, 3, 7, 9, 10, 13, 999, 1001, 9999, 15997, 15998, 16000}) {
+        for (std::int64_t left : {std::int64_t{0}, std::int64_t{1}, std::int64_t{count} - 1}) {
+            // the least sum whose ten-thousandths leave that remainder, if any
+            std::int64_t first = -1;
+            for (std::int64_t sum = 0; sum < count && first < 0; ++sum)
+                if (sum * 10000 % count == left % count)
+                    first = sum;
+            if (first < 0)
+                continue;
+            for (std::int64_t top : {BOUND - 1, BOUND / 3, std::int64_t{1} << 30, std::int64_t{100000}}) {
+                const std::int64_t sum = first + (top - first) / count * count;
+                for (std::int64_t signedSum : {sum, -sum}) {
+                    char text[32];
+                    formatMean(signedSum, count, text);
+                    ASSERT_EQ(text, libraryMean(signedSum, count)) << signedSum << " / " << count;
+                }
+            }
+        }
+    }
+}
+
 TEST(FormatCsvRow, WritesSignsAndTheWidestNumbersAsTheCLibraryWould)
 {
     RunRow row{};
