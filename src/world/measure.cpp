@@ -242,18 +242,75 @@ static int sumGenesInVectors(const BugStore& bugs, int count, RunRow& row)
 }
 #endif
 
-static RunRow measureGenesAndSizes(const World& world)
+#if GENOTA_HAS_AVX2_PATH
+constexpr int WIDE_SPAN_BUGS = 8;
+
+// The same in AVX2's vectors of sixteen, eight bugs to three of them; bugs
+// 1..count less the last count % 8, returning the first bug left.
+GENOTA_TARGET_AVX2 static int sumGenesInWideVectors(const BugStore& bugs, int count, RunRow& row)
+{
+    const __m256i evens = _mm256_set1_epi32(1);
+    const __m256i odds = _mm256_set1_epi32(1 << 16);
+    __m256i even[SPAN_VECTORS];
+    __m256i odd[SPAN_VECTORS];
+    for (int k = 0; k < SPAN_VECTORS; ++k)
+        even[k] = odd[k] = _mm256_setzero_si256();
+    const auto* genes = reinterpret_cast<const __m256i*>(&bugs.genes[1][0]);
+    const int spans = count / WIDE_SPAN_BUGS;
+    __m256i sizeSums = _mm256_setzero_si256();
+    const auto* sizes = reinterpret_cast<const __m128i*>(&bugs.size[1]);
+    for (int span = 0; span < spans; ++span, genes += SPAN_VECTORS) {
+        for (int k = 0; k < SPAN_VECTORS; ++k) {
+            const __m256i values = _mm256_loadu_si256(genes + k);
+            even[k] = _mm256_add_epi32(even[k], _mm256_madd_epi16(values, evens));
+            odd[k] = _mm256_add_epi32(odd[k], _mm256_madd_epi16(values, odds));
+        }
+        const __m256i eight = _mm256_cvtepi16_epi32(_mm_loadu_si128(sizes + span));
+        sizeSums = _mm256_add_epi32(sizeSums, eight);
+    }
+    for (int k = 0; k < SPAN_VECTORS; ++k) {
+        std::int32_t lanes[2][8];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[0]), even[k]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[1]), odd[k]);
+        // lane j of vector k holds 16-bit value 16k + 2j, or the one after it
+        for (int j = 0; j < 8; ++j)
+            for (int half = 0; half < 2; ++half)
+                row.geneSums[(16 * k + 2 * j + half) % GENE_COUNT] += lanes[half][j];
+    }
+    std::int32_t lanes[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sizeSums);
+    for (const std::int32_t lane : lanes)
+        row.sizeSum += lane;
+    return spans * WIDE_SPAN_BUGS + 1;
+}
+#endif
+
+RunRow measureGenesIn(const World& world, CountWidth width)
 {
     RunRow row{};
     row.generation = world.generation;
     row.population = world.population;
     const int count = world.population > 0 ? world.population : 0;
     int first = 1;
+#if GENOTA_HAS_AVX2_PATH
+    if (width == CountWidth::avx2 || width == CountWidth::avx512)
+        first = sumGenesInWideVectors(world.bugs, count, row);
+#endif
 #if defined(__SSE2__)
-    first = sumGenesInVectors(world.bugs, count, row);
+    if (width == CountWidth::sse2)
+        first = sumGenesInVectors(world.bugs, count, row);
 #endif
     sumGenesOneByOne(world.bugs, first, count, row);
     return row;
+}
+
+static RunRow measureGenesAndSizes(const World& world)
+{
+#if defined(__SSE2__)
+    return measureGenesIn(world, hostHasAvx2() ? CountWidth::avx2 : CountWidth::sse2);
+#else
+    return measureGenesIn(world, CountWidth::words);
+#endif
 }
 
 RunRow measureWorld(const World& world)
@@ -331,7 +388,15 @@ static void recountMarkedTiles(KeptBacteria& kept, const PageChanges& changes,
 static std::int32_t countTalliedBacteria(KeptBacteria& kept, PageChanges& changes,
                                          const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 {
-    if (changes.everywhere || !kept.known || markedBelowStatus(changes)) {
+    // a turn that did not tally leaves the tiles to the next tallied row,
+    // which counts the page whole once more: a crowd's rows count no tiles
+    if (changes.everywhere) {
+        kept.total = countBacteria(page);
+        kept.known = false;
+        clearMarks(changes);
+        return kept.total;
+    }
+    if (!kept.known || markedBelowStatus(changes)) {
         kept.total = countBacteria(page);
         const CountWidth width = countsIn(CountWidth::sse2) ? CountWidth::sse2 : CountWidth::words;
         for (int band = 0; band < STATUS_BANDS; ++band)

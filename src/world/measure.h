@@ -35,6 +35,10 @@ std::int32_t countBacteriaIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH
 // A world as a row: bugs 1..population and page 0.
 RunRow measureWorld(const World& world);
 
+// The row's generation, population and sums of genes and sizes, summed in a
+// width that countsIn allows (AVX-512 sums as AVX2); its bacteria are 0.
+RunRow measureGenesIn(const World& world, CountWidth width);
+
 // The bacteria of page 0 kept tile by tile, so that after a turn of a small
 // world only the few tiles it marked are counted again.
 struct KeptBacteria {

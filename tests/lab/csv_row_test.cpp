@@ -79,8 +79,18 @@ TEST(MeasureWorld, SumsLiveBugsOnlyAndCountsBacteriaOnPageZero)
     EXPECT_EQ(std::string(text, length), "77,2,-1.0000,1.0000,5.0000,2.5000,3.0000,3.5000,3.5000,2\n");
 }
 
-// The sums go four bugs at a time, so populations on and beside a multiple
-// of four, and a full store at the genes' and sizes' extremes, where a sum
+// Every width this build runs on this host, the words always among them.
+static std::vector<CountWidth> widthsHere()
+{
+    std::vector<CountWidth> widths;
+    for (CountWidth width : {CountWidth::words, CountWidth::sse2, CountWidth::avx2, CountWidth::avx512})
+        if (countsIn(width))
+            widths.push_back(width);
+    return widths;
+}
+
+// The sums go four or eight bugs at a time, so populations on and beside a
+// multiple of eight, in every width, and a full store at the genes' and sizes' extremes, where a sum
 // in 16 bits or a gene taken from the wrong place would show.
 TEST(MeasureWorld, SumsEveryGeneAndSizeOfAnyPopulationExactly)
 {
@@ -109,17 +119,15 @@ TEST(MeasureWorld, SumsEveryGeneAndSizeOfAnyPopulationExactly)
         for (int gene = 0; gene < GENE_COUNT; ++gene)
             EXPECT_EQ(row.geneSums[gene], expected[gene]) << "gene " << gene << " of " << population;
         EXPECT_EQ(row.sizeSum, expected[GENE_COUNT]) << population;
+        for (CountWidth width : widthsHere()) {
+            const RunRow inWidth = measureGenesIn(*world, width);
+            for (int gene = 0; gene < GENE_COUNT; ++gene)
+                EXPECT_EQ(inWidth.geneSums[gene], expected[gene])
+                    << "gene " << gene << " of " << population << " in width " << static_cast<int>(width);
+            EXPECT_EQ(inWidth.sizeSum, expected[GENE_COUNT])
+                << population << " in width " << static_cast<int>(width);
+        }
     }
-}
-
-// Every width this build runs on this host, the words always among them.
-static std::vector<CountWidth> widthsHere()
-{
-    std::vector<CountWidth> widths;
-    for (CountWidth width : {CountWidth::words, CountWidth::sse2, CountWidth::avx2, CountWidth::avx512})
-        if (countsIn(width))
-            widths.push_back(width);
-    return widths;
 }
 
 TEST(CountBacteria, CountsAFullPageWithoutOverflowingItsTallies)
