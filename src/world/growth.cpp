@@ -44,12 +44,12 @@ static void placeAt(Growth& growth, int x, int y)
     y += growth.originY;
     if (static_cast<unsigned>(x) < unsigned{SCREEN_WIDTH} && static_cast<unsigned>(y) < unsigned{SCREEN_HEIGHT}) {
         // most of a full garden's bacteria land on food and change nothing
-        if (growth.changes != nullptr && growth.page[y][x] != growth.colour) {
-            if (growth.tallied)
-                ++growth.added;
-            else
-                growth.changes->marked[y / TILE_ROWS] |= std::uint64_t{1} << (x / TILE_COLUMNS);
-        }
+        // counted with no branch: whether a garden's bacterium lands on food
+        // is a guess the processor often gets wrong
+        if (growth.tallied)
+            growth.added += growth.page[y][x] != growth.colour ? 1 : 0;
+        else if (growth.changes != nullptr && growth.page[y][x] != growth.colour)
+            growth.changes->marked[y / TILE_ROWS] |= std::uint64_t{1} << (x / TILE_COLUMNS);
         growth.page[y][x] = growth.colour;
     }
 }
@@ -64,7 +64,7 @@ void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::
     Growth growth{surface.pixels[surface.drawPage], surface.originX, surface.originY,
                   static_cast<std::uint8_t>(surface.drawColour), world.randomState,
                   changes != nullptr && !changes->everywhere ? changes : nullptr,
-                  changes != nullptr && changes->tallied, 0};
+                  changes != nullptr && !changes->everywhere && changes->tallied, 0};
     const std::int32_t gardenCount = world.working.gardenCount;
     for (int attempt = 0; attempt < GROWTH_ATTEMPTS; ++attempt) {
         if (drawRandom(growth.random) % 100 < probact) {
@@ -81,6 +81,6 @@ void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::
             }
     }
     world.randomState = growth.random;
-    if (growth.changes != nullptr && growth.tallied)
+    if (growth.tallied)
         growth.changes->food += growth.added;
 }
