@@ -309,19 +309,26 @@ constexpr HeadingSteps HEADING_STEPS = headingSteps();
 
 // Erases, eats and draws a bug's squares where one of them may reach past an
 // edge of the page; out of line, so that the loop of one size keeps its values
-// in registers. A tallied count is given what the squares replace.
-[[gnu::noinline]] static int moveNearEdge(Pass& pass, int oldX, int oldY, int x, int y, int size, int colour,
-                                          std::int32_t* food)
+// in registers.
+[[gnu::noinline]] static int moveNearEdge(Pass& pass, int oldX, int oldY, int x, int y, int size, int colour)
 {
-    if (food != nullptr)
-        *food -= foodUnderSquare(pass.surface, oldX, oldY, size);
     paintSquare(pass, oldX, oldY, size, 0);
     int eaten = countColour(pass.surface, x, y, size, BACTERIUM_COLOUR);
-    if (food != nullptr)
-        *food -= foodUnderSquare(pass.surface, x, y, size);
     paintSquare(pass, x, y, size, colour);
-    if (food != nullptr)
-        *food += foodUnderSquare(pass.surface, x, y, size);
+    return eaten;
+}
+
+// The same for a tallied count, which is given what the squares replace; a
+// function of its own, so that the plain one stays as small as it was.
+[[gnu::noinline]] static int moveNearEdgeTallied(Pass& pass, int oldX, int oldY, int x, int y, int size, int colour,
+                                                 std::int32_t& food)
+{
+    food -= foodUnderSquare(pass.surface, oldX, oldY, size);
+    paintSquare(pass, oldX, oldY, size, 0);
+    int eaten = countColour(pass.surface, x, y, size, BACTERIUM_COLOUR);
+    food -= foodUnderSquare(pass.surface, x, y, size);
+    paintSquare(pass, x, y, size, colour);
+    food += foodUnderSquare(pass.surface, x, y, size);
     return eaten;
 }
 
@@ -355,7 +362,9 @@ static int moveBug(Pass& pass, int slot)
         return moveSquare(size, &pass.page[oldTop][oldLeft], &pass.page[top][left], step,
                           static_cast<std::uint8_t>(pass.colour));
     }
-    return moveNearEdge(pass, oldX, oldY, x, y, size, colour, pass.food);
+    if (pass.food != nullptr)
+        return moveNearEdgeTallied(pass, oldX, oldY, x, y, size, colour, *pass.food);
+    return moveNearEdge(pass, oldX, oldY, x, y, size, colour);
 }
 
 // Ages a bug by a turn and feeds it; `energyBefore` is its energy before the
@@ -492,7 +501,10 @@ template <int SIZE, bool TALLIED>
         else
             eaten = moveSquareTalliedOf<SIZE>(oldCorner, corner, step, static_cast<std::uint8_t>(colour), food);
     } else {
-        eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour, TALLIED ? &food : nullptr);
+        if constexpr (TALLIED)
+            eaten = moveNearEdgeTallied(pass, oldX, oldY, x, y, SIZE, colour, food);
+        else
+            eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
     }
     liveOneTurnFrom(store, slot, energy, eaten, bactenergy, maxenergy);
     return colour;

@@ -77,11 +77,6 @@ void markTextCells(PageChanges& changes, int row, int firstColumn, int lastColum
                 row * CELL_HEIGHT - 1);
 }
 
-std::int32_t* talliedFood(PageChanges* changes)
-{
-    return changes != nullptr && changes->tallied && !changes->everywhere ? &changes->food : nullptr;
-}
-
 int foodUnderSquare(const DisplaySurface& surface, int x, int y, int size)
 {
     // in int, as the square is drawn, so that a corner far right cannot wrap

@@ -58,7 +58,10 @@ void markBugSquares(PageChanges& changes, const World& world);
 
 // Where the field's writers add their change to the bacteria: none unless
 // the changes are tallied and not already everywhere.
-std::int32_t* talliedFood(PageChanges* changes);
+inline std::int32_t* talliedFood(PageChanges* changes)
+{
+    return changes != nullptr && changes->tallied && !changes->everywhere ? &changes->food : nullptr;
+}
 
 // The bacteria under a bug's square, (x, y) to (x + size, y + size) clipped
 // to the page, on the drawing page: what an erase or a draw there replaces.
