@@ -200,8 +200,8 @@ static void sumGenesOneByOne(const BugStore& bugs, int first, int last, RunRow& 
 constexpr int SPAN_BUGS = 4;
 constexpr int SPAN_VECTORS = SPAN_BUGS * GENE_COUNT / 8;
 
-// Bugs 1..count less the last count % 4 (and % 8 for the sizes), returning
-// the first bug left.
+// Bugs 1..count less the last count % 4, their sizes too, returning the
+// first bug left.
 static int sumGenesInVectors(const BugStore& bugs, int count, RunRow& row)
 {
     // multiplying by 1 and 0 in turn widens the even lanes, by 0 and 1 the odd

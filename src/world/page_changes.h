@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "screen/display_surface.h"
+#include "world/world_constants.h"
 
 struct World;
 
@@ -40,7 +41,7 @@ constexpr int TALLIED_POPULATION = 400;
 // The bands of tiles above the field's top row, where only the status line's
 // text and the legend draw; a tallied count keeps their tiles.
 constexpr int STATUS_BANDS = 2;
-static_assert(STATUS_BANDS * TILE_ROWS <= 16, "the status bands end above the field");
+static_assert(STATUS_BANDS * TILE_ROWS <= FIELD_TOP, "the status bands end above the field");
 
 // Every tile marked, as at the start of a run or after its world was replaced.
 void markEverywhere(PageChanges& changes);
