@@ -2,11 +2,13 @@
 
 void registerWorldBenchmarks();
 void registerLabBenchmarks();
+void registerLineageBenchmarks();
 void registerReferenceBenchmarks();
 
 int main(int argc, char** argv)
 {
     registerWorldBenchmarks();
+    registerLineageBenchmarks();
     registerReferenceBenchmarks();
     registerLabBenchmarks();
     benchmark::Initialize(&argc, argv);

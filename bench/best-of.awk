@@ -8,9 +8,10 @@
 # sweep, and the runs' share: what a run took by its own clock in the one-job
 # sweep over what it took in this one. The ratio column holds, for a benchmark
 # with a "reference/" twin (the straightforward copy of the rule on the same
-# world), how many times as fast it is as that twin, and for the one-turn
-# genota-lab run its time over that of genota-lab --help; both from the
-# fastest repetitions of one run.
+# world), how many times as fast it is as that twin, for the one-turn
+# genota-lab run its time over that of genota-lab --help, and for a crowded
+# turn with its lineage tracked its time over the untracked one's; all from
+# the fastest repetitions of one run.
 
 function value(text,    number, suffix)
 {
@@ -118,6 +119,8 @@ END {
             ratio = sprintf("%.2f", best["reference/" name] / best[name])
         if (name ~ /-turns1$/ && ("genota-lab/help" in best))
             ratio = sprintf("%.2f", best[name] / best["genota-lab/help"])
+        if (name ~ /^turn\/crowded-lineage-(extant|all)$/ && ("turn/crowded-lineage-none" in best))
+            ratio = sprintf("%.3f", best[name] / best["turn/crowded-lineage-none"])
         printf "%-40s %12s %18s %14s %18s %9s %12s %7s\n", name, shownTime(best[name]), shown(bestBug[name]), shown(bestTurn[name]), shown(median(name)), speedup, share, ratio
     }
 }

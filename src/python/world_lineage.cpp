@@ -64,10 +64,12 @@ py::object slotIds(const RunRecord& run, bool up)
     py::array_t<std::int64_t> ids(count);
     auto out = ids.mutable_unchecked<1>();
     for (py::ssize_t slot = 1; slot <= count; ++slot) {
-        const Organism& organism = tracker.nodes[static_cast<std::size_t>(tracker.slotNode[static_cast<std::size_t>(slot)])];
-        std::int64_t id = organism.id;
-        if (up)
-            id = organism.parent < 0 ? 0 : tracker.nodes[static_cast<std::size_t>(organism.parent)].id;
+        const auto node = static_cast<std::size_t>(tracker.slotNode[static_cast<std::size_t>(slot)]);
+        std::int64_t id = tracker.traits[node].id;
+        if (up) {
+            const std::int32_t parent = tracker.links[node].parent;
+            id = parent < 0 ? 0 : tracker.traits[static_cast<std::size_t>(parent)].id;
+        }
         out(slot - 1) = id;
     }
     return readOnly(ids);

@@ -13,15 +13,16 @@ const char PHYLOGENY_HEADER[] =
 const char LINEAGE_HEADER[] = "generation,lineages,mrca_time,mean_depth";
 const char GENE_COUNTS_HEADER[] = "generation,trait,value,count";
 
-static const Organism& at(const LineageTracker& lineage, std::int32_t node)
+static const LineLink& linkOf(const LineageTracker& lineage, std::int32_t node)
 {
-    return lineage.nodes[static_cast<std::size_t>(node)];
+    return lineage.links[static_cast<std::size_t>(node)];
 }
 
 static void appendOrganismLine(std::string& text, const LineageTracker& lineage, const Organism& organism)
 {
     text += std::to_string(organism.id);
-    text += organism.parent < 0 ? ",[NONE]," : ",[" + std::to_string(at(lineage, organism.parent).id) + "],";
+    text += organism.parent < 0 ? ",[NONE],"
+                                : ",[" + std::to_string(lineage.traits[static_cast<std::size_t>(organism.parent)].id) + "],";
     text += std::to_string(organism.origin);
     text += ',';
     if (organism.destruction >= 0)
@@ -40,7 +41,7 @@ std::string phylogenyCsv(const LineageTracker& lineage)
     std::string text = PHYLOGENY_HEADER;
     text += '\n';
     for (std::int32_t node : nodesById(lineage))
-        appendOrganismLine(text, lineage, at(lineage, node));
+        appendOrganismLine(text, lineage, organismAt(lineage, node));
     return text;
 }
 
@@ -50,24 +51,24 @@ std::string extantPhylogenyCsv(const LineageTracker& lineage, const World& world
         return phylogenyCsv(lineage);
     // what ends the run: the living, or for a world that died out those that
     // died in its last turn, which left no daughters
-    std::vector<char> kept(lineage.nodes.size(), 0);
+    std::vector<char> kept(lineage.links.size(), 0);
     auto keepLine = [&](std::int32_t node) {
-        for (; node >= 0 && kept[static_cast<std::size_t>(node)] == 0; node = at(lineage, node).parent)
+        for (; node >= 0 && kept[static_cast<std::size_t>(node)] == 0; node = linkOf(lineage, node).parent)
             kept[static_cast<std::size_t>(node)] = 1;
     };
     for (int slot = 1; slot <= world.population; ++slot)
         keepLine(lineage.slotNode[static_cast<std::size_t>(slot)]);
     if (world.population <= 0)
-        for (std::size_t node = 0; node < lineage.nodes.size(); ++node) {
-            const Organism& organism = lineage.nodes[node];
-            if (organism.id != 0 && organism.destruction == world.generation && organism.children == 0)
+        for (std::size_t node = 0; node < lineage.links.size(); ++node) {
+            const LineLink& link = lineage.links[node];
+            if (link.children == 0 && link.destruction == world.generation)
                 keepLine(static_cast<std::int32_t>(node));
         }
     std::string text = PHYLOGENY_HEADER;
     text += '\n';
     for (std::int32_t node : nodesById(lineage))
         if (kept[static_cast<std::size_t>(node)] != 0)
-            appendOrganismLine(text, lineage, at(lineage, node));
+            appendOrganismLine(text, lineage, organismAt(lineage, node));
     return text;
 }
 
@@ -79,16 +80,16 @@ std::string extantPhylogenyCsv(const LineageTracker& lineage, const World& world
 // thousand.
 static std::int32_t livingAncestor(const LineageTracker& lineage, const World& world)
 {
-    std::vector<char> passed(lineage.nodes.size(), 0);
+    std::vector<char> passed(lineage.links.size(), 0);
     std::int32_t ancestor = lineage.slotNode[1];
     bool met = false;
     for (int slot = 1; slot <= world.population; ++slot) {
         std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)];
         while (node >= 0 && passed[static_cast<std::size_t>(node)] == 0) {
             passed[static_cast<std::size_t>(node)] = 1;
-            node = at(lineage, node).parent;
+            node = linkOf(lineage, node).parent;
         }
-        if (node >= 0 && (!met || at(lineage, node).depth < at(lineage, ancestor).depth)) {
+        if (node >= 0 && (!met || linkOf(lineage, node).depth < linkOf(lineage, ancestor).depth)) {
             ancestor = node;
             met = true;
         }
@@ -98,19 +99,19 @@ static std::int32_t livingAncestor(const LineageTracker& lineage, const World& w
 
 LineageRow lineageRowOf(const LineageTracker& lineage, const World& world)
 {
-    std::vector<char> surviving(lineage.nodes.size(), 0);
+    std::vector<char> surviving(lineage.links.size(), 0);
     LineageRow row;
     row.generation = world.generation;
     row.living = world.population > 0 ? world.population : 0;
     for (int slot = 1; slot <= world.population; ++slot) {
-        const Organism& organism = at(lineage, lineage.slotNode[static_cast<std::size_t>(slot)]);
-        row.depthSum += organism.depth;
-        char& seen = surviving[static_cast<std::size_t>(organism.founder)];
+        const std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)];
+        row.depthSum += linkOf(lineage, node).depth;
+        char& seen = surviving[static_cast<std::size_t>(lineage.traits[static_cast<std::size_t>(node)].founder)];
         row.lines += seen == 0 ? 1 : 0;
         seen = 1;
     }
     if (row.lines == 1) {
-        row.mrcaTime = at(lineage, livingAncestor(lineage, world)).origin;
+        row.mrcaTime = lineage.traits[static_cast<std::size_t>(livingAncestor(lineage, world))].origin;
     }
     return row;
 }

@@ -170,7 +170,7 @@ std::string readClades(StateUnpacker& data, const LineageSizes& sizes, const std
 LineageSizes lineageSizesOf(const RunLineage& lineage)
 {
     const LineageTracker& tracker = lineage.tracker;
-    LineageSizes sizes{tracker.keepAll, static_cast<std::int64_t>(tracker.nodes.size() - tracker.freeNodes.size()),
+    LineageSizes sizes{tracker.keepAll, keptCount(tracker),
                        static_cast<std::int64_t>(lineage.rows.size()), static_cast<std::int64_t>(lineage.counts.size())};
     if (cladesGoWith(lineage)) {
         sizes.clades = true;
@@ -239,11 +239,11 @@ void writeLineageSection(StateWriter& out, const RunLineage& lineage, const Worl
     out.i64(tracker.nextId);
     const std::vector<std::int32_t> order = nodesById(tracker);
     // a node's place in id order, which names it in the file
-    std::vector<std::int32_t> place(tracker.nodes.size(), -1);
+    std::vector<std::int32_t> place(tracker.links.size(), -1);
     for (std::size_t k = 0; k < order.size(); ++k)
         place[static_cast<std::size_t>(order[k])] = static_cast<std::int32_t>(k);
     for (std::int32_t node : order) {
-        const Organism& organism = tracker.nodes[static_cast<std::size_t>(node)];
+        const Organism organism = organismAt(tracker, node);
         out.i64(organism.id);
         out.i32(organism.parent < 0 ? -1 : place[static_cast<std::size_t>(organism.parent)]);
         out.i32(organism.origin);
@@ -427,8 +427,7 @@ std::string readLineageSection(StateUnpacker& data, const LineageSizes& sizes, c
     }
     tracker.keepAll = sizes.keepAll;
     tracker.nextId = nextId;
-    tracker.nodes = std::move(nodes);
-    linkLineage(tracker);
+    placeNodes(tracker, nodes);
     lineage = std::move(read);
     return "";
 }

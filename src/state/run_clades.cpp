@@ -51,13 +51,14 @@ std::int64_t stepRunWithClades(RunRecord& run, RunClades& clades, std::int64_t t
 
 std::int64_t drawnCladeOf(const CladeShares& shares, const LineageTracker& lineage, std::int32_t node)
 {
-    if (node < 0 || static_cast<std::size_t>(node) >= lineage.nodes.size() || !isKept(lineage, node))
+    if (node < 0 || static_cast<std::size_t>(node) >= lineage.links.size() || !isKept(lineage, node))
         return 0;
-    for (std::int32_t up = node; up >= 0; up = lineage.nodes[static_cast<std::size_t>(up)].parent) {
-        const Organism& organism = lineage.nodes[static_cast<std::size_t>(up)];
-        auto clade = shares.clades.find(organism.id);
-        if (organism.parent < 0 || (clade != shares.clades.end() && clade->second.reachedTenth))
-            return organism.id;
+    for (std::int32_t up = node; up >= 0; up = lineage.links[static_cast<std::size_t>(up)].parent) {
+        const std::int64_t id = lineage.traits[static_cast<std::size_t>(up)].id;
+        auto clade = shares.clades.find(id);
+        if (lineage.links[static_cast<std::size_t>(up)].parent < 0
+            || (clade != shares.clades.end() && clade->second.reachedTenth))
+            return id;
     }
     return 0;
 }

@@ -675,7 +675,7 @@ double gnPick(RunTable* table, int id, int pageX, int pageY)
     if (lineage == nullptr)
         return 0;
     const int slot = bugAtPoint(*run->world, pageX, pageY);
-    return slot == 0 ? 0 : static_cast<double>(lineage->nodes[static_cast<std::size_t>(lineage->slotNode[slot])].id);
+    return slot == 0 ? 0 : static_cast<double>(lineage->traits[static_cast<std::size_t>(lineage->slotNode[slot])].id);
 }
 
 // The living bug after (direction 1) or before (-1) an organism in id order,
@@ -710,7 +710,7 @@ int gnInspect(RunTable* table, int id, double organism, int withLine)
     const std::int32_t node = nodeOfId(*lineage, organismId(organism));
     if (node < 0)
         return 0;
-    const Organism& kept = lineage->nodes[static_cast<std::size_t>(node)];
+    const Organism kept = organismAt(*lineage, node);
     std::string json = "{\"organism\":";
     appendOrganism(json, kept);
     double shares[GENE_COUNT];
@@ -736,7 +736,7 @@ int gnInspect(RunTable* table, int id, double organism, int withLine)
             if (!first)
                 json += ',';
             first = false;
-            appendOrganism(json, lineage->nodes[static_cast<std::size_t>(up)]);
+            appendOrganism(json, organismAt(*lineage, up));
         }
         json += ']';
     }

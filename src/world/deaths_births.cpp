@@ -58,11 +58,12 @@ static void endCounts(World& world, const ScanCounts& counts)
         drawNotedPopulation(world, counts.population);
 }
 
+template <bool TALLIED>
 static void removeBug(World& world, std::int16_t i, std::int32_t* food)
 {
     BugStore& bugs = world.bugs;
     // the whole square goes, with any food or other bug drawn over it
-    if (food != nullptr)
+    if constexpr (TALLIED)
         *food -= foodUnderSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
     setDrawColour(world.surface, 0);
     drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
@@ -72,7 +73,7 @@ static void removeBug(World& world, std::int16_t i, std::int32_t* food)
 
 void killBug(World& world, std::int16_t i)
 {
-    removeBug(world, i, nullptr);
+    removeBug<false>(world, i, nullptr);
     showCounts(world);
 }
 
@@ -201,22 +202,86 @@ static bool noneReadyFrom(const BugStore& bugs, int first, std::int32_t breedage
 #endif
 }
 
-// Tracked or not is settled once a scan, so that the untracked scan is the
-// plain one with no test of the tracker at each death and birth.
-template <bool TRACKED>
-static bool scanWith(World& world, LineageTracker* lineage, std::int32_t* food)
+// Of the eight bugs from slot `first`, those that starve or, when BIRTHS,
+// are old and fed enough to breed, bits 2k and 2k + 1 for the k-th: one load
+// of their energies serves both tests.
+template <bool BIRTHS>
+static unsigned flaggedFrom(const BugStore& bugs, int first, std::int32_t breedage, std::int16_t breedenergy)
+{
+#if defined(__SSE2__)
+    const __m128i energies = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bugs.energy[first]));
+    const __m128i starved = _mm_cmpgt_epi16(_mm_set1_epi16(1), energies);
+    if constexpr (!BIRTHS)
+        return static_cast<unsigned>(_mm_movemask_epi8(starved));
+    const auto* ages = reinterpret_cast<const __m128i*>(&bugs.age[first]);
+    const __m128i age = _mm_set1_epi32(breedage);
+    const __m128i old =
+        _mm_packs_epi32(_mm_cmpgt_epi32(_mm_loadu_si128(ages), age), _mm_cmpgt_epi32(_mm_loadu_si128(ages + 1), age));
+    const __m128i ready = _mm_and_si128(old, _mm_cmpgt_epi16(energies, _mm_set1_epi16(breedenergy)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ready, starved)));
+#else
+    unsigned flagged = 0;
+    for (int k = 0; k < BLOCK; ++k) {
+        const bool ready = BIRTHS && pastBothThresholds(bugs, first + k, breedage, breedenergy);
+        flagged |= static_cast<unsigned>((bugs.energy[first + k] < 1) | ready) * 3u << (2 * k);
+    }
+    return flagged;
+#endif
+}
+
+// The slot from which a scan may start: the first of the first block of
+// eight in which a bug starves or is ready, past the population when there is
+// none. Nothing before it dies, and a death only changes its own slot and the
+// last, so nothing before it breeds either. Most turns of a small world find
+// nobody, which this tells from a block or two of vector compares.
+template <bool BIRTHS>
+static int firstFlaggedSlotOf(const BugStore& bugs, int population, std::int32_t breedage, std::int16_t breedenergy)
+{
+    int first = 1;
+    for (; first + BLOCK - 1 <= population; first += BLOCK)
+        if (flaggedFrom<BIRTHS>(bugs, first, breedage, breedenergy) != 0)
+            return first;
+    if (first > population)
+        return first;
+    // fewer than eight are left: the eight that end at the last bug, or that
+    // start at slot 1, with those before `first` or past the last left out
+    const int from = population >= BLOCK ? population - BLOCK + 1 : 1;
+    const unsigned wanted = ((4u << 2 * (population - from)) - 1u) & ~((1u << 2 * (first - from)) - 1u);
+    return (flaggedFrom<BIRTHS>(bugs, from, breedage, breedenergy) & wanted) != 0 ? first : population + 1;
+}
+
+static int firstFlaggedSlot(const World& world)
+{
+    const WorkingValues& working = world.working;
+    const int population = world.population;
+    if (population < MAX_BUGS)
+        return firstFlaggedSlotOf<true>(world.bugs, population, working.breedage, working.breedenergy);
+    // a full store breeds nobody unless a death frees a slot, which a bug
+    // before the first to die may then take: with a death the scan starts at
+    // the first slot
+    return firstFlaggedSlotOf<false>(world.bugs, population, working.breedage, working.breedenergy) <= population
+        ? 1
+        : population + 1;
+}
+
+// Tracked or not, and tallied or not, are settled once a scan, so that the
+// plain scan has no test of the tracker or the tally at each death and birth.
+// Out of line, so that a turn with nobody to kill or breed sets up none of its
+// frame.
+template <bool TRACKED, bool TALLIED>
+[[gnu::noinline]] static bool scanWith(World& world, LineageTracker* lineage, int start, std::int32_t* food)
 {
     bool changed = false;
     const BugStore& bugs = world.bugs;
     ScanCounts counts = countsFor(world);
     // the bug moved into a freed slot is not looked at again until next turn
-    for (int i = 1; i <= world.population; ++i) {
+    for (int i = start; i <= world.population; ++i) {
         while (i + BLOCK - 1 <= world.population && noneStarvedFrom(bugs, i))
             i += BLOCK;
         if (i <= world.population && bugs.energy[i] < 1) {
             if constexpr (TRACKED)
                 noteDeath(*lineage, world, i);
-            removeBug(world, static_cast<std::int16_t>(i), food);
+            removeBug<TALLIED>(world, static_cast<std::int16_t>(i), food);
             countChanged(world, counts);
             changed = true;
         }
@@ -232,7 +297,7 @@ static bool scanWith(World& world, LineageTracker* lineage, std::int32_t* food)
     const int count = world.population;
     const std::int32_t breedage = world.working.breedage;
     const std::int16_t breedenergy = world.working.breedenergy;
-    int i = 1;
+    int i = start;
     while (i <= count && world.population < MAX_BUGS) {
         if (i + BLOCK - 1 <= count && noneReadyFrom(bugs, i, breedage, breedenergy)) {
             i += BLOCK;
@@ -244,7 +309,7 @@ static bool scanWith(World& world, LineageTracker* lineage, std::int32_t* food)
             if (!readyToBreed(world, i))
                 continue;
             // the parent's square goes before the split, food under it included
-            if (food != nullptr)
+            if constexpr (TALLIED)
                 *food -= foodUnderSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
             setDrawColour(world.surface, 0);
             drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
@@ -263,7 +328,14 @@ static bool scanWith(World& world, LineageTracker* lineage, std::int32_t* food)
 
 bool scanDeathsAndBirths(World& world, LineageTracker* lineage, std::int32_t* food)
 {
+    const int start = firstFlaggedSlot(world);
     if (lineage != nullptr)
-        return scanWith<true>(world, lineage, food);
-    return scanWith<false>(world, nullptr, food);
+        return food != nullptr ? scanWith<true, true>(world, lineage, start, food)
+                               : scanWith<true, false>(world, lineage, start, nullptr);
+    // with nobody to kill or breed the scan would change nothing
+    if (start > world.population)
+        return false;
+    if (food != nullptr)
+        return scanWith<false, true>(world, nullptr, start, food);
+    return scanWith<false, false>(world, nullptr, start, nullptr);
 }

@@ -5,6 +5,10 @@
 #include "world/lineage.h"
 #include "world/world.h"
 
+// A node's mark in `seen` once a clade followed from earlier rows has counted
+// it at this row; 1 is a node merely reached.
+constexpr char ALREADY_FOLLOWED = 2;
+
 void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world)
 {
     const auto row = static_cast<std::int32_t>(shares.generations.size());
@@ -15,34 +19,41 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
     // organisms the tracker keeps; the scratch is zero outside this call
     std::vector<std::int32_t>& members = shares.scratch;
     std::vector<std::int32_t>& nodes = shares.touched;
-    if (members.size() < lineage.nodes.size())
-        members.resize(lineage.nodes.size(), 0);
-    if (shares.seen.size() < lineage.nodes.size())
-        shares.seen.resize(lineage.nodes.size(), 0);
+    if (members.size() < lineage.links.size())
+        members.resize(lineage.links.size(), 0);
+    if (shares.seen.size() < lineage.links.size())
+        shares.seen.resize(lineage.links.size(), 0);
     nodes.clear();
     for (int slot = 1; slot <= population; ++slot) {
         std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)];
         ++members[static_cast<std::size_t>(node)];
         for (; node >= 0 && shares.seen[static_cast<std::size_t>(node)] == 0;
-             node = lineage.nodes[static_cast<std::size_t>(node)].parent) {
+             node = lineage.links[static_cast<std::size_t>(node)].parent) {
             shares.seen[static_cast<std::size_t>(node)] = 1;
             nodes.push_back(node);
         }
     }
     // a daughter's id is above its parent's, so that from the highest id down
     // every clade is complete before it is added to its parent's
-    std::sort(nodes.begin(), nodes.end(), [&](std::int32_t a, std::int32_t b) {
-        return lineage.nodes[static_cast<std::size_t>(a)].id > lineage.nodes[static_cast<std::size_t>(b)].id;
-    });
+    // (sorted with the ids beside the nodes, so that the sort's compares
+    // read no node)
+    std::vector<NodeById>& byId = shares.byId;
+    byId.clear();
+    for (std::int32_t node : nodes)
+        byId.push_back({lineage.traits[static_cast<std::size_t>(node)].id, node});
+    std::sort(byId.begin(), byId.end(), [](const NodeById& a, const NodeById& b) { return a.id > b.id; });
+    for (std::size_t k = 0; k < byId.size(); ++k)
+        nodes[k] = byId[k].node;
     for (std::int32_t node : nodes) {
-        const Organism& organism = lineage.nodes[static_cast<std::size_t>(node)];
-        if (organism.parent >= 0)
-            members[static_cast<std::size_t>(organism.parent)] += members[static_cast<std::size_t>(node)];
+        const std::int32_t parent = lineage.links[static_cast<std::size_t>(node)].parent;
+        if (parent >= 0)
+            members[static_cast<std::size_t>(parent)] += members[static_cast<std::size_t>(node)];
     }
     for (auto clade = shares.clades.begin(); clade != shares.clades.end();) {
         CladeHistory& history = clade->second;
         const auto node = static_cast<std::size_t>(history.node);
-        const bool kept = node < lineage.nodes.size() && lineage.nodes[node].id == history.id;
+        const bool kept = node < lineage.links.size() && isKept(lineage, history.node)
+                          && lineage.traits[node].id == history.id;
         const std::int32_t count = kept ? members[node] : 0;
         if (count == 0 && !history.reachedTenth && !history.founder) {
             clade = shares.clades.erase(clade);
@@ -50,17 +61,23 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
         }
         history.counts.push_back(count);
         history.reachedTenth = history.reachedTenth || (population > 0 && std::int64_t{count} * 10 >= population);
+        // a clade with members is one of the nodes reached, which the loop
+        // below then need not look up
+        if (count > 0)
+            shares.seen[node] = ALREADY_FOLLOWED;
         ++clade;
     }
     // founders are all there at the first row; later ones only while alive
     for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
         const std::int32_t count = members[static_cast<std::size_t>(*node)];
-        const Organism& organism = lineage.nodes[static_cast<std::size_t>(*node)];
+        if (shares.seen[static_cast<std::size_t>(*node)] == ALREADY_FOLLOWED)
+            continue;
+        const Organism organism = organismAt(lineage, *node);
         if (shares.clades.count(organism.id) > 0)
             continue;
         CladeHistory history;
         history.id = organism.id;
-        history.parentId = organism.parent < 0 ? 0 : lineage.nodes[static_cast<std::size_t>(organism.parent)].id;
+        history.parentId = organism.parent < 0 ? 0 : lineage.traits[static_cast<std::size_t>(organism.parent)].id;
         history.node = *node;
         history.origin = organism.origin;
         history.firstRow = row;

@@ -20,6 +20,12 @@ struct CladeHistory {
     std::vector<std::int32_t> counts;
 };
 
+// A node reached at a row beside its organism's id, for sorting by id.
+struct NodeById {
+    std::int64_t id;
+    std::int32_t node;
+};
+
 // The clades a Muller plot draws, gathered row by row. A clade is followed
 // while it has living members; once it held a tenth of the living at a row,
 // or when it is a founder line, it stays to the end. The rest go as soon as
@@ -32,6 +38,7 @@ struct CladeShares {
     std::vector<std::int32_t> scratch; // living members per node
     std::vector<char> seen;            // nodes reached from the living
     std::vector<std::int32_t> touched; // those nodes
+    std::vector<NodeById> byId;        // those nodes with their ids
 };
 
 void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world);

@@ -3,22 +3,27 @@
 #include "world/lineage.h"
 #include "world/world.h"
 
-static const Organism& at(const LineageTracker& lineage, std::int32_t node)
+static const LineLink& linkOf(const LineageTracker& lineage, std::int32_t node)
 {
-    return lineage.nodes[static_cast<std::size_t>(node)];
+    return lineage.links[static_cast<std::size_t>(node)];
+}
+
+static std::int64_t idOf(const LineageTracker& lineage, std::int32_t node)
+{
+    return lineage.traits[static_cast<std::size_t>(node)].id;
 }
 
 static bool isNode(const LineageTracker& lineage, std::int32_t node)
 {
-    return node >= 0 && static_cast<std::size_t>(node) < lineage.nodes.size() && isKept(lineage, node);
+    return node >= 0 && static_cast<std::size_t>(node) < lineage.links.size() && isKept(lineage, node);
 }
 
 std::int32_t nodeOfId(const LineageTracker& lineage, std::int64_t id)
 {
     if (id <= 0)
         return -1;
-    for (std::size_t node = 0; node < lineage.nodes.size(); ++node)
-        if (lineage.nodes[node].id == id)
+    for (std::size_t node = 0; node < lineage.traits.size(); ++node)
+        if (lineage.traits[node].id == id && isKept(lineage, static_cast<std::int32_t>(node)))
             return static_cast<std::int32_t>(node);
     return -1;
 }
@@ -26,7 +31,7 @@ std::int32_t nodeOfId(const LineageTracker& lineage, std::int64_t id)
 std::vector<std::int32_t> lineOfDescent(const LineageTracker& lineage, std::int32_t node)
 {
     std::vector<std::int32_t> line;
-    for (std::int32_t up = isNode(lineage, node) ? node : -1; up >= 0; up = at(lineage, up).parent)
+    for (std::int32_t up = isNode(lineage, node) ? node : -1; up >= 0; up = linkOf(lineage, up).parent)
         line.push_back(up);
     return line;
 }
@@ -39,14 +44,14 @@ std::vector<int> cladeSlots(const LineageTracker& lineage, const World& world, s
     // a descendant's id is above its ancestors', so that a climb from a bug
     // stops as soon as it passes below the organism's id; what each node
     // climbed to is kept, so that a line shared by many bugs is climbed once
-    const std::int64_t id = at(lineage, node).id;
-    std::vector<signed char> inside(lineage.nodes.size(), -1);
+    const std::int64_t id = idOf(lineage, node);
+    std::vector<signed char> inside(lineage.links.size(), -1);
     std::vector<std::int32_t> climbed;
     for (int slot = 1; slot <= world.population; ++slot) {
         climbed.clear();
         std::int32_t up = lineage.slotNode[static_cast<std::size_t>(slot)];
         signed char found = 0;
-        for (; up >= 0; up = at(lineage, up).parent) {
+        for (; up >= 0; up = linkOf(lineage, up).parent) {
             if (inside[static_cast<std::size_t>(up)] >= 0) {
                 found = inside[static_cast<std::size_t>(up)];
                 break;
@@ -55,7 +60,7 @@ std::vector<int> cladeSlots(const LineageTracker& lineage, const World& world, s
                 found = 1;
                 break;
             }
-            if (at(lineage, up).id < id)
+            if (idOf(lineage, up) < id)
                 break;
             climbed.push_back(up);
         }
@@ -72,7 +77,7 @@ std::int64_t nextLivingId(const LineageTracker& lineage, const World& world, std
     std::int64_t best = 0;
     std::int64_t wrapped = 0; // the lowest (or highest) of all, for going round
     for (int slot = 1; slot <= world.population; ++slot) {
-        const std::int64_t each = at(lineage, lineage.slotNode[static_cast<std::size_t>(slot)]).id;
+        const std::int64_t each = idOf(lineage, lineage.slotNode[static_cast<std::size_t>(slot)]);
         const bool ahead = direction >= 0 ? each > id : id == 0 || each < id;
         const bool better = direction >= 0 ? each < best : each > best;
         if (ahead && (best == 0 || better))
@@ -86,7 +91,7 @@ std::int64_t nextLivingId(const LineageTracker& lineage, const World& world, std
 int slotOfId(const LineageTracker& lineage, const World& world, std::int64_t id)
 {
     for (int slot = 1; slot <= world.population; ++slot)
-        if (at(lineage, lineage.slotNode[static_cast<std::size_t>(slot)]).id == id)
+        if (idOf(lineage, lineage.slotNode[static_cast<std::size_t>(slot)]) == id)
             return slot;
     return 0;
 }

@@ -7,8 +7,10 @@
 #include "world/movement.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "screen/display_surface.h"
+#include "world/eight_bugs.h"
 #include "world/host_vectors.h"
 #include "world/page_changes.h"
 #include "world/status_line.h"
@@ -106,7 +108,7 @@ static inline bool clearOfEdges(int left, int top, int side)
 // For a square of one size, the bytes of each row word of the new square that
 // hold food to count: the eaten columns, less those of the old square where the
 // row crosses it, for each heading; after a wrap (index 6) nothing overlaps.
-constexpr int WRAPPED = 6;
+constexpr int WRAPPED = WRAPPED_STEP;
 
 struct EatenBytes {
     std::uint64_t row[WRAPPED + 1][8];
@@ -133,6 +135,33 @@ constexpr EatenBytes eatenBytesOf(int size)
 
 template <int SIZE>
 constexpr EatenBytes EATEN_BYTES = eatenBytesOf(SIZE);
+
+// Fills a row or a square of a side known to the loop with a colour in every
+// byte of a word, as fillRows does, with the width looked at by the compiler.
+template <int SIDE>
+static inline void fillSquareRow(std::uint8_t* row, std::uint64_t colourWord)
+{
+    if constexpr (SIDE >= 8) {
+        std::memcpy(row, &colourWord, 8);
+        std::memcpy(row + SIDE - 8, &colourWord, 8);
+    } else if constexpr (SIDE >= 4) {
+        const auto four = static_cast<std::uint32_t>(colourWord);
+        std::memcpy(row, &four, 4);
+        std::memcpy(row + SIDE - 4, &four, 4);
+    } else {
+        const auto two = static_cast<std::uint16_t>(colourWord);
+        std::memcpy(row, &two, 2);
+        std::memcpy(row + SIDE - 2, &two, 2);
+    }
+}
+
+template <int SIDE>
+static inline void fillSquare(std::uint8_t* corner, std::uint64_t colourWord)
+{
+    std::uint8_t* row = corner;
+    for (int line = 0; line < SIDE; ++line, row += SCREEN_WIDTH)
+        fillSquareRow<SIDE>(row, colourWord);
+}
 
 // For a tallied count, the bytes of each row word of the new square that the
 // old one does not cover, the square's whole side and every row of it; row 0
@@ -166,11 +195,15 @@ constexpr CoveredBytes coveredBytesOf(int size)
 template <int SIZE>
 constexpr CoveredBytes COVERED_BYTES = coveredBytesOf(SIZE);
 
-// moveSquareOf for a tallied count: the food under both squares goes, and a
+// For a tallied count, what a square's move does to the page's bacteria, read
+// before either square is drawn: the food under both squares goes, and a
 // square drawn in the bacterium's colour counts as food, as a row counts it.
+// Adds that to `food` and gives the food the new square eats as moveSquareIn
+// counts it.
 template <int SIZE>
-[[gnu::always_inline]] static inline int moveSquareTalliedOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step,
-                                                             std::uint8_t colour, std::int32_t& food)
+[[gnu::always_inline]] static inline std::uint64_t tallySquares(const std::uint8_t* oldCorner,
+                                                                const std::uint8_t* corner, int step,
+                                                                std::uint8_t colour, std::int32_t& food)
 {
     constexpr int SIDE = SIZE + 1;
     static_assert(SIZE <= NARROW_SIZE, "a square's row is one word and a byte at most");
@@ -196,35 +229,123 @@ template <int SIZE>
         if constexpr (SIDE > 8)
             apart += (row[8] == BACTERIUM_COLOUR && ninth[line] ? 1 : 0) + (oldRow[8] == BACTERIUM_COLOUR ? 1 : 0);
     }
-    fillRows(oldCorner, SIDE, SIDE, 0);
-    fillRows(corner, SIDE, SIDE, colour);
     // the squares hold at most 128 pixels, so the bytes' total stays below 256
     food += (colour == BACTERIUM_COLOUR ? SIDE * SIDE : 0) - byteSum((under >> 4) + (lost >> 4)) - apart;
-    return byteSum(columns >> 4);
+    return columns;
 }
 
-// Erases the old square, counts the food under the new one and draws it, for
-// a bug clear of the edges that took a step with the given heading or wrapped.
-// Each size has its own copy, in which the row loops unroll and the width
-// tests fold away.
+// Erases the old square, counts the food under the new one and draws it in
+// the colour in every byte of `colourWord`, for a bug clear of the edges, with
+// the row words of food to count for the step it took; gives the food as a
+// word of bytes that sum to 16 for each bacterium. Each size has its own copy,
+// in which the row loops unroll and the width tests fold away.
 //
 // The food is counted before the erase, without the pixels of the old square,
 // which the erase clears: read after it, the rows of the new square overlap
 // words just written at other offsets, and the processor holds each read until
 // those writes have reached the cache.
 template <int SIZE>
-[[gnu::always_inline]] static inline int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step,
-                                                      std::uint8_t colour)
+static inline std::uint64_t moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* corner, const std::uint64_t* eaten,
+                                         std::uint64_t colourWord)
 {
-    const std::uint64_t* eaten = EATEN_BYTES<SIZE>.row[step];
     // each byte of the sum counts one column in its bit 4 and up; pixels hold
     // colour indexes 0..15, so adding 1 sets bit 4 of exactly the food
     std::uint64_t columns = 0;
     const std::uint8_t* row = corner;
     for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
         columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
-    fillRows(oldCorner, SIZE + 1, SIZE + 1, 0);
-    fillRows(corner, SIZE + 1, SIZE + 1, colour);
+    fillSquare<SIZE + 1>(oldCorner, 0);
+    fillSquare<SIZE + 1>(corner, colourWord);
+    return columns;
+}
+
+// Where the parts of a square that a step leaves uncovered lie, as page
+// offsets from its old corner: two whole rows, and a strip four pixels wide in
+// every row but one from a third offset down. A step moves a square two pixels
+// across or none and one or two rows down or up, so that those cover what the
+// new square will not; whatever else they erase lies under the new square,
+// which is drawn after them. Each step's three offsets begin eight words from
+// the last, as its food words do, so that one index finds both.
+constexpr int FULL_ROW = 0;
+constexpr int OTHER_FULL_ROW = 1;
+constexpr int STRIPS = 2;
+
+struct UncoveredTable {
+    std::int64_t word[WRAPPED][8];
+};
+
+constexpr UncoveredTable uncoveredTable(int side)
+{
+    UncoveredTable table{};
+    for (int heading = 0; heading < WRAPPED; ++heading) {
+        // a step down leaves the top rows, a step up the bottom ones
+        const bool down = DY[heading] > 0;
+        // a step right leaves the two left columns, a step left the two right ones
+        const int column = DX[heading] < 0 ? side - 4 : 0;
+        table.word[heading][FULL_ROW] = (down ? 0 : side - 1) * SCREEN_WIDTH;
+        table.word[heading][OTHER_FULL_ROW] = (down ? 1 : side - 2) * SCREEN_WIDTH;
+        table.word[heading][STRIPS] = (down ? 1 : 0) * SCREEN_WIDTH + column;
+    }
+    return table;
+}
+
+template <int SIDE>
+constexpr UncoveredTable UNCOVERED = uncoveredTable(SIDE);
+
+static_assert(sizeof UNCOVERED<9>.word[0] == sizeof EATEN_BYTES<8>.row[0], "a step's words lie as far apart in both");
+
+// Erases what a square's step leaves uncovered before the new square is
+// drawn: for the bigger sizes fewer stores than the whole square, which the
+// processor retires one by one into cache lines that are seldom at hand.
+// `stepWords` is the step by 8, or WRAPPED by 8 after a wrap.
+template <int SIDE>
+static inline void eraseUncovered(std::uint8_t* oldCorner, unsigned stepWords)
+{
+    static_assert(SIDE >= 5, "a strip lies within the square and its two uncovered columns at one end");
+    if (stepWords == WRAPPED * 8) [[unlikely]] {
+        fillSquare<SIDE>(oldCorner, 0);
+        return;
+    }
+    const std::int64_t* parts = &UNCOVERED<SIDE>.word[0][0] + stepWords;
+    fillSquareRow<SIDE>(oldCorner + parts[FULL_ROW], 0);
+    fillSquareRow<SIDE>(oldCorner + parts[OTHER_FULL_ROW], 0);
+    std::uint8_t* row = oldCorner + parts[STRIPS];
+    const std::uint32_t none = 0;
+    for (int line = 0; line < SIDE - 1; ++line, row += SCREEN_WIDTH)
+        std::memcpy(row, &none, 4);
+}
+
+// As moveSquareIn, erasing only what the step leaves uncovered.
+template <int SIZE>
+static inline std::uint64_t moveSquareBy(std::uint8_t* oldCorner, std::uint8_t* corner, unsigned stepWords,
+                                         std::uint64_t colourWord)
+{
+    const std::uint64_t* eaten = &EATEN_BYTES<SIZE>.row[0][0] + stepWords;
+    std::uint64_t columns = 0;
+    const std::uint8_t* row = corner;
+    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
+        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    eraseUncovered<SIZE + 1>(oldCorner, stepWords);
+    fillSquare<SIZE + 1>(corner, colourWord);
+    return columns;
+}
+
+// As moveSquareIn for a bug that took a step with the given heading or
+// wrapped, in a colour index; returns the bacteria eaten.
+template <int SIZE>
+static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour)
+{
+    return byteSum(moveSquareIn<SIZE>(oldCorner, corner, EATEN_BYTES<SIZE>.row[step], EVERY_BYTE * colour) >> 4);
+}
+
+// moveSquareOf for a tallied count, which adds what the squares replace.
+template <int SIZE>
+[[gnu::always_inline]] static inline int moveSquareTalliedOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step,
+                                                             std::uint8_t colour, std::int32_t& food)
+{
+    const std::uint64_t columns = tallySquares<SIZE>(oldCorner, corner, step, colour, food);
+    fillSquare<SIZE + 1>(oldCorner, 0);
+    fillSquare<SIZE + 1>(corner, EVERY_BYTE * colour);
     return byteSum(columns >> 4);
 }
 
@@ -421,12 +542,30 @@ constexpr StepOffsets STEP_OFFSETS = stepOffsets();
 static int commonSize(const BugStore& store, int count)
 {
     const std::int16_t first = store.size[1];
+#if defined(__SSE2__)
+    // eight sizes a compare; the last few in the eight that end at the last
+    // bug, or, when there are fewer than eight, those from slot 1 with the
+    // slots past the last left out
+    const __m128i wanted = _mm_set1_epi16(first);
+    const auto sameFrom = [&store, wanted](int slot) {
+        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&store.size[slot])), wanted);
+    };
+    if (count < 8) {
+        const int live = (1 << (2 * count)) - 1;
+        return (_mm_movemask_epi8(sameFrom(1)) & live) == live ? first : 0;
+    }
+    __m128i same = sameFrom(count - 7);
+    for (int slot = 1; slot + 7 <= count; slot += 8)
+        same = _mm_and_si128(same, sameFrom(slot));
+    return _mm_movemask_epi8(same) == 0xFFFF ? first : 0;
+#else
     // the bits in which any size differs from the first, gathered with no
     // branch, so that the compiler compares many sizes at a time
     unsigned differ = 0;
     for (int slot = 2; slot <= count; ++slot)
         differ |= static_cast<std::uint16_t>(store.size[slot] ^ first);
     return differ == 0 ? first : 0;
+#endif
 }
 
 // Everything the loop of one size reads that no move changes, copied out of
@@ -437,6 +576,9 @@ struct SizeLoop {
     int colourMode;
     StepDivisor divisor;
     std::uint8_t* page;
+#if defined(__SSE2__)
+    __m128 colourStep; // the divisor in every lane, as a float
+#endif
 };
 
 // The loops of one size take the field to lie where a run puts it, so that
@@ -510,6 +652,82 @@ template <int SIZE, bool TALLIED>
     return colour;
 }
 
+#if defined(__SSE2__)
+// Moves the eight bugs at and after `slot`, which lie on the field, by the
+// turns in the bytes of `turnBytes`; returns the last one's colour, which is
+// the drawing colour once it is drawn. Only the squares go bug by bug. A
+// tallied count adds what the squares replace to `tally`.
+template <int SIZE, bool TALLIED>
+static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, std::uint64_t turnBytes,
+                                  std::int16_t bactenergy, std::int16_t maxenergy, std::int32_t& tally)
+{
+    BugStore& store = loop.store;
+    constexpr int SIDE = SIZE + 1;
+    constexpr int WIDEST = SIDE > 8 ? SIDE : 8;
+    // the last columns and rows of the field from which a square of the bigger
+    // sizes needs no clipping, as clearOfEdgesAt has them for a bug on the field
+    constexpr int LAST_X = SCREEN_WIDTH - WIDEST - 2 - FIELD_LEFT;
+    constexpr int LAST_Y = SCREEN_HEIGHT - SIDE - 2 - FIELD_TOP;
+    static_assert(FIELD_LEFT >= 2 && FIELD_TOP >= 2, "a step from the field keeps a square of any size on the page");
+    // read before the squares are drawn, which the compiler cannot tell from the store
+    const __m128i energies = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&store.energy[slot]));
+    std::uint64_t colours[8];
+    if (loop.colourMode == 0) {
+        energyColourWords(energies, loop.colourStep, colours);
+    } else {
+        for (int bug = 0; bug < 8; ++bug)
+            colours[bug] = EVERY_BYTE * static_cast<std::uint8_t>(drawableColour(ageColour(store.age[slot + bug])));
+    }
+    EightPlaces places;
+    const unsigned clipped = stepEight(store, slot, turnBytes, places, LAST_X, LAST_Y);
+    std::uint8_t* field = loop.page + FIELD_OFFSET;
+    const std::uint64_t* foodWords = &EATEN_BYTES<SIZE>.row[0][0];
+    static_assert(sizeof EATEN_BYTES<SIZE>.row[0] == 8 * sizeof(std::uint64_t), "eight words a step");
+    std::uint64_t food[8]; // as moveSquareIn counts it
+    std::int32_t tallied = 0;
+    // unrolled, so that each bug's places are read at constant offsets
+#pragma GCC unroll 8
+    for (int bug = 0; bug < 8; ++bug) {
+        if (SIZE > LARGEST_ON_PAGE && (clipped >> bug & 1) != 0) {
+            const int oldX = static_cast<int>(places.oldCorner[bug] % SCREEN_WIDTH);
+            const int oldY = static_cast<int>(places.oldCorner[bug] / SCREEN_WIDTH);
+            const int colour = static_cast<int>(colours[bug] & 0xFF);
+            const int x = store.x[slot + bug];
+            const int y = store.y[slot + bug];
+            int eaten;
+            if constexpr (TALLIED)
+                eaten = moveNearEdgeTallied(pass, oldX, oldY, x, y, SIZE, colour, tallied);
+            else
+                eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
+            // at most 64, so that 2 in each byte stays below 256
+            food[bug] = EVERY_BYTE * static_cast<std::uint64_t>(2 * eaten);
+        } else if constexpr (TALLIED) {
+            // the tally reads both squares whole before either is drawn
+            std::uint8_t* oldCorner = field + places.oldCorner[bug];
+            std::uint8_t* corner = field + places.corner[bug];
+            food[bug] = tallySquares<SIZE>(oldCorner, corner, places.stepWords[bug] / 8,
+                                           static_cast<std::uint8_t>(colours[bug] & 0xFF), tallied);
+            if constexpr (SIZE > LARGEST_ON_PAGE)
+                eraseUncovered<SIZE + 1>(oldCorner, places.stepWords[bug]);
+            else
+                fillSquare<SIZE + 1>(oldCorner, 0);
+            fillSquare<SIZE + 1>(corner, colours[bug]);
+        } else if constexpr (SIZE > LARGEST_ON_PAGE) {
+            // squares big enough that erasing less of the old one pays
+            food[bug] = moveSquareBy<SIZE>(field + places.oldCorner[bug], field + places.corner[bug],
+                                           places.stepWords[bug], colours[bug]);
+        } else {
+            food[bug] = moveSquareIn<SIZE>(field + places.oldCorner[bug], field + places.corner[bug],
+                                           foodWords + places.stepWords[bug], colours[bug]);
+        }
+    }
+    feedEight(store, slot, energies, mealsOf(food), bactenergy, maxenergy);
+    if constexpr (TALLIED)
+        tally += tallied;
+    return static_cast<int>(colours[7] & 0xFF);
+}
+#endif
+
 // What a pass needs of the world, and what it hands back.
 static Pass passOf(World& world)
 {
@@ -543,6 +761,9 @@ template <int SIZE, bool WITH_AVX2, bool TALLIED>
         pass.colourMode,
         divisorOf(pass.colourStep > 0 ? pass.colourStep : 1),
         &pass.page[0][0],
+#if defined(__SSE2__)
+        _mm_set1_ps(static_cast<float>(pass.colourStep > 0 ? pass.colourStep : 1)),
+#endif
     };
     std::uint32_t random = pass.random;
     int colour = pass.colour;
@@ -563,8 +784,15 @@ template <int SIZE, bool WITH_AVX2, bool TALLIED>
         const EightTurns turns = next;
         if (slot + 15 <= count)
             next = chooseEight(&loop.store.genes[slot + 8], random);
+#if defined(__SSE2__)
+        if (eightOnTheField(loop.store, slot)) [[likely]] {
+            colour = moveEightOfSize<SIZE, TALLIED>(pass, loop, slot, turns.bytes, bactenergy, maxenergy, food);
+            continue;
+        }
+#else
         // unrolled, so that each bug's turn is a byte taken with a constant shift
 #pragma GCC unroll 8
+#endif
         for (int bug = 0; bug < 8; ++bug)
             colour = moveOneOfSize<SIZE, TALLIED>(pass, loop, slot + bug, turns.of(bug), bactenergy, maxenergy, food);
     }

@@ -161,8 +161,8 @@ std::int32_t livingDescendants(const TrackedRun& run, std::int64_t id)
     std::int32_t count = 0;
     for (int slot = 1; slot <= run.world->population; ++slot)
         for (std::int32_t node = run.tracker.slotNode[static_cast<std::size_t>(slot)]; node >= 0;
-             node = run.tracker.nodes[static_cast<std::size_t>(node)].parent)
-            if (run.tracker.nodes[static_cast<std::size_t>(node)].id == id) {
+             node = organismAt(run.tracker, node).parent)
+            if (organismAt(run.tracker, node).id == id) {
                 ++count;
                 break;
             }

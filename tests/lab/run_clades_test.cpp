@@ -85,15 +85,14 @@ TEST(DrawnClade, OfABugIsItsNearestAncestorThePlotDraws)
         const std::int64_t drawn = drawnCladeOf(shares, lineage, node);
         // the first organism of the bug's line that is drawn, from the bug up
         std::int64_t wanted = 0;
-        for (std::int32_t up = node; up >= 0 && wanted == 0; up = lineage.nodes[static_cast<std::size_t>(up)].parent) {
-            const Organism& organism = lineage.nodes[static_cast<std::size_t>(up)];
+        for (std::int32_t up = node; up >= 0 && wanted == 0; up = organismAt(lineage, up).parent) {
+            const Organism organism = organismAt(lineage, up);
             const auto clade = shares.clades.find(organism.id);
             const bool inPlot = clade != shares.clades.end() && (clade->second.founder || clade->second.reachedTenth);
             wanted = inPlot ? organism.id : 0;
         }
         ASSERT_EQ(drawn, wanted) << "slot " << slot;
-        nested += lineage.nodes[static_cast<std::size_t>(lineage.nodes[static_cast<std::size_t>(node)].founder)].id
-                != drawn;
+        nested += organismAt(lineage, organismAt(lineage, node).founder).id != drawn;
     }
     EXPECT_GT(nested, 0) << "every bug's drawn clade is its founder line";
     EXPECT_EQ(drawnCladeOf(shares, lineage, -1), 0);

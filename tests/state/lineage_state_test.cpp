@@ -111,9 +111,9 @@ struct Spoilt {
     const char* says; // a part of the refusal
 };
 
-Organism& livingOrganism(RunLineage& lineage, int slot)
+std::size_t livingNode(const RunLineage& lineage, int slot)
 {
-    return lineage.tracker.nodes[static_cast<std::size_t>(lineage.tracker.slotNode[static_cast<std::size_t>(slot)])];
+    return static_cast<std::size_t>(lineage.tracker.slotNode[static_cast<std::size_t>(slot)]);
 }
 
 CladeHistory& aClade(RunLineage& lineage, bool founder)
@@ -129,28 +129,29 @@ CladeHistory& aClade(RunLineage& lineage, bool founder)
     return *found;
 }
 
-Organism& aDaughter(RunLineage& lineage)
+std::size_t aDaughter(const RunLineage& lineage)
 {
-    for (Organism& organism : lineage.tracker.nodes)
-        if (organism.id != 0 && organism.parent >= 0)
-            return organism;
+    for (std::size_t node = 0; node < lineage.tracker.links.size(); ++node)
+        if (isKept(lineage.tracker, static_cast<std::int32_t>(node)) && lineage.tracker.links[node].parent >= 0)
+            return node;
     ADD_FAILURE() << "no daughter";
-    return lineage.tracker.nodes[0];
+    return 0;
 }
 
 TEST_F(LineageStateTest, ALineageThatNoRunOfTheWorldKeptIsRefusedSayingWhat)
 {
     const Spoilt cases[] = {
         {"a bug whose organism has other genes", false,
-         [](RunLineage& l, const World&) { livingOrganism(l, 1).genes[2] ^= 1; },
+         [](RunLineage& l, const World&) { l.tracker.traits[livingNode(l, 1)].genes[2] ^= 1; },
          "the lineage gives bug 1 an organism that is not it"},
         {"two bugs of one organism", false,
          [](RunLineage& l, const World&) { l.tracker.slotNode[2] = l.tracker.slotNode[1]; },
          "the lineage gives bug 2 no organism of its own"},
-        {"a daughter born after its parent split", false, [](RunLineage& l, const World&) { aDaughter(l).origin += 1; },
+        {"a daughter born after its parent split", false,
+         [](RunLineage& l, const World&) { l.tracker.traits[aDaughter(l)].origin += 1; },
          "is not one of the two daughters of its parent's split"},
         {"a living organism that is dead", false,
-         [](RunLineage& l, const World& w) { livingOrganism(l, 1).destruction = w.generation; },
+         [](RunLineage& l, const World& w) { l.tracker.links[livingNode(l, 1)].destruction = w.generation; },
          "the lineage gives bug 1 an organism that is not it"},
         {"an extant tree holding a dead leaf", true, [](RunLineage& l, const World&) { l.tracker.keepAll = false; },
          "is dead and has no living descendant"},

@@ -28,6 +28,10 @@ const RUNS = [
   { file: 'examples/garden.gnt', turns: 2500, every: 7, seed: 5 },
   { file: 'bench/settings/bugs1000-size3.gnt', turns: 300, every: 10 },
   { file: 'bench/settings/sizechange-on.gnt', turns: 1500, every: 50 },
+  // the move loops of one size with their turns chosen eight at a time, as
+  // the module's own build of them compiles them
+  { file: 'bench/crowded.gnt', turns: 400, every: 25 },
+  { file: 'bench/settings/bugs15998-size8.gnt', turns: 150, every: 30 },
   { file: 'starving.gnt', turns: 1000, every: 100 }, // dies out between two rows
 ];
 

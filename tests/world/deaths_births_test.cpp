@@ -427,6 +427,8 @@ TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
         {"ready, first in a block", 4000, 0, 89},
         {"both", 4000, 13, 7},
         {"births reach the limit", MAX_BUGS - 20, 0, 5},
+        // the deaths free slots for the ready bugs before the first of them
+        {"a full store frees slots", MAX_BUGS, 9000, 7},
         {"every bug starves", 1000, 1, 0},
         // the population's text grows and shrinks within one scan
         {"deaths cross ten", 12, 1, 0},
@@ -478,6 +480,46 @@ TEST_F(DeathsBirthsTest, ALargeScanDoesWhatTheSlotBySlotRuleDoes)
             EXPECT_EQ(std::memcmp(&surface, &expected->surface, sizeof surface), 0);
         }
     }
+}
+
+// Small populations, whose last bugs make a block of fewer than eight: one
+// bug that starves or is ready at each place of the population, with the
+// slots past it holding bugs that would starve or breed if they were live.
+TEST_F(DeathsBirthsTest, ASmallScanFindsTheOneBugToKillOrBreedWhereverItIs)
+{
+    const int populations[] = {1, 2, 5, 7, 8, 9, 12, 15, 16, 17, 23};
+    for (const int count : populations)
+        for (int flagged = 1; flagged <= count; ++flagged)
+            for (const bool starves : {true, false}) {
+                SCOPED_TRACE(std::to_string(count) + " bugs, slot " + std::to_string(flagged)
+                             + (starves ? " starves" : " is ready"));
+                resetWorld(world);
+                useDefaultWorkingValues(world);
+                working.breedage = 800;
+                working.breedenergy = 1000;
+                enterGraphics(surface);
+                setOrigin(surface, 4, 16);
+                seedRandom(randomState, 11);
+                population = static_cast<std::int16_t>(count);
+                for (int slot = 1; slot <= count + 8; ++slot) {
+                    placeQuiet(slot, 20 * slot);
+                    if (slot > count)
+                        slot % 2 == 0 ? placeReady(slot, 20 * slot) : void(bugs.energy[slot] = 0);
+                }
+                if (starves)
+                    bugs.energy[flagged] = 0;
+                else
+                    placeReady(flagged, 20 * flagged);
+                auto before = std::make_unique<World>(world);
+                scanSlotBySlot();
+                auto expected = std::make_unique<World>(world);
+                world = *before;
+                EXPECT_TRUE(scanDeathsAndBirths(world));
+                EXPECT_EQ(population, expected->population);
+                EXPECT_EQ(randomState, expected->randomState);
+                EXPECT_EQ(std::memcmp(&bugs, &expected->bugs, sizeof bugs), 0);
+                EXPECT_EQ(std::memcmp(&surface, &expected->surface, sizeof surface), 0);
+            }
 }
 
 } // namespace

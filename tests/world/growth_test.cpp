@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "world/growth.h"
@@ -78,6 +79,10 @@ const GrowthCase GROWTH_CASES[] = {
     {50, 1, 150, 150, 15},
     {5, 1, 580, 290, 112},    // some fall below the field, some off the surface
     {5, 1, 30, 40, 0},        // garden count 0 although the garden is on
+    {5, 1, 50, 60, 2},        // fewer garden bacteria than are placed four at a time
+    {5, 1, -150, -150, 15},   // a negative side divides as its magnitude
+    {0, 1, -32768, -60, 1310},
+    {0, 1, -61, -32767, 1332},
     {5, 2, 150, 150, 0},      // only 1 switches the garden on
     {5, -1, 150, 150, 0},
     {5, 32767, 150, 150, 0},
@@ -121,6 +126,29 @@ INSTANTIATE_TEST_SUITE_P(Settings, Growth, ::testing::ValuesIn(GROWTH_CASES),
                              return "probact" + nameNumber(c.probact) + "_garden" + nameNumber(c.garden) + "_"
                                     + nameNumber(c.gardenxsz) + "x" + nameNumber(c.gardenysz);
                          });
+
+// Many turns of growth without the garden, each against the independent
+// generator: the draws run through every remainder by 100, so that a chance
+// taken one off its bound, or an attempt's draw counted from the wrong state
+// after a bacterium, shows in the end state of some turn.
+TEST_F(GrowthTest, ManyTurnsOfChancesPlaceAndSpendWhatTheDrawsSay)
+{
+    const std::int16_t chances[] = {1, 5, 37, 99, 100, -32768, 32767};
+    for (const std::int16_t probact : chances) {
+        SCOPED_TRACE(probact);
+        clearPage(surface);
+        std::vector<std::uint8_t> expected(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
+        for (int turn = 0; turn < 3000; ++turn) {
+            const Placements placed = expectedPlacements(randomState, probact, false, 150, 150, 0);
+            growBacteria(world, probact, 0, 150, 150);
+            ASSERT_EQ(randomState, placed.endState) << "turn " << turn;
+            for (std::size_t n = 0; n < placed.x.size(); ++n)
+                expected[static_cast<std::size_t>((placed.y[n] + 16) * SCREEN_WIDTH + placed.x[n] + 4)] =
+                    BACTERIUM_COLOUR;
+        }
+        EXPECT_EQ(std::memcmp(expected.data(), surface.pixels[surface.drawPage], expected.size()), 0);
+    }
+}
 
 TEST_F(GrowthTest, GardenBacteriaStayInsideTheGarden)
 {

@@ -136,7 +136,7 @@ protected:
         ASSERT_GT(world->population, 20);
     }
 
-    const Organism& at(std::int32_t node) const { return lineage.nodes[static_cast<std::size_t>(node)]; }
+    Organism at(std::int32_t node) const { return organismAt(lineage, node); }
     std::int32_t nodeOfSlot(int slot) const { return lineage.slotNode[static_cast<std::size_t>(slot)]; }
 
     std::unique_ptr<World> world = std::make_unique<World>();
@@ -173,6 +173,28 @@ TEST_F(LineageQueries, ACladeIsEveryLivingBugWhoseLinePassesThroughTheOrganism)
         ASSERT_EQ(cladeSlots(lineage, *world, node), wanted) << "organism " << at(node).id;
     }
     EXPECT_TRUE(cladeSlots(lineage, *world, -1).empty());
+}
+
+TEST_F(LineageQueries, AnOrganismPrunedIsFoundByIdNoMore)
+{
+    // a freed node keeps its last organism's traits until a birth takes it
+    ASSERT_FALSE(lineage.freeNodes.empty());
+    std::vector<std::int64_t> kept;
+    for (std::int32_t node : nodesById(lineage))
+        kept.push_back(at(node).id);
+    for (std::int64_t id = 1; id < lineage.nextId; ++id) {
+        const bool isKeptId = std::binary_search(kept.begin(), kept.end(), id);
+        const std::int32_t node = nodeOfId(lineage, id);
+        ASSERT_EQ(node >= 0, isKeptId) << "organism " << id;
+        if (node >= 0) {
+            EXPECT_EQ(at(node).id, id);
+        }
+    }
+    for (std::int32_t node : lineage.freeNodes) {
+        EXPECT_EQ(at(node).id, 0);
+        EXPECT_TRUE(lineOfDescent(lineage, node).empty());
+        EXPECT_TRUE(cladeSlots(lineage, *world, node).empty());
+    }
 }
 
 TEST_F(LineageQueries, StepsThroughTheLivingInIdOrderAndRound)

@@ -34,7 +34,7 @@ std::set<std::int32_t> livingAndAncestors(const LineageTracker& lineage, const W
     std::set<std::int32_t> nodes;
     for (int slot = 1; slot <= world.population; ++slot)
         for (std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)]; node >= 0;
-             node = lineage.nodes[static_cast<std::size_t>(node)].parent)
+             node = lineage.links[static_cast<std::size_t>(node)].parent)
             nodes.insert(node);
     return nodes;
 }
@@ -55,12 +55,12 @@ TEST(Lineage, ExtantKeepsOnlyTheLivingAndTheirAncestorsAfterEveryTurn)
         std::set<std::int32_t> wanted = livingAndAncestors(lineage, *world);
         ASSERT_EQ(std::set<std::int32_t>(kept.begin(), kept.end()), wanted) << "turn " << turn;
         for (int slot = 1; slot <= world->population; ++slot)
-            ASSERT_EQ(lineage.nodes[static_cast<std::size_t>(lineage.slotNode[static_cast<std::size_t>(slot)])].destruction, -1);
+            ASSERT_EQ(organismAt(lineage, lineage.slotNode[static_cast<std::size_t>(slot)]).destruction, -1);
         mostKept = std::max(mostKept, kept.size());
     }
     EXPECT_GT(splits, 200);
     // dropped nodes are taken again, so the tree's storage is no larger than it ever held
-    EXPECT_EQ(lineage.nodes.size(), mostKept);
+    EXPECT_EQ(lineage.links.size(), mostKept);
 }
 
 TEST(Lineage, AllKeepsEveryOrganismAndTheWorldRunsAsUntracked)
@@ -96,7 +96,7 @@ TEST(Lineage, TheBugsOfAWorldTrackedLateAreFoundersOfItsGeneration)
     std::vector<std::int32_t> kept = nodesById(lineage);
     ASSERT_EQ(kept.size(), static_cast<std::size_t>(world->population));
     for (int slot = 1; slot <= world->population; ++slot) {
-        const Organism& founder = lineage.nodes[static_cast<std::size_t>(lineage.slotNode[static_cast<std::size_t>(slot)])];
+        const Organism founder = organismAt(lineage, lineage.slotNode[static_cast<std::size_t>(slot)]);
         EXPECT_EQ(founder.id, slot);
         EXPECT_EQ(founder.parent, -1);
         EXPECT_EQ(founder.origin, 500);

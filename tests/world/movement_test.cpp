@@ -605,6 +605,27 @@ TEST_F(MovementTest, VisitsOnlySlotsOneToPopulation)
     EXPECT_EQ(countWorldPixels(0), (WORLD_WIDTH + 1) * (WORLD_HEIGHT + 1));
 }
 
+// One bug of another size among bugs of one size, at every place of small
+// populations and of the last few slots of larger ones: it moves as its own
+// size, its square reaching the column and row that one of the others' would not.
+TEST_F(MovementTest, ABugOfItsOwnSizeAmongOthersMovesAsItsSizeWhereverItIs)
+{
+    const int populations[] = {1, 2, 7, 8, 9, 15, 16, 17};
+    for (const int count : populations)
+        for (int odd = 1; odd <= count; ++odd) {
+            SCOPED_TRACE(std::to_string(count) + " bugs, slot " + std::to_string(odd));
+            clearPage(surface);
+            population = static_cast<std::int16_t>(count);
+            for (int slot = 1; slot <= count + 8; ++slot)
+                placeBug(slot, 30 * slot, 100, slot == odd ? 6 : 3, 500, 0, {1, 0, 0, 0, 0, 0});
+            moveAndFeed(world);
+            const int x = 30 * odd;
+            EXPECT_EQ(bugs.y[odd], 102);
+            EXPECT_NE(pixelAt(surface, x + 6, 108), 0);
+            EXPECT_EQ(pixelAt(surface, x + 7, 109), 0);
+        }
+}
+
 TEST_F(MovementTest, ABugSquareFarRightIsClippedNotWrapped)
 {
     setDrawColour(surface, 5);

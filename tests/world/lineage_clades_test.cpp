@@ -1,0 +1,67 @@
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "world/lineage.h"
+#include "world/lineage_clades.h"
+#include "world/run.h"
+#include "world/world.h"
+
+// The clades a Muller plot draws, row by row, against a count made the long
+// way: every living bug walked up to its founder.
+namespace {
+
+// Many births and deaths between rows, and a crowd of founders at the start.
+void startBreedingWorld(World& world, int bugs)
+{
+    std::int16_t settings[SETTING_SLOTS];
+    resetSettingsTable(settings);
+    settings[SLOT_GARDEN] = 1;
+    settings[SLOT_BREEDAGE] = 40;
+    settings[SLOT_BREEDENERGY] = 200;
+    settings[SLOT_NOOFBUGS] = static_cast<std::int16_t>(bugs);
+    startWorld(world, settings);
+}
+
+// The living members of each organism's clade, by its id.
+std::map<std::int64_t, std::int32_t> membersById(const LineageTracker& lineage, const World& world)
+{
+    std::map<std::int64_t, std::int32_t> members;
+    for (int slot = 1; slot <= world.population; ++slot)
+        for (std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)]; node >= 0;
+             node = lineage.links[static_cast<std::size_t>(node)].parent)
+            ++members[lineage.traits[static_cast<std::size_t>(node)].id];
+    return members;
+}
+
+class CladeRows : public testing::TestWithParam<int> {};
+
+TEST_P(CladeRows, CountEveryLivingMemberOfEveryCladeAndFollowEachOneWithMembers)
+{
+    auto world = std::make_unique<World>();
+    startBreedingWorld(*world, GetParam());
+    LineageTracker lineage;
+    startLineage(lineage, *world, false);
+    CladeShares shares;
+    for (int row = 0; row < 200 && world->population > 0; ++row) {
+        appendCladeRow(shares, lineage, *world);
+        const std::map<std::int64_t, std::int32_t> members = membersById(lineage, *world);
+        for (const auto& [id, count] : members) {
+            const auto clade = shares.clades.find(id);
+            ASSERT_NE(clade, shares.clades.end()) << "organism " << id << " at row " << row;
+            ASSERT_EQ(clade->second.counts.back(), count) << "organism " << id << " at row " << row;
+        }
+        for (const auto& [id, clade] : shares.clades)
+            EXPECT_TRUE(members.contains(id) || clade.counts.back() == 0) << "organism " << id << " at row " << row;
+        for (int turn = 0; turn < 7; ++turn)
+            runTurn(*world, &lineage);
+    }
+}
+
+// a few founders, and a store near full where most births replace a death
+INSTANTIATE_TEST_SUITE_P(Worlds, CladeRows, testing::Values(40, 3000));
+
+} // namespace
