@@ -224,10 +224,13 @@ static std::string startLineageOutput(LineageOutput& output, RunFiles& files, co
     return "";
 }
 
-// The page's count kept between rows: only the tiles that the turns since
-// the last row marked are counted again. Marking costs each turn a little,
-// and a whole count costs as much as a few dozen marked turns of a small
-// world, so rows far apart count the whole page.
+// The page's count kept between rows: the field's writers tally what they
+// change, and only the status line's tiles that the turns since the last row
+// marked are counted again. Tallying costs each turn a little, and a whole
+// count costs as much as a few dozen tallied turns of a small world, so rows
+// far apart count the whole page. Tallies beat the tiles' marks on every
+// world that either serves: a turn marks each bug's squares twice, and the
+// marked tiles read the page again.
 constexpr std::int32_t MARKED_ROWS_APART = 32;
 
 struct RowCount {
@@ -495,6 +498,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
 
     RowCount count;
     count.marking = request.every < MARKED_ROWS_APART;
+    count.changes.tallied = true;
     if (request.stateHistory && !state.rows.empty()) {
         for (const RunRow& row : state.rows)
             writeRow(csv, row, result, keepRows);

@@ -11,6 +11,7 @@
 #include "screen/display_surface.h"
 #include "world/status_line.h"
 #include "world/movement.h"
+#include "world/page_changes.h"
 #include "world/random.h"
 #include "world/world.h"
 
@@ -57,10 +58,13 @@ static void endCounts(World& world, const ScanCounts& counts)
         drawNotedPopulation(world, counts.population);
 }
 
-static void removeBug(World& world, std::int16_t i)
+template <bool TALLIED>
+static void removeBug(World& world, std::int16_t i, std::int32_t* food)
 {
     BugStore& bugs = world.bugs;
     // the whole square goes, with any food or other bug drawn over it
+    if constexpr (TALLIED)
+        *food -= foodUnderSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
     setDrawColour(world.surface, 0);
     drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
     copyBug(bugs, world.population, i);
@@ -69,7 +73,7 @@ static void removeBug(World& world, std::int16_t i)
 
 void killBug(World& world, std::int16_t i)
 {
-    removeBug(world, i);
+    removeBug<false>(world, i, nullptr);
     showCounts(world);
 }
 
@@ -260,11 +264,12 @@ static int firstFlaggedSlot(const World& world)
         : population + 1;
 }
 
-// Tracked or not is settled once a scan, so that the untracked scan is the
-// plain one with no test of the tracker at each death and birth. Out of line,
-// so that a turn with nobody to kill or breed sets up none of its frame.
-template <bool TRACKED>
-[[gnu::noinline]] static bool scanWith(World& world, LineageTracker* lineage, int start)
+// Tracked or not, and tallied or not, are settled once a scan, so that the
+// plain scan has no test of the tracker or the tally at each death and birth.
+// Out of line, so that a turn with nobody to kill or breed sets up none of its
+// frame.
+template <bool TRACKED, bool TALLIED>
+[[gnu::noinline]] static bool scanWith(World& world, LineageTracker* lineage, int start, std::int32_t* food)
 {
     bool changed = false;
     const BugStore& bugs = world.bugs;
@@ -276,7 +281,7 @@ template <bool TRACKED>
         if (i <= world.population && bugs.energy[i] < 1) {
             if constexpr (TRACKED)
                 noteDeath(*lineage, world, i);
-            removeBug(world, static_cast<std::int16_t>(i));
+            removeBug<TALLIED>(world, static_cast<std::int16_t>(i), food);
             countChanged(world, counts);
             changed = true;
         }
@@ -304,6 +309,8 @@ template <bool TRACKED>
             if (!readyToBreed(world, i))
                 continue;
             // the parent's square goes before the split, food under it included
+            if constexpr (TALLIED)
+                *food -= foodUnderSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
             setDrawColour(world.surface, 0);
             drawBugSquare(world.surface, bugs.x[i], bugs.y[i], bugs.size[i]);
             splitBug(world, static_cast<std::int16_t>(i));
@@ -319,13 +326,16 @@ template <bool TRACKED>
     return changed;
 }
 
-bool scanDeathsAndBirths(World& world, LineageTracker* lineage)
+bool scanDeathsAndBirths(World& world, LineageTracker* lineage, std::int32_t* food)
 {
     const int start = firstFlaggedSlot(world);
     if (lineage != nullptr)
-        return scanWith<true>(world, lineage, start);
+        return food != nullptr ? scanWith<true, true>(world, lineage, start, food)
+                               : scanWith<true, false>(world, lineage, start, nullptr);
     // with nobody to kill or breed the scan would change nothing
     if (start > world.population)
         return false;
-    return scanWith<false>(world, nullptr, start);
+    if (food != nullptr)
+        return scanWith<false, true>(world, nullptr, start, food);
+    return scanWith<false, false>(world, nullptr, start, nullptr);
 }

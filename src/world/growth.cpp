@@ -34,17 +34,23 @@ struct Growth {
     std::uint8_t colour;
     std::uint32_t random;
     PageChanges* changes; // none when nobody keeps the count
+    std::int32_t added;   // the bacteria landed off food, when they are tallied
 };
 
 // A bacterium at logical x, y; one that lies off the surface is dropped, as
 // plot drops it.
+template <bool TALLIED>
 static void placeAt(Growth& growth, int x, int y)
 {
     x += growth.originX;
     y += growth.originY;
     if (static_cast<unsigned>(x) < unsigned{SCREEN_WIDTH} && static_cast<unsigned>(y) < unsigned{SCREEN_HEIGHT}) {
-        // most of a full garden's bacteria land on food and change nothing
-        if (growth.changes != nullptr && growth.page[y][x] != growth.colour)
+        // most of a full garden's bacteria land on food and change nothing;
+        // tallied with no branch, since which ones do is a guess the
+        // processor often gets wrong
+        if constexpr (TALLIED)
+            growth.added += growth.page[y][x] != growth.colour ? 1 : 0;
+        else if (growth.changes != nullptr && growth.page[y][x] != growth.colour)
             growth.changes->marked[y / TILE_ROWS] |= std::uint64_t{1} << (x / TILE_COLUMNS);
         growth.page[y][x] = growth.colour;
     }
@@ -84,11 +90,12 @@ static bool remainderBelow(int draw, std::uint64_t bound)
 
 // A random bacterium's place, from the two draws after the chance's; returns
 // the state they leave.
+template <bool TALLIED>
 static std::uint32_t placeFromDraws(Growth& growth, std::uint32_t state)
 {
     const int y = evenBelow(drawRandom(state) % WORLD_HEIGHT);
     const int x = evenBelow(drawRandom(state) % WORLD_WIDTH);
-    placeAt(growth, x, y);
+    placeAt<TALLIED>(growth, x, y);
     return state;
 }
 
@@ -113,6 +120,7 @@ static int firstTaken(std::uint32_t from, int left, std::uint64_t bound)
 // bacterium the attempts left are looked at again from the state its draws
 // leave, so that the turn's last state is a few multiplies from its first
 // however many bacteria grow.
+template <bool TALLIED>
 static void growByChanceAlone(Growth& growth, std::int16_t probact)
 {
     const std::uint64_t bound = chanceBound(probact);
@@ -120,7 +128,7 @@ static void growByChanceAlone(Growth& growth, std::int16_t probact)
     int left = GROWTH_ATTEMPTS;
     int taken = firstTaken<GROWTH_ATTEMPTS>(from, left, bound);
     while (taken < left) {
-        from = placeFromDraws(growth, jumped(from, DRAW_JUMPS.ahead[taken + 1]));
+        from = placeFromDraws<TALLIED>(growth, jumped(from, DRAW_JUMPS.ahead[taken + 1]));
         left -= taken + 1;
         taken = firstTaken<GROWTH_ATTEMPTS - 1>(from, left, bound);
     }
@@ -148,12 +156,13 @@ static int remainderBy(int draw, GardenSide side)
     return draw - quotient * side.magnitude;
 }
 
+template <bool TALLIED>
 static void placeInGarden(Growth& growth, std::uint32_t yState, std::uint32_t xState, GardenSide width,
                           GardenSide height)
 {
     const int y = GARDEN_ORIGIN + evenBelow(remainderBy(drawOf(yState), height));
     const int x = GARDEN_ORIGIN + evenBelow(remainderBy(drawOf(xState), width));
-    placeAt(growth, x, y);
+    placeAt<TALLIED>(growth, x, y);
 }
 
 // With the garden on, each attempt's chance is followed by the garden's
@@ -162,9 +171,16 @@ static void placeInGarden(Growth& growth, std::uint32_t yState, std::uint32_t xS
 // bacterium's draws need not wait for the last one's. Out of line, so that a
 // turn without the garden sets up none of its frame. Its own copy of what
 // growth needs, which no store to the page can change, so that it is not
-// read again after each bacterium; returns the generator state it leaves.
-[[gnu::noinline]] static std::uint32_t growWithGarden(Growth growth, std::int16_t probact, std::int32_t gardenCount,
-                                                      std::int16_t gardenxsz, std::int16_t gardenysz)
+// read again after each bacterium; returns the generator state it leaves,
+// and a tallied count the bacteria it added too.
+struct GardenEnd {
+    std::uint32_t random;
+    std::int32_t added;
+};
+
+template <bool TALLIED>
+[[gnu::noinline]] static auto growWithGarden(Growth growth, std::int16_t probact, std::int32_t gardenCount,
+                                             std::int16_t gardenxsz, std::int16_t gardenysz)
 {
     const std::uint64_t bound = chanceBound(probact);
     const GardenSide width = gardenSideOf(gardenxsz);
@@ -172,7 +188,7 @@ static void placeInGarden(Growth& growth, std::uint32_t yState, std::uint32_t xS
     std::uint32_t state = growth.random;
     for (int attempt = 0; attempt < GROWTH_ATTEMPTS; ++attempt) {
         if (remainderBelow(drawRandom(state), bound))
-            state = placeFromDraws(growth, state);
+            state = placeFromDraws<TALLIED>(growth, state);
         // garden bacteria may fall below the field with a tall garden
         std::int32_t n = 0;
         for (; n + 4 <= gardenCount; n += 4) {
@@ -180,33 +196,62 @@ static void placeInGarden(Growth& growth, std::uint32_t yState, std::uint32_t xS
             for (int k = 0; k < 8; ++k)
                 states[k] = jumped(state, DRAW_JUMPS.ahead[k + 1]);
             for (int k = 0; k < 8; k += 2)
-                placeInGarden(growth, states[k], states[k + 1], width, height);
+                placeInGarden<TALLIED>(growth, states[k], states[k + 1], width, height);
             state = states[7];
         }
         for (; n < gardenCount; ++n) {
             const std::uint32_t yState = jumped(state, DRAW_JUMPS.ahead[1]);
             state = jumped(state, DRAW_JUMPS.ahead[2]);
-            placeInGarden(growth, yState, state, width, height);
+            placeInGarden<TALLIED>(growth, yState, state, width, height);
         }
     }
-    return state;
+    if constexpr (TALLIED)
+        return GardenEnd{state, growth.added};
+    else
+        return state;
+}
+
+// One turn's growth; a tallied count is a copy of its own, so that the others
+// keep theirs.
+template <bool TALLIED>
+[[gnu::always_inline]] static inline void growOn(World& world, std::int16_t probact, std::int16_t garden,
+                                                 std::int16_t gardenxsz, std::int16_t gardenysz, PageChanges* changes)
+{
+    DisplaySurface& surface = world.surface;
+    Growth growth{surface.pixels[surface.drawPage], surface.originX, surface.originY,
+                  static_cast<std::uint8_t>(drawableColour(BACTERIUM_COLOUR)), world.randomState, changes, 0};
+    // an empty garden has nowhere to grow, and its sizes are divisors
+    if (garden == 1 && gardenxsz != 0 && gardenysz != 0) {
+        if constexpr (TALLIED) {
+            const GardenEnd end = growWithGarden<true>(growth, probact, world.working.gardenCount, gardenxsz, gardenysz);
+            growth.random = end.random;
+            growth.added = end.added;
+        } else {
+            growth.random = growWithGarden<false>(growth, probact, world.working.gardenCount, gardenxsz, gardenysz);
+        }
+    } else {
+        growByChanceAlone<TALLIED>(growth, probact);
+    }
+    world.randomState = growth.random;
+    if constexpr (TALLIED)
+        changes->food += growth.added;
+    // growth leaves the drawing colour as its bacteria's; set after them, so
+    // that no call comes before the draws and the world's values need not be
+    // kept across it
+    setDrawColour(surface, BACTERIUM_COLOUR);
+}
+
+[[gnu::noinline]] static void growTallied(World& world, std::int16_t probact, std::int16_t garden,
+                                          std::int16_t gardenxsz, std::int16_t gardenysz, PageChanges* changes)
+{
+    growOn<true>(world, probact, garden, gardenxsz, gardenysz, changes);
 }
 
 void growBacteria(World& world, std::int16_t probact, std::int16_t garden, std::int16_t gardenxsz,
                   std::int16_t gardenysz, PageChanges* changes)
 {
-    DisplaySurface& surface = world.surface;
-    Growth growth{surface.pixels[surface.drawPage], surface.originX, surface.originY,
-                  static_cast<std::uint8_t>(drawableColour(BACTERIUM_COLOUR)), world.randomState,
-                  changes != nullptr && !changes->everywhere ? changes : nullptr};
-    // an empty garden has nowhere to grow, and its sizes are divisors
-    if (garden == 1 && gardenxsz != 0 && gardenysz != 0)
-        growth.random = growWithGarden(growth, probact, world.working.gardenCount, gardenxsz, gardenysz);
-    else
-        growByChanceAlone(growth, probact);
-    world.randomState = growth.random;
-    // growth leaves the drawing colour as its bacteria's; set after them, so
-    // that no call comes before the draws and the world's values need not be
-    // kept across it
-    setDrawColour(surface, BACTERIUM_COLOUR);
+    PageChanges* marked = changes != nullptr && !changes->everywhere ? changes : nullptr;
+    if (marked != nullptr && marked->tallied)
+        return growTallied(world, probact, garden, gardenxsz, gardenysz, marked);
+    growOn<false>(world, probact, garden, gardenxsz, gardenysz, marked);
 }

@@ -105,6 +105,41 @@ GENOTA_TARGET_AVX2 static std::int32_t countInAvx2(const std::uint8_t* bytes)
     return static_cast<std::int32_t>(sum) + countTail(bytes, i, PAGE_BYTES);
 }
 #undef GENOTA_AVX2_MATCHES
+
+#define GENOTA_AVX512_MATCHES(at) _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes + (at)), food)
+
+// A compare sets a mask bit for each food pixel and a masked add counts it,
+// two instructions for sixty-four pixels where AVX2 takes four for as many.
+GENOTA_TARGET_AVX512BW static std::int32_t countInAvx512(const std::uint8_t* bytes)
+{
+    const __m512i food = _mm512_set1_epi8(static_cast<char>(BACTERIUM_COLOUR));
+    const __m512i one = _mm512_set1_epi8(1);
+    const __m512i zero = _mm512_setzero_si512();
+    constexpr std::size_t STEP = 4 * sizeof(__m512i);
+    __m512i total = zero;
+    std::size_t i = 0;
+    const std::size_t steps = PAGE_BYTES / STEP * STEP;
+    while (i < steps) {
+        const std::size_t end = steps - i > LANE_STEPS * STEP ? i + LANE_STEPS * STEP : steps;
+        __m512i a = zero, b = zero, c = zero, d = zero;
+        for (; i < end; i += STEP) {
+            a = _mm512_mask_add_epi8(a, GENOTA_AVX512_MATCHES(i), a, one);
+            b = _mm512_mask_add_epi8(b, GENOTA_AVX512_MATCHES(i + 64), b, one);
+            c = _mm512_mask_add_epi8(c, GENOTA_AVX512_MATCHES(i + 128), c, one);
+            d = _mm512_mask_add_epi8(d, GENOTA_AVX512_MATCHES(i + 192), d, one);
+        }
+        total = _mm512_add_epi64(total, _mm512_add_epi64(_mm512_sad_epu8(a, zero), _mm512_sad_epu8(b, zero)));
+        total = _mm512_add_epi64(total, _mm512_add_epi64(_mm512_sad_epu8(c, zero), _mm512_sad_epu8(d, zero)));
+    }
+    // summed from memory: the library's reduction leaves a lane undefined, which -Werror rejects
+    std::int64_t lanes[8];
+    _mm512_storeu_si512(lanes, total);
+    std::int64_t sum = 0;
+    for (const std::int64_t lane : lanes)
+        sum += lane;
+    return static_cast<std::int32_t>(sum) + countTail(bytes, i, PAGE_BYTES);
+}
+#undef GENOTA_AVX512_MATCHES
 #endif
 
 bool countsIn(CountWidth width)
@@ -115,6 +150,7 @@ bool countsIn(CountWidth width)
     case CountWidth::sse2: return true;
 #endif
     case CountWidth::avx2: return hostHasAvx2();
+    case CountWidth::avx512: return hostHasAvx512bw();
     default: return false;
     }
 }
@@ -124,6 +160,7 @@ std::int32_t countBacteriaIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH
     const std::uint8_t* bytes = &page[0][0];
     switch (width) {
 #if GENOTA_HAS_AVX2_PATH
+    case CountWidth::avx512: return countInAvx512(bytes);
     case CountWidth::avx2: return countInAvx2(bytes);
 #endif
 #if defined(__SSE2__)
@@ -136,23 +173,144 @@ std::int32_t countBacteriaIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH
 std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 {
 #if defined(__SSE2__)
+    if (hostHasAvx512bw())
+        return countBacteriaIn(page, CountWidth::avx512);
     return countBacteriaIn(page, hostHasAvx2() ? CountWidth::avx2 : CountWidth::sse2);
 #else
     return countBacteriaIn(page, CountWidth::words);
 #endif
 }
 
-static RunRow measureGenesAndSizes(const World& world)
+// The genes of a run of bugs lie one after another, six to a bug, so that
+// four bugs fill three vectors of eight, each lane always holding the same
+// gene: a row of a crowded world summed gene by gene cost a third of its
+// turn. No 32-bit sum of a full store of 16-bit values overflows.
+static_assert(std::int64_t{BUG_CAPACITY} * 32768 < std::int64_t{1} << 31, "a store's sum of genes fits 32 bits");
+
+static void sumGenesOneByOne(const BugStore& bugs, int first, int last, RunRow& row)
+{
+    for (int slot = first; slot <= last; ++slot) {
+        for (int gene = 0; gene < GENE_COUNT; ++gene)
+            row.geneSums[gene] += bugs.genes[slot][gene];
+        row.sizeSum += bugs.size[slot];
+    }
+}
+
+#if defined(__SSE2__)
+constexpr int SPAN_BUGS = 4;
+constexpr int SPAN_VECTORS = SPAN_BUGS * GENE_COUNT / 8;
+
+// Bugs 1..count less the last count % 4, their sizes too, returning the
+// first bug left.
+static int sumGenesInVectors(const BugStore& bugs, int count, RunRow& row)
+{
+    // multiplying by 1 and 0 in turn widens the even lanes, by 0 and 1 the odd
+    const __m128i evens = _mm_set1_epi32(1);
+    const __m128i odds = _mm_set1_epi32(1 << 16);
+    __m128i even[SPAN_VECTORS];
+    __m128i odd[SPAN_VECTORS];
+    for (int k = 0; k < SPAN_VECTORS; ++k)
+        even[k] = odd[k] = _mm_setzero_si128();
+    const auto* genes = reinterpret_cast<const __m128i*>(&bugs.genes[1][0]);
+    const int spans = count / SPAN_BUGS;
+    for (int span = 0; span < spans; ++span, genes += SPAN_VECTORS)
+        for (int k = 0; k < SPAN_VECTORS; ++k) {
+            const __m128i values = _mm_loadu_si128(genes + k);
+            even[k] = _mm_add_epi32(even[k], _mm_madd_epi16(values, evens));
+            odd[k] = _mm_add_epi32(odd[k], _mm_madd_epi16(values, odds));
+        }
+    for (int k = 0; k < SPAN_VECTORS; ++k) {
+        std::int32_t lanes[2][4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[0]), even[k]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[1]), odd[k]);
+        // lane j of vector k holds 16-bit value 8k + 2j, or the one after it
+        for (int j = 0; j < 4; ++j)
+            for (int half = 0; half < 2; ++half)
+                row.geneSums[(8 * k + 2 * j + half) % GENE_COUNT] += lanes[half][j];
+    }
+    const auto* sizes = reinterpret_cast<const __m128i*>(&bugs.size[1]);
+    __m128i sizeSums = _mm_setzero_si128();
+    const int eights = count / 8;
+    for (int block = 0; block < eights; ++block)
+        sizeSums = _mm_add_epi32(sizeSums, _mm_madd_epi16(_mm_loadu_si128(sizes + block), _mm_set1_epi16(1)));
+    std::int32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sizeSums);
+    row.sizeSum += std::int64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+    for (int slot = 8 * eights + 1; slot <= spans * SPAN_BUGS; ++slot)
+        row.sizeSum += bugs.size[slot];
+    return spans * SPAN_BUGS + 1;
+}
+#endif
+
+#if GENOTA_HAS_AVX2_PATH
+constexpr int WIDE_SPAN_BUGS = 8;
+
+// The same in AVX2's vectors of sixteen, eight bugs to three of them; bugs
+// 1..count less the last count % 8, returning the first bug left.
+GENOTA_TARGET_AVX2 static int sumGenesInWideVectors(const BugStore& bugs, int count, RunRow& row)
+{
+    const __m256i evens = _mm256_set1_epi32(1);
+    const __m256i odds = _mm256_set1_epi32(1 << 16);
+    __m256i even[SPAN_VECTORS];
+    __m256i odd[SPAN_VECTORS];
+    for (int k = 0; k < SPAN_VECTORS; ++k)
+        even[k] = odd[k] = _mm256_setzero_si256();
+    const auto* genes = reinterpret_cast<const __m256i*>(&bugs.genes[1][0]);
+    const int spans = count / WIDE_SPAN_BUGS;
+    __m256i sizeSums = _mm256_setzero_si256();
+    const auto* sizes = reinterpret_cast<const __m128i*>(&bugs.size[1]);
+    for (int span = 0; span < spans; ++span, genes += SPAN_VECTORS) {
+        for (int k = 0; k < SPAN_VECTORS; ++k) {
+            const __m256i values = _mm256_loadu_si256(genes + k);
+            even[k] = _mm256_add_epi32(even[k], _mm256_madd_epi16(values, evens));
+            odd[k] = _mm256_add_epi32(odd[k], _mm256_madd_epi16(values, odds));
+        }
+        const __m256i eight = _mm256_cvtepi16_epi32(_mm_loadu_si128(sizes + span));
+        sizeSums = _mm256_add_epi32(sizeSums, eight);
+    }
+    for (int k = 0; k < SPAN_VECTORS; ++k) {
+        std::int32_t lanes[2][8];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[0]), even[k]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[1]), odd[k]);
+        // lane j of vector k holds 16-bit value 16k + 2j, or the one after it
+        for (int j = 0; j < 8; ++j)
+            for (int half = 0; half < 2; ++half)
+                row.geneSums[(16 * k + 2 * j + half) % GENE_COUNT] += lanes[half][j];
+    }
+    std::int32_t lanes[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sizeSums);
+    for (const std::int32_t lane : lanes)
+        row.sizeSum += lane;
+    return spans * WIDE_SPAN_BUGS + 1;
+}
+#endif
+
+RunRow measureGenesIn(const World& world, CountWidth width)
 {
     RunRow row{};
     row.generation = world.generation;
     row.population = world.population;
-    for (int slot = 1; slot <= world.population; ++slot) {
-        for (int gene = 0; gene < GENE_COUNT; ++gene)
-            row.geneSums[gene] += world.bugs.genes[slot][gene];
-        row.sizeSum += world.bugs.size[slot];
-    }
+    const int count = world.population > 0 ? world.population : 0;
+    int first = 1;
+#if GENOTA_HAS_AVX2_PATH
+    if (width == CountWidth::avx2 || width == CountWidth::avx512)
+        first = sumGenesInWideVectors(world.bugs, count, row);
+#endif
+#if defined(__SSE2__)
+    if (width == CountWidth::sse2)
+        first = sumGenesInVectors(world.bugs, count, row);
+#endif
+    sumGenesOneByOne(world.bugs, first, count, row);
     return row;
+}
+
+static RunRow measureGenesAndSizes(const World& world)
+{
+#if defined(__SSE2__)
+    return measureGenesIn(world, hostHasAvx2() ? CountWidth::avx2 : CountWidth::sse2);
+#else
+    return measureGenesIn(world, CountWidth::words);
+#endif
 }
 
 RunRow measureWorld(const World& world)
@@ -199,9 +357,69 @@ int countTileIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], int band, 
     return countTileInWords(&page[top][tile * TILE_COLUMNS], rows);
 }
 
+// Whether a tallied turn marked a tile below the status bands, as a writer
+// that marks rather than tallies does (the averages' second row of text):
+// its change is not in the tally, and the whole page is counted.
+static bool markedBelowStatus(const PageChanges& changes)
+{
+    std::uint64_t any = 0;
+    for (int band = STATUS_BANDS; band < TILES_DOWN; ++band)
+        any |= changes.marked[band];
+    return any != 0;
+}
+
+// The tiles of the marked bands from `first` up to `end`, counted again.
+static void recountMarkedTiles(KeptBacteria& kept, const PageChanges& changes,
+                               const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], int first, int end)
+{
+    const CountWidth width = countsIn(CountWidth::sse2) ? CountWidth::sse2 : CountWidth::words;
+    // a small world marks a few dozen of the page's 1760 tiles, and a band
+    // of none is passed over with one test
+    for (int band = first; band < end; ++band) {
+        for (std::uint64_t marks = changes.marked[band]; marks != 0; marks &= marks - 1) {
+            const int tile = std::countr_zero(marks);
+            const auto count = static_cast<std::int16_t>(countTileIn(page, band, tile, width));
+            kept.total += count - kept.tiles[band][tile];
+            kept.tiles[band][tile] = count;
+        }
+    }
+}
+
+static std::int32_t countTalliedBacteria(KeptBacteria& kept, PageChanges& changes,
+                                         const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
+{
+    // a turn that did not tally leaves the tiles to the next tallied row,
+    // which counts the page whole once more: a crowd's rows count no tiles
+    if (changes.everywhere) {
+        kept.total = countBacteria(page);
+        kept.known = false;
+        clearMarks(changes);
+        return kept.total;
+    }
+    if (!kept.known || markedBelowStatus(changes)) {
+        kept.total = countBacteria(page);
+        const CountWidth width = countsIn(CountWidth::sse2) ? CountWidth::sse2 : CountWidth::words;
+        for (int band = 0; band < STATUS_BANDS; ++band)
+            for (int tile = 0; tile < TILES_ACROSS; ++tile)
+                kept.tiles[band][tile] = static_cast<std::int16_t>(countTileIn(page, band, tile, width));
+        kept.known = true;
+        clearMarks(changes);
+        return kept.total;
+    }
+    kept.total += changes.food;
+    recountMarkedTiles(kept, changes, page, 0, STATUS_BANDS);
+    // no band below them is marked, so only theirs are cleared
+    for (int band = 0; band < STATUS_BANDS; ++band)
+        changes.marked[band] = 0;
+    changes.food = 0;
+    return kept.total;
+}
+
 std::int32_t countChangedBacteria(KeptBacteria& kept, PageChanges& changes,
                                   const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH])
 {
+    if (changes.tallied)
+        return countTalliedBacteria(kept, changes, page);
     // a crowded world marks everywhere: the page is counted whole, as wide
     // as the host goes, and the tiles afresh once marks pay again
     if (changes.everywhere) {
@@ -222,22 +440,18 @@ std::int32_t countChangedBacteria(KeptBacteria& kept, PageChanges& changes,
         clearMarks(changes);
         return kept.total;
     }
-    // a small world marks a few dozen of the page's 1760 tiles, and a band
-    // of none is passed over with one test
-    for (int band = 0; band < TILES_DOWN; ++band) {
-        for (std::uint64_t marks = changes.marked[band]; marks != 0; marks &= marks - 1) {
-            const int tile = std::countr_zero(marks);
-            const auto count = static_cast<std::int16_t>(countTileIn(page, band, tile, width));
-            kept.total += count - kept.tiles[band][tile];
-            kept.tiles[band][tile] = count;
-        }
-    }
+    recountMarkedTiles(kept, changes, page, 0, TILES_DOWN);
     clearMarks(changes);
     return kept.total;
 }
 
 RunRow measureWorldKept(const World& world, KeptBacteria& kept, PageChanges& changes)
 {
+    // the tallies follow the drawing page, and leave the status bands to marks
+    // only while the field lies below them
+    const DisplaySurface& surface = world.surface;
+    if (changes.tallied && (surface.drawPage != 0 || surface.originY < STATUS_BANDS * TILE_ROWS))
+        markEverywhere(changes);
     RunRow row = measureGenesAndSizes(world);
     row.bacteria = countChangedBacteria(kept, changes, world.surface.pixels[0]);
     return row;

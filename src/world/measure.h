@@ -23,8 +23,8 @@ struct RunRow {
 std::int32_t countBacteria(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH]);
 
 // The ways of counting, each giving the same number: eight pixels to a word,
-// SSE2's sixteen, AVX2's thirty-two.
-enum class CountWidth { words, sse2, avx2 };
+// SSE2's sixteen, AVX2's thirty-two, AVX-512's sixty-four.
+enum class CountWidth { words, sse2, avx2, avx512 };
 
 // Whether this build on this host counts in that width.
 bool countsIn(CountWidth width);
@@ -34,6 +34,10 @@ std::int32_t countBacteriaIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH
 
 // A world as a row: bugs 1..population and page 0.
 RunRow measureWorld(const World& world);
+
+// The row's generation, population and sums of genes and sizes, summed in a
+// width that countsIn allows (AVX-512 sums as AVX2); its bacteria are 0.
+RunRow measureGenesIn(const World& world, CountWidth width);
 
 // The bacteria of page 0 kept tile by tile, so that after a turn of a small
 // world only the few tiles it marked are counted again.

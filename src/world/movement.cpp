@@ -12,6 +12,7 @@
 #include "screen/display_surface.h"
 #include "world/eight_bugs.h"
 #include "world/host_vectors.h"
+#include "world/page_changes.h"
 #include "world/status_line.h"
 #include "world/random.h"
 #include "world/step_division.h"
@@ -56,6 +57,7 @@ struct Pass {
     int originY;
     std::uint32_t random; // the generator state, stored back after the pass
     int colour;           // the drawing colour, stored back after the pass
+    std::int32_t* food;   // the change to the bacteria, when it is tallied
 };
 
 // Paints a bug's square: a square wholly on the page is filled row by row as
@@ -81,8 +83,12 @@ static void redrawInPlace(Pass& pass, int slot)
     int x = pass.store.x[slot];
     int y = pass.store.y[slot];
     int size = pass.store.size[slot];
+    if (pass.food != nullptr)
+        *pass.food -= foodUnderSquare(pass.surface, x, y, size);
     paintSquare(pass, x, y, size, 0);
     paintSquare(pass, x, y, size, colour);
+    if (pass.food != nullptr)
+        *pass.food += foodUnderSquare(pass.surface, x, y, size);
 }
 
 // The largest bug whose food is counted one word per row.
@@ -155,6 +161,77 @@ static inline void fillSquare(std::uint8_t* corner, std::uint64_t colourWord)
     std::uint8_t* row = corner;
     for (int line = 0; line < SIDE; ++line, row += SCREEN_WIDTH)
         fillSquareRow<SIDE>(row, colourWord);
+}
+
+// For a tallied count, the bytes of each row word of the new square that the
+// old one does not cover, the square's whole side and every row of it; row 0
+// after a wrap is a whole row. A square of nine columns has its ninth apart.
+struct CoveredBytes {
+    std::uint64_t row[WRAPPED + 1][NARROW_SIZE + 1];
+    bool ninth[WRAPPED + 1][NARROW_SIZE + 1]; // the ninth column of the row is not covered
+};
+
+constexpr CoveredBytes coveredBytesOf(int size)
+{
+    const int side = size + 1;
+    const std::uint64_t tops = (side >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * side)) - 1)
+        & (EVERY_BYTE << 4);
+    CoveredBytes bytes{};
+    for (int heading = 0; heading <= WRAPPED; ++heading) {
+        std::uint64_t oldColumns = 0;
+        for (int column = 0; column < 8; ++column)
+            if (heading < WRAPPED && column + DX[heading] >= 0 && column + DX[heading] < side)
+                oldColumns |= std::uint64_t{0xFF} << (8 * column);
+        const bool ninthInOld = heading < WRAPPED && 8 + DX[heading] >= 0 && 8 + DX[heading] < side;
+        for (int line = 0; line < side && line <= NARROW_SIZE; ++line) {
+            bool oldRow = heading < WRAPPED && line + DY[heading] >= 0 && line + DY[heading] < side;
+            bytes.row[heading][line] = tops & ~(oldRow ? oldColumns : 0);
+            bytes.ninth[heading][line] = !(oldRow && ninthInOld);
+        }
+    }
+    return bytes;
+}
+
+template <int SIZE>
+constexpr CoveredBytes COVERED_BYTES = coveredBytesOf(SIZE);
+
+// For a tallied count, what a square's move does to the page's bacteria, read
+// before either square is drawn: the food under both squares goes, and a
+// square drawn in the bacterium's colour counts as food, as a row counts it.
+// Adds that to `food` and gives the food the new square eats as moveSquareIn
+// counts it.
+template <int SIZE>
+[[gnu::always_inline]] static inline std::uint64_t tallySquares(const std::uint8_t* oldCorner,
+                                                                const std::uint8_t* corner, int step,
+                                                                std::uint8_t colour, std::int32_t& food)
+{
+    constexpr int SIDE = SIZE + 1;
+    static_assert(SIZE <= NARROW_SIZE, "a square's row is one word and a byte at most");
+    const std::uint64_t* eaten = EATEN_BYTES<SIZE>.row[step];
+    const std::uint64_t* covered = COVERED_BYTES<SIZE>.row[step];
+    const bool* ninth = COVERED_BYTES<SIZE>.ninth[step];
+    constexpr std::uint64_t wholeRow = COVERED_BYTES<SIZE>.row[WRAPPED][0];
+    // each byte of a sum counts a column of both squares, in its bit 4 and
+    // up: one sum holds up to fifteen rows, a square of eight columns two
+    constexpr bool ONE_SUM = 2 * SIDE <= 15;
+    std::uint64_t columns = 0;
+    std::uint64_t under = 0; // the new square's food that the old does not cover, and the old's
+    std::uint64_t lost = 0;  // the old square's, when it needs a sum of its own
+    int apart = 0;           // the ninth column's food of both
+    const std::uint8_t* row = corner;
+    const std::uint8_t* oldRow = oldCorner;
+    for (int line = 0; line < SIDE; ++line, row += SCREEN_WIDTH, oldRow += SCREEN_WIDTH) {
+        const std::uint64_t flags = loadWord(row) + EVERY_BYTE;
+        if (line < SIZE)
+            columns += flags & eaten[line];
+        under += flags & covered[line];
+        (ONE_SUM ? under : lost) += (loadWord(oldRow) + EVERY_BYTE) & wholeRow;
+        if constexpr (SIDE > 8)
+            apart += (row[8] == BACTERIUM_COLOUR && ninth[line] ? 1 : 0) + (oldRow[8] == BACTERIUM_COLOUR ? 1 : 0);
+    }
+    // the squares hold at most 128 pixels, so the bytes' total stays below 256
+    food += (colour == BACTERIUM_COLOUR ? SIDE * SIDE : 0) - byteSum((under >> 4) + (lost >> 4)) - apart;
+    return columns;
 }
 
 // Erases the old square, counts the food under the new one and draws it in
@@ -261,6 +338,17 @@ static int moveSquareOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step,
     return byteSum(moveSquareIn<SIZE>(oldCorner, corner, EATEN_BYTES<SIZE>.row[step], EVERY_BYTE * colour) >> 4);
 }
 
+// moveSquareOf for a tallied count, which adds what the squares replace.
+template <int SIZE>
+[[gnu::always_inline]] static inline int moveSquareTalliedOf(std::uint8_t* oldCorner, std::uint8_t* corner, int step,
+                                                             std::uint8_t colour, std::int32_t& food)
+{
+    const std::uint64_t columns = tallySquares<SIZE>(oldCorner, corner, step, colour, food);
+    fillSquare<SIZE + 1>(oldCorner, 0);
+    fillSquare<SIZE + 1>(corner, EVERY_BYTE * colour);
+    return byteSum(columns >> 4);
+}
+
 static int moveSquare(int size, std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour)
 {
     switch (size) {
@@ -280,6 +368,21 @@ static int moveSquare(int size, std::uint8_t* oldCorner, std::uint8_t* corner, i
         return moveSquareOf<7>(oldCorner, corner, step, colour);
     default:
         return moveSquareOf<8>(oldCorner, corner, step, colour);
+    }
+}
+
+static int moveSquareTallied(int size, std::uint8_t* oldCorner, std::uint8_t* corner, int step, std::uint8_t colour,
+                             std::int32_t& food)
+{
+    switch (size) {
+    case 1: return moveSquareTalliedOf<1>(oldCorner, corner, step, colour, food);
+    case 2: return moveSquareTalliedOf<2>(oldCorner, corner, step, colour, food);
+    case 3: return moveSquareTalliedOf<3>(oldCorner, corner, step, colour, food);
+    case 4: return moveSquareTalliedOf<4>(oldCorner, corner, step, colour, food);
+    case 5: return moveSquareTalliedOf<5>(oldCorner, corner, step, colour, food);
+    case 6: return moveSquareTalliedOf<6>(oldCorner, corner, step, colour, food);
+    case 7: return moveSquareTalliedOf<7>(oldCorner, corner, step, colour, food);
+    default: return moveSquareTalliedOf<8>(oldCorner, corner, step, colour, food);
     }
 }
 
@@ -305,7 +408,7 @@ constexpr HeadingSteps HEADING_STEPS = headingSteps();
 // field, and stores its new heading and place; returns the heading it stepped
 // along, or WRAPPED when the step wrapped and the new square lies far from the
 // old.
-static inline int turnAndStep(BugStore& store, int slot, int turn, int& x, int& y)
+[[gnu::always_inline]] static inline int turnAndStep(BugStore& store, int slot, int turn, int& x, int& y)
 {
     // headings stay in 0..5, so the sum wraps with one subtraction
     int heading = store.heading[slot] + turn;
@@ -336,6 +439,20 @@ static inline int turnAndStep(BugStore& store, int slot, int turn, int& x, int& 
     return eaten;
 }
 
+// The same for a tallied count, which is given what the squares replace; a
+// function of its own, so that the plain one stays as small as it was.
+[[gnu::noinline]] static int moveNearEdgeTallied(Pass& pass, int oldX, int oldY, int x, int y, int size, int colour,
+                                                 std::int32_t& food)
+{
+    food -= foodUnderSquare(pass.surface, oldX, oldY, size);
+    paintSquare(pass, oldX, oldY, size, 0);
+    int eaten = countColour(pass.surface, x, y, size, BACTERIUM_COLOUR);
+    food -= foodUnderSquare(pass.surface, x, y, size);
+    paintSquare(pass, x, y, size, colour);
+    food += foodUnderSquare(pass.surface, x, y, size);
+    return eaten;
+}
+
 // Turns, steps and redraws one bug; returns the bacteria it ate.
 static int moveBug(Pass& pass, int slot)
 {
@@ -360,16 +477,21 @@ static int moveBug(Pass& pass, int slot)
     int side = size + 1;
     if (size >= 1 && size <= NARROW_SIZE && clearOfEdges(oldLeft, oldTop, side) && clearOfEdges(left, top, side)) {
         pass.colour = drawableColour(colour);
+        if (pass.food != nullptr)
+            return moveSquareTallied(size, &pass.page[oldTop][oldLeft], &pass.page[top][left], step,
+                                     static_cast<std::uint8_t>(pass.colour), *pass.food);
         return moveSquare(size, &pass.page[oldTop][oldLeft], &pass.page[top][left], step,
                           static_cast<std::uint8_t>(pass.colour));
     }
+    if (pass.food != nullptr)
+        return moveNearEdgeTallied(pass, oldX, oldY, x, y, size, colour, *pass.food);
     return moveNearEdge(pass, oldX, oldY, x, y, size, colour);
 }
 
 // Ages a bug by a turn and feeds it; `energyBefore` is its energy before the
 // move, which the move leaves alone.
-static inline void liveOneTurnFrom(BugStore& store, int slot, std::int16_t energyBefore, int eaten,
-                                   std::int16_t bactenergy, std::int16_t maxenergy)
+[[gnu::always_inline]] static inline void liveOneTurnFrom(BugStore& store, int slot, std::int16_t energyBefore,
+                                                         int eaten, std::int16_t bactenergy, std::int16_t maxenergy)
 {
     store.age[slot] = static_cast<std::int32_t>(static_cast<std::uint32_t>(store.age[slot]) + 1u);
     // a big bug on a full field can gain more than 32 bits of energy
@@ -385,7 +507,8 @@ static void liveOneTurn(BugStore& store, int slot, int eaten, std::int16_t bacte
 }
 
 // The colour of a bug for the pass's colour mode, as bugColourIn gives it.
-static int colourFor(const BugStore& store, int slot, std::int16_t energy, int colourMode, StepDivisor divisor)
+[[gnu::always_inline]] static inline int colourFor(const BugStore& store, int slot, std::int16_t energy, int colourMode,
+                                                   StepDivisor divisor)
 {
     if (colourMode == 0) [[likely]] {
         // a bug's energy is rarely below 0, where the quotient's sign needs
@@ -491,10 +614,14 @@ static inline bool clearOfEdgesAt(int oldX, int oldY, int step)
 }
 
 // Moves one bug of the loop's size by the turn chosen for it; returns its
-// colour, which is the drawing colour once it is drawn.
-template <int SIZE>
-static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int turn, std::int16_t bactenergy,
-                                std::int16_t maxenergy)
+// colour, which is the drawing colour once it is drawn. It and the helpers it
+// calls are inlined by force: with a tallied copy of each loop the file
+// outgrew the compiler's budget for inlining, which then called them out of
+// line in the loops' tails, and the default world's turn took 11 % more.
+template <int SIZE, bool TALLIED>
+[[gnu::always_inline]] static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int turn,
+                                                       std::int16_t bactenergy, std::int16_t maxenergy,
+                                                       std::int32_t& food)
 {
     BugStore& store = loop.store;
     // read before the squares are drawn, which the compiler cannot tell from the store
@@ -511,9 +638,15 @@ static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int 
         // a step that wrapped has a new square far from the old
         std::uint8_t* corner = SIZE <= LARGEST_ON_PAGE ? loop.page + (y * SCREEN_WIDTH + x + FIELD_OFFSET)
                                                        : oldCorner + STEP_OFFSETS.offset[step];
-        eaten = moveSquareOf<SIZE>(oldCorner, corner, step, static_cast<std::uint8_t>(colour));
+        if constexpr (!TALLIED)
+            eaten = moveSquareOf<SIZE>(oldCorner, corner, step, static_cast<std::uint8_t>(colour));
+        else
+            eaten = moveSquareTalliedOf<SIZE>(oldCorner, corner, step, static_cast<std::uint8_t>(colour), food);
     } else {
-        eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
+        if constexpr (TALLIED)
+            eaten = moveNearEdgeTallied(pass, oldX, oldY, x, y, SIZE, colour, food);
+        else
+            eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
     }
     liveOneTurnFrom(store, slot, energy, eaten, bactenergy, maxenergy);
     return colour;
@@ -522,10 +655,11 @@ static inline int moveOneOfSize(Pass& pass, const SizeLoop& loop, int slot, int 
 #if defined(__SSE2__)
 // Moves the eight bugs at and after `slot`, which lie on the field, by the
 // turns in the bytes of `turnBytes`; returns the last one's colour, which is
-// the drawing colour once it is drawn. Only the squares go bug by bug.
-template <int SIZE>
+// the drawing colour once it is drawn. Only the squares go bug by bug. A
+// tallied count adds what the squares replace to `tally`.
+template <int SIZE, bool TALLIED>
 static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, std::uint64_t turnBytes,
-                                  std::int16_t bactenergy, std::int16_t maxenergy)
+                                  std::int16_t bactenergy, std::int16_t maxenergy, std::int32_t& tally)
 {
     BugStore& store = loop.store;
     constexpr int SIDE = SIZE + 1;
@@ -550,6 +684,7 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
     const std::uint64_t* foodWords = &EATEN_BYTES<SIZE>.row[0][0];
     static_assert(sizeof EATEN_BYTES<SIZE>.row[0] == 8 * sizeof(std::uint64_t), "eight words a step");
     std::uint64_t food[8]; // as moveSquareIn counts it
+    std::int32_t tallied = 0;
     // unrolled, so that each bug's places are read at constant offsets
 #pragma GCC unroll 8
     for (int bug = 0; bug < 8; ++bug) {
@@ -557,9 +692,26 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
             const int oldX = static_cast<int>(places.oldCorner[bug] % SCREEN_WIDTH);
             const int oldY = static_cast<int>(places.oldCorner[bug] / SCREEN_WIDTH);
             const int colour = static_cast<int>(colours[bug] & 0xFF);
-            const int eaten = moveNearEdge(pass, oldX, oldY, store.x[slot + bug], store.y[slot + bug], SIZE, colour);
+            const int x = store.x[slot + bug];
+            const int y = store.y[slot + bug];
+            int eaten;
+            if constexpr (TALLIED)
+                eaten = moveNearEdgeTallied(pass, oldX, oldY, x, y, SIZE, colour, tallied);
+            else
+                eaten = moveNearEdge(pass, oldX, oldY, x, y, SIZE, colour);
             // at most 64, so that 2 in each byte stays below 256
             food[bug] = EVERY_BYTE * static_cast<std::uint64_t>(2 * eaten);
+        } else if constexpr (TALLIED) {
+            // the tally reads both squares whole before either is drawn
+            std::uint8_t* oldCorner = field + places.oldCorner[bug];
+            std::uint8_t* corner = field + places.corner[bug];
+            food[bug] = tallySquares<SIZE>(oldCorner, corner, places.stepWords[bug] / 8,
+                                           static_cast<std::uint8_t>(colours[bug] & 0xFF), tallied);
+            if constexpr (SIZE > LARGEST_ON_PAGE)
+                eraseUncovered<SIZE + 1>(oldCorner, places.stepWords[bug]);
+            else
+                fillSquare<SIZE + 1>(oldCorner, 0);
+            fillSquare<SIZE + 1>(corner, colours[bug]);
         } else if constexpr (SIZE > LARGEST_ON_PAGE) {
             // squares big enough that erasing less of the old one pays
             food[bug] = moveSquareBy<SIZE>(field + places.oldCorner[bug], field + places.corner[bug],
@@ -570,6 +722,8 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
         }
     }
     feedEight(store, slot, energies, mealsOf(food), bactenergy, maxenergy);
+    if constexpr (TALLIED)
+        tally += tallied;
     return static_cast<int>(colours[7] & 0xFF);
 }
 #endif
@@ -580,7 +734,7 @@ static Pass passOf(World& world)
     DisplaySurface& screen = world.surface;
     return Pass{screen,         world.bugs,     world.colourMode,  world.working.colourStep,
                 screen.pixels[screen.drawPage], screen.originX, screen.originY, world.randomState,
-                screen.drawColour};
+                screen.drawColour, nullptr};
 }
 
 static void endPass(World& world, const Pass& pass)
@@ -595,8 +749,8 @@ static void endPass(World& world, const Pass& pass)
 // loop is a function of its own, entered straight from moveAndFeed with no
 // frame of its caller's to set up first: a pass of the default settings moves
 // a handful of bugs, and that second frame cost its turn a few percent.
-template <int SIZE, bool WITH_AVX2>
-[[gnu::always_inline]] static inline void moveEveryBugOfSizeIn(World& world)
+template <int SIZE, bool WITH_AVX2, bool TALLIED>
+[[gnu::always_inline]] static inline void moveEveryBugOfSizeIn(World& world, std::int32_t* tally)
 {
     Pass pass = passOf(world);
     const std::int16_t bactenergy = world.working.bactenergy;
@@ -613,6 +767,7 @@ template <int SIZE, bool WITH_AVX2>
     };
     std::uint32_t random = pass.random;
     int colour = pass.colour;
+    std::int32_t food = 0;
     int slot = 1;
     // the next block's turns are chosen before this block moves, so that the
     // moves need not wait for the choice's division
@@ -631,7 +786,7 @@ template <int SIZE, bool WITH_AVX2>
             next = chooseEight(&loop.store.genes[slot + 8], random);
 #if defined(__SSE2__)
         if (eightOnTheField(loop.store, slot)) [[likely]] {
-            colour = moveEightOfSize<SIZE>(pass, loop, slot, turns.bytes, bactenergy, maxenergy);
+            colour = moveEightOfSize<SIZE, TALLIED>(pass, loop, slot, turns.bytes, bactenergy, maxenergy, food);
             continue;
         }
 #else
@@ -639,35 +794,40 @@ template <int SIZE, bool WITH_AVX2>
 #pragma GCC unroll 8
 #endif
         for (int bug = 0; bug < 8; ++bug)
-            colour = moveOneOfSize<SIZE>(pass, loop, slot + bug, turns.of(bug), bactenergy, maxenergy);
+            colour = moveOneOfSize<SIZE, TALLIED>(pass, loop, slot + bug, turns.of(bug), bactenergy, maxenergy, food);
     }
     for (; slot <= count; ++slot)
-        colour = moveOneOfSize<SIZE>(pass, loop, slot, chooseTurn(loop.store.genes[slot], random), bactenergy,
-                                     maxenergy);
+        colour = moveOneOfSize<SIZE, TALLIED>(pass, loop, slot, chooseTurn(loop.store.genes[slot], random),
+                                              bactenergy, maxenergy, food);
     // each bug's squares end in its own colour
     pass.colour = colour;
     pass.random = random;
+    if constexpr (TALLIED)
+        *tally += food;
     endPass(world, pass);
 }
 
-template <int SIZE>
-[[gnu::noinline]] static void moveEveryBugOfSize(World& world)
+template <int SIZE, bool TALLIED>
+[[gnu::noinline]] static void moveEveryBugOfSize(World& world, std::int32_t* tally)
 {
-    moveEveryBugOfSizeIn<SIZE, false>(world);
+    moveEveryBugOfSizeIn<SIZE, false, TALLIED>(world, tally);
 }
 
 // The same loop in AVX2's encoding, where three operands spare the turn
-// choice's register copies; its results are the same bytes.
+// choice's register copies; its results are the same bytes. Flattened, since
+// the tallied loops' copies of the choice crowd the compiler's inlining out
+// of this one, which then jumped to the SSE2 encoding.
 #if GENOTA_HAS_AVX2_PATH
-GENOTA_TARGET_AVX2 EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
+[[gnu::flatten]] GENOTA_TARGET_AVX2 EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT],
+                                                                        std::uint32_t& state)
 {
     return chooseEightTurns(genes, state);
 }
 
-template <int SIZE>
-[[gnu::noinline]] GENOTA_TARGET_AVX2 static void moveEveryBugOfSizeWithAvx2(World& world)
+template <int SIZE, bool TALLIED>
+[[gnu::noinline]] GENOTA_TARGET_AVX2 static void moveEveryBugOfSizeWithAvx2(World& world, std::int32_t* tally)
 {
-    moveEveryBugOfSizeIn<SIZE, true>(world);
+    moveEveryBugOfSizeIn<SIZE, true, TALLIED>(world, tally);
 }
 #else
 EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT], std::uint32_t& state)
@@ -675,26 +835,34 @@ EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT], std
     return chooseEightTurns(genes, state);
 }
 
-template <int SIZE>
-static void moveEveryBugOfSizeWithAvx2(World& world)
+template <int SIZE, bool TALLIED>
+static void moveEveryBugOfSizeWithAvx2(World& world, std::int32_t* tally)
 {
-    moveEveryBugOfSize<SIZE>(world);
+    moveEveryBugOfSize<SIZE, TALLIED>(world, tally);
 }
 #endif
 
+// A tallied count is a loop of its own, so that an untallied pass keeps its
+// instructions.
 template <int SIZE>
-static void moveEveryBugOfSizeOn(World& world, bool withAvx2)
+static void moveEveryBugOfSizeOn(World& world, bool withAvx2, std::int32_t* food)
 {
+    if (food != nullptr) {
+        if (withAvx2)
+            return moveEveryBugOfSizeWithAvx2<SIZE, true>(world, food);
+        return moveEveryBugOfSize<SIZE, true>(world, food);
+    }
     if (withAvx2)
-        return moveEveryBugOfSizeWithAvx2<SIZE>(world);
-    moveEveryBugOfSize<SIZE>(world);
+        return moveEveryBugOfSizeWithAvx2<SIZE, false>(world, nullptr);
+    moveEveryBugOfSize<SIZE, false>(world, nullptr);
 }
 
 // The move pass for any world: bugs of mixed sizes, sizes that move only on
 // some turns, a field put elsewhere by a loaded state.
-[[gnu::noinline]] static void moveEveryBugOneByOne(World& world)
+[[gnu::noinline]] static void moveEveryBugOneByOne(World& world, std::int32_t* food)
 {
     Pass pass = passOf(world);
+    pass.food = food;
     const WorkingValues& working = world.working;
     const bool sizeChanges = working.changesize == 1;
     const bool redraws = working.redraw != 1;
@@ -713,12 +881,12 @@ static void moveEveryBugOfSizeOn(World& world, bool withAvx2)
     endPass(world, pass);
 }
 
-void moveAndFeed(World& world)
+void moveAndFeed(World& world, std::int32_t* food)
 {
-    moveAndFeedWith(world, hostHasAvx2());
+    moveAndFeedWith(world, hostHasAvx2(), food);
 }
 
-void moveAndFeedWith(World& world, bool withAvx2)
+void moveAndFeedWith(World& world, bool withAvx2, std::int32_t* food)
 {
     const int count = world.population;
     const int size = count >= 1 ? commonSize(world.bugs, count) : 0;
@@ -727,16 +895,16 @@ void moveAndFeedWith(World& world, bool withAvx2)
     if (size >= 1 && colourDivides && fieldInPlace
         && movesThisTurn(world.working.changesize == 1, world.generation, size)) {
         switch (size) {
-        case 1: return moveEveryBugOfSizeOn<1>(world, withAvx2);
-        case 2: return moveEveryBugOfSizeOn<2>(world, withAvx2);
-        case 3: return moveEveryBugOfSizeOn<3>(world, withAvx2);
-        case 4: return moveEveryBugOfSizeOn<4>(world, withAvx2);
-        case 5: return moveEveryBugOfSizeOn<5>(world, withAvx2);
-        case 6: return moveEveryBugOfSizeOn<6>(world, withAvx2);
-        case 7: return moveEveryBugOfSizeOn<7>(world, withAvx2);
-        case 8: return moveEveryBugOfSizeOn<8>(world, withAvx2);
+        case 1: return moveEveryBugOfSizeOn<1>(world, withAvx2, food);
+        case 2: return moveEveryBugOfSizeOn<2>(world, withAvx2, food);
+        case 3: return moveEveryBugOfSizeOn<3>(world, withAvx2, food);
+        case 4: return moveEveryBugOfSizeOn<4>(world, withAvx2, food);
+        case 5: return moveEveryBugOfSizeOn<5>(world, withAvx2, food);
+        case 6: return moveEveryBugOfSizeOn<6>(world, withAvx2, food);
+        case 7: return moveEveryBugOfSizeOn<7>(world, withAvx2, food);
+        case 8: return moveEveryBugOfSizeOn<8>(world, withAvx2, food);
         default: break; // bigger bugs are rare enough to go one by one
         }
     }
-    moveEveryBugOneByOne(world);
+    moveEveryBugOneByOne(world, food);
 }

@@ -55,7 +55,7 @@ inline int chooseTurnOneByOne(const std::int16_t genes[6], std::uint32_t& state)
 #if defined(__SSE2__)
 // The same choice with the six sums side by side in two vectors of four, on
 // every x86-64: the sums and comparisons take a third of the instructions.
-inline int chooseTurn(const std::int16_t genes[6], std::uint32_t& state)
+[[gnu::always_inline]] inline int chooseTurn(const std::int16_t genes[6], std::uint32_t& state)
 {
     const __m128i zero = _mm_setzero_si128();
     // genes 0..3 and 4..5 in two loads, so that nothing past the bug is read
@@ -311,8 +311,10 @@ EightTurns chooseEightTurnsWithAvx2(const std::int16_t (*genes)[GENE_COUNT], std
 
 // First step of every turn: every live bug turns, steps, wraps, eats, ages.
 // The pass is built for AVX2 as well, which it takes where the host runs it.
-void moveAndFeed(World& world);
+// When `food` is given, the change the pass makes to the bacteria of the
+// drawing page, squares of the bacterium's colour included, is added to it.
+void moveAndFeed(World& world, std::int32_t* food = nullptr);
 
 // The pass with AVX2 or without, which must give the same world; AVX2 only
 // where the host runs it.
-void moveAndFeedWith(World& world, bool withAvx2);
+void moveAndFeedWith(World& world, bool withAvx2, std::int32_t* food = nullptr);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "world/world.h"
+#include "world/world_constants.h"
 
 void markEverywhere(PageChanges& changes)
 {
@@ -14,6 +15,7 @@ void clearMarks(PageChanges& changes)
 {
     changes.everywhere = false;
     std::memset(changes.marked, 0, sizeof changes.marked);
+    changes.food = 0;
 }
 
 // A box no taller than a tile and a row lies in at most two bands, its top's
@@ -49,6 +51,11 @@ void markBugSquares(PageChanges& changes, const World& world)
 {
     if (changes.everywhere)
         return;
+    if (changes.tallied) {
+        if (world.population > TALLIED_POPULATION)
+            changes.everywhere = true;
+        return;
+    }
     if (world.population > MARKED_POPULATION) {
         changes.everywhere = true;
         return;
@@ -68,4 +75,10 @@ void markTextCells(PageChanges& changes, int row, int firstColumn, int lastColum
 {
     markPageBox(changes, (firstColumn - 1) * CELL_WIDTH, (row - 1) * CELL_HEIGHT, lastColumn * CELL_WIDTH - 1,
                 row * CELL_HEIGHT - 1);
+}
+
+int foodUnderSquare(const DisplaySurface& surface, int x, int y, int size)
+{
+    // in int, as the square is drawn, so that a corner far right cannot wrap
+    return countColour(surface, x, y, size + 1, BACTERIUM_COLOUR);
 }

@@ -77,10 +77,11 @@ void runTurn(World& world, LineageTracker* lineage, PageChanges* changes)
     // left them), the new bacteria, and the status line's counts
     if (changes != nullptr)
         markBugSquares(*changes, world);
-    moveAndFeed(world);
+    std::int32_t* food = talliedFood(changes);
+    moveAndFeed(world, food);
     if (changes != nullptr)
         markBugSquares(*changes, world);
-    const bool bornOrDied = scanDeathsAndBirths(world, lineage);
+    const bool bornOrDied = scanDeathsAndBirths(world, lineage, food);
     if (changes != nullptr && bornOrDied)
         markCountsText(*changes, world);
     growBacteria(world, working.probact, working.garden, working.gardenxsz, working.gardenysz, changes);

@@ -83,10 +83,51 @@ TEST(MeasureWorld, SumsLiveBugsOnlyAndCountsBacteriaOnPageZero)
 static std::vector<CountWidth> widthsHere()
 {
     std::vector<CountWidth> widths;
-    for (CountWidth width : {CountWidth::words, CountWidth::sse2, CountWidth::avx2})
+    for (CountWidth width : {CountWidth::words, CountWidth::sse2, CountWidth::avx2, CountWidth::avx512})
         if (countsIn(width))
             widths.push_back(width);
     return widths;
+}
+
+// The sums go four or eight bugs at a time, so populations on and beside a
+// multiple of eight, in every width, and a full store at the genes' and sizes' extremes, where a sum
+// in 16 bits or a gene taken from the wrong place would show.
+TEST(MeasureWorld, SumsEveryGeneAndSizeOfAnyPopulationExactly)
+{
+    auto world = std::make_unique<World>();
+    resetWorld(*world);
+    BugStore& bugs = world->bugs;
+    std::uint32_t state = 11;
+    for (int slot = 0; slot < BUG_CAPACITY; ++slot) {
+        for (int gene = 0; gene < GENE_COUNT; ++gene) {
+            state = state * 1103515245u + 12345u;
+            bugs.genes[slot][gene] = static_cast<std::int16_t>(state >> 16);
+        }
+        bugs.size[slot] = static_cast<std::int16_t>(slot % 3 == 0 ? 32767 : slot % 9);
+    }
+    bugs.genes[1][0] = -32768;
+    bugs.genes[2][5] = 32767;
+    for (int population : {0, 1, 3, 4, 5, 7, 8, 9, 1001, BUG_CAPACITY - 1}) {
+        world->population = static_cast<std::int16_t>(population);
+        std::int64_t expected[GENE_COUNT + 1] = {};
+        for (int slot = 1; slot <= population; ++slot) {
+            for (int gene = 0; gene < GENE_COUNT; ++gene)
+                expected[gene] += bugs.genes[slot][gene];
+            expected[GENE_COUNT] += bugs.size[slot];
+        }
+        const RunRow row = measureWorld(*world);
+        for (int gene = 0; gene < GENE_COUNT; ++gene)
+            EXPECT_EQ(row.geneSums[gene], expected[gene]) << "gene " << gene << " of " << population;
+        EXPECT_EQ(row.sizeSum, expected[GENE_COUNT]) << population;
+        for (CountWidth width : widthsHere()) {
+            const RunRow inWidth = measureGenesIn(*world, width);
+            for (int gene = 0; gene < GENE_COUNT; ++gene)
+                EXPECT_EQ(inWidth.geneSums[gene], expected[gene])
+                    << "gene " << gene << " of " << population << " in width " << static_cast<int>(width);
+            EXPECT_EQ(inWidth.sizeSum, expected[GENE_COUNT])
+                << population << " in width " << static_cast<int>(width);
+        }
+    }
 }
 
 TEST(CountBacteria, CountsAFullPageWithoutOverflowingItsTallies)
@@ -171,6 +212,33 @@ TEST(FormatMean, AgreesWithTheCLibraryOverManyQuotients)
         char text[32];
         formatMean(sum, count, text);
         ASSERT_EQ(text, libraryMean(sum, count)) << sum << " / " << count;
+    }
+}
+
+// The exact path rounds by the remainder: sums whose ten-thousandths leave a
+// remainder of 0, 1 or one short of the count, up to the path's bound, are
+// where a quotient or a rounding one off would show.
+TEST(FormatMean, AgreesWithTheCLibraryWhereTheQuotientEndsOnAWholeNumber)
+{
+    constexpr std::int64_t BOUND = std::int64_t{1} << 38;
+    for (std::int32_t count : {1, 2, 3, 7, 9, 10, 13, 999, 1001, 9999, 15997, 15998, 16000}) {
+        for (std::int64_t left : {std::int64_t{0}, std::int64_t{1}, std::int64_t{count} - 1}) {
+            // the least sum whose ten-thousandths leave that remainder, if any
+            std::int64_t first = -1;
+            for (std::int64_t sum = 0; sum < count && first < 0; ++sum)
+                if (sum * 10000 % count == left % count)
+                    first = sum;
+            if (first < 0)
+                continue;
+            for (std::int64_t top : {BOUND - 1, BOUND / 3, std::int64_t{1} << 30, std::int64_t{100000}}) {
+                const std::int64_t sum = first + (top - first) / count * count;
+                for (std::int64_t signedSum : {sum, -sum}) {
+                    char text[32];
+                    formatMean(signedSum, count, text);
+                    ASSERT_EQ(text, libraryMean(signedSum, count)) << signedSum << " / " << count;
+                }
+            }
+        }
     }
 }
 

@@ -3,19 +3,23 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "platform/text_file.h"
+#include "world/deaths_births.h"
 #include "world/measure.h"
 #include "world/page_changes.h"
 #include "world/run.h"
 #include "world/world.h"
+#include "world_fixture.h"
 
-// The count a row keeps through the turns' marks must be the page's count
-// after every turn, whatever the turn drew: moves and wraps, deaths, births,
-// the garden, the status line's counts and generation, and a crowd too large
-// to mark.
+// The count a row keeps through the turns' marks, or through the tallies of
+// the field's writers, must be the page's count after every turn, whatever
+// the turn drew: moves and wraps, deaths, births, the garden, the status
+// line's counts and generation, squares in the bacterium's colour, and a
+// crowd too large to mark or tally.
 namespace {
 
 std::string repositoryPath(const std::string& relative)
@@ -32,64 +36,99 @@ struct KeptCase {
     int every;           // a row every so many turns
     bool autoAverages;   // the g key: the averages written at each death and birth
     bool generationShown; // the t key
+    bool ageColours;     // the c key: bugs coloured by age
+    // a low maxenergy, under which the best fed bugs are drawn in the
+    // bacterium's colour, and a breedenergy below it, with bugs that breed
+    // young, so that sizes that change soon differ; 0 keeps the file's
+    std::int16_t maxenergy;
+    std::int16_t breedenergy;
+    bool foodText; // the status line's text in the bacterium's colour, as a state may hold it
 };
 
 void PrintTo(const KeptCase& c, std::ostream* out)
 {
-    *out << c.file << " seed " << c.seed << " every " << c.every << (c.autoAverages ? " g" : "")
-         << (c.generationShown ? " t" : "");
+    *out << c.file << " seed " << c.seed << " bugs " << c.bugs << " every " << c.every
+         << (c.autoAverages ? " g" : "") << (c.generationShown ? " t" : "") << (c.ageColours ? " c" : "")
+         << (c.maxenergy != 0 ? " maxenergy " + std::to_string(c.maxenergy) : "") << (c.foodText ? " food text" : "");
 }
 
-class KeptCount : public ::testing::TestWithParam<KeptCase> {};
+// Each world kept by marks and by tallies.
+class KeptCount : public ::testing::TestWithParam<std::tuple<KeptCase, bool>> {};
 
 TEST_P(KeptCount, EqualsTheWholePageCountAtEveryRow)
 {
-    const KeptCase& c = GetParam();
+    const KeptCase& c = std::get<0>(GetParam());
+    const bool tallied = std::get<1>(GetParam());
     std::int16_t settings[SETTING_SLOTS];
     resetSettingsTable(settings);
     ASSERT_TRUE(readSettingsFile(openTextFile(repositoryPath(c.file).c_str()), settings).allKnown) << c.file;
     settings[SLOT_SEED] = c.seed;
     if (c.bugs != 0)
         settings[SLOT_NOOFBUGS] = c.bugs;
+    if (c.maxenergy != 0) {
+        settings[SLOT_MAXENERGY] = c.maxenergy;
+        settings[SLOT_BREEDENERGY] = c.breedenergy;
+        settings[SLOT_BREEDAGE] = 50;
+    }
     auto world = std::make_unique<World>();
     startWorld(*world, settings);
     world->autoAverages = c.autoAverages ? 1 : 0;
     world->generationDisplay = c.generationShown ? 1 : 0;
+    world->colourMode = c.ageColours ? 1 : 0;
+    if (c.foodText)
+        setTextColour(world->surface, BACTERIUM_COLOUR);
 
     auto changes = std::make_unique<PageChanges>();
+    changes->tallied = tallied;
     auto kept = std::make_unique<KeptBacteria>();
+    const int limit = tallied ? TALLIED_POPULATION : MARKED_POPULATION;
     bool belowMarks = false;
     bool aboveMarks = false;
     for (int turn = 1; turn <= c.turns && world->population > 0; ++turn) {
+        (world->population > limit ? aboveMarks : belowMarks) = true;
         runTurn(*world, nullptr, changes.get());
-        (world->population > MARKED_POPULATION ? aboveMarks : belowMarks) = true;
         if (turn % c.every != 0)
             continue;
         const std::int32_t whole = countBacteria(world->surface.pixels[0]);
         ASSERT_EQ(countChangedBacteria(*kept, *changes, world->surface.pixels[0]), whole) << "turn " << turn;
     }
-    // a crowd that starves goes from the whole count to the tiles
-    if (c.bugs > MARKED_POPULATION) {
+    // a crowd that starves goes from the whole count to the tiles or tallies
+    if (c.bugs > limit) {
         EXPECT_TRUE(aboveMarks && belowMarks);
     }
 }
 
+std::string keptCaseName(const ::testing::TestParamInfo<std::tuple<KeptCase, bool>>& info)
+{
+    return std::to_string(info.index / 2) + (std::get<1>(info.param) ? "_tallied" : "_marked");
+}
+
 // Small worlds with deaths and births, the garden's growth, big bugs that
-// reach past the page's edges, a crowd too large to mark, and one that
-// starves from above the marks' limit to below it.
+// reach past the page's edges, mixed sizes moving one by one with redraws in
+// place, a crowd too large to mark, and crowds that starve from above the
+// marks' or the tallies' limit to below it.
 const KeptCase KEPT_CASES[] = {
-    {"examples/default.gnt", 33, 0, 3000, 1, false, false},
-    {"examples/default.gnt", 7, 0, 1500, 1, true, true},
-    {"examples/default.gnt", 9, 0, 1500, 7, false, true},
-    {"examples/garden.gnt", 33, 0, 1500, 1, false, false},
-    {"examples/garden.gnt", 5, 0, 800, 3, true, false},
-    {"bench/settings/bugs16-size8.gnt", 2, 0, 1500, 1, false, false},
-    {"bench/settings/bugs16-size1.gnt", 4, 0, 1500, 1, true, true},
-    {"bench/settings/sizechange-on.gnt", 2, 0, 200, 1, false, false},
-    {"examples/default.gnt", 3, 300, 600, 1, true, false},
+    {"examples/default.gnt", 33, 0, 3000, 1, false, false, false, 0, 0, false},
+    {"examples/default.gnt", 7, 0, 1500, 1, true, true, false, 0, 0, false},
+    {"examples/default.gnt", 9, 0, 1500, 7, false, true, false, 0, 0, false},
+    {"examples/default.gnt", 12, 0, 2500, 1, false, false, true, 0, 0, false},
+    {"examples/garden.gnt", 33, 0, 1500, 1, false, false, false, 0, 0, false},
+    {"examples/garden.gnt", 5, 0, 800, 3, true, false, false, 0, 0, false},
+    {"bench/settings/bugs16-size8.gnt", 2, 0, 1500, 1, false, false, false, 0, 0, false},
+    {"bench/settings/bugs16-size1.gnt", 4, 0, 1500, 1, true, true, false, 0, 0, false},
+    {"bench/settings/bugs16-size3.gnt", 6, 0, 1500, 1, false, false, true, 0, 0, false},
+    {"bench/settings/sizechange-on.gnt", 2, 0, 200, 1, false, false, false, 0, 0, false},
+    {"bench/settings/sizechange-on.gnt", 8, 120, 600, 1, false, true, true, 0, 0, false},
+    {"examples/default.gnt", 3, 300, 600, 1, true, false, false, 0, 0, false},
+    {"examples/default.gnt", 3, 500, 600, 1, false, false, false, 0, 0, false},
+    {"examples/default.gnt", 5, 16, 3000, 1, false, true, false, 140, 120, true},
+    {"examples/default.gnt", 6, 300, 800, 1, false, false, false, 140, 120, false},
+    {"bench/settings/bugs16-size8.gnt", 3, 40, 1500, 1, false, false, false, 140, 120, false},
+    {"bench/settings/sizechange-on.gnt", 4, 200, 800, 1, false, false, false, 140, 120, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Worlds, KeptCount, ::testing::ValuesIn(KEPT_CASES));
+INSTANTIATE_TEST_SUITE_P(Worlds, KeptCount, ::testing::Combine(::testing::ValuesIn(KEPT_CASES), ::testing::Bool()),
+                         keptCaseName);
 
 // A tile is counted the same in every width the build has, on pages of
 // every share of food and on the page's shorter last band.
@@ -130,6 +169,54 @@ TEST(KeptCountTest, MarkingEverywhereCatchesUpWithAnyPage)
     markEverywhere(*changes);
     EXPECT_EQ(countChangedBacteria(*kept, *changes, page.get()), 2);
     EXPECT_EQ(countChangedBacteria(*kept, *changes, page.get()), 2) << "tiles counted afresh after a whole count";
+}
+
+// A death or a birth erases a square that may hold food, where a bug of the
+// bacterium's colour crossed it or a state left bacteria on it: the tally
+// loses what each erase takes, the squares cut at the field's edge included.
+struct TalliedScan : WorldTest {};
+
+TEST_F(TalliedScan, TakesTheFoodUnderEveryErasedSquare)
+{
+    working.breedage = 800;
+    working.breedenergy = 1000;
+    placeBug(1, 100, 100, 3, 0, 2);       // starved
+    placeBug(2, 200, 50, 3, 1200, 2);     // ready to breed
+    bugs.age[2] = 801;
+    placeBug(3, WORLD_WIDTH, 30, 8, -5, 2); // starved, its square cut by the page's right edge
+    placeBug(4, 300, 300, 3, 500, 2);     // neither: its food stays
+    population = 4;
+    setTextColour(surface, 1); // as a run draws the status line: its counts are not food
+    for (const auto& [x, y] : {std::pair{100, 100}, {103, 103}, {101, 102}, {200, 50}, {203, 52}, {WORLD_WIDTH + 3, 35},
+                               {WORLD_WIDTH, 38}, {300, 300}})
+        plotColour(x, y, BACTERIUM_COLOUR);
+    const std::int32_t before = countBacteria(surface.pixels[0]);
+    std::int32_t food = 0;
+    ASSERT_TRUE(scanDeathsAndBirths(world, nullptr, &food));
+    EXPECT_EQ(population, 3);
+    EXPECT_EQ(food, countBacteria(surface.pixels[0]) - before);
+    EXPECT_EQ(food, -7);
+}
+
+// A writer that marks rather than tallies, below the status bands (the
+// averages' second row of text), leaves a change the tally does not hold: the
+// row counts the whole page.
+TEST(TalliedCount, CountsTheWholePageAfterAMarkBelowTheStatusBands)
+{
+    auto page = std::make_unique<std::uint8_t[][SCREEN_WIDTH]>(SCREEN_HEIGHT);
+    auto changes = std::make_unique<PageChanges>();
+    changes->tallied = true;
+    auto kept = std::make_unique<KeptBacteria>();
+    EXPECT_EQ(countChangedBacteria(*kept, *changes, page.get()), 0);
+    page[3][5] = BACTERIUM_COLOUR; // in a status band: the mark is enough
+    markPageBox(*changes, 0, 0, 15, 7);
+    EXPECT_EQ(countChangedBacteria(*kept, *changes, page.get()), 1);
+    page[20][5] = BACTERIUM_COLOUR;
+    markPageBox(*changes, 0, 14, 639, 27);
+    EXPECT_EQ(countChangedBacteria(*kept, *changes, page.get()), 2);
+    changes->food = 1; // a tallied bacterium
+    page[200][300] = BACTERIUM_COLOUR;
+    EXPECT_EQ(countChangedBacteria(*kept, *changes, page.get()), 3);
 }
 
 } // namespace
