@@ -38,7 +38,9 @@ struct CladeShares {
     std::vector<std::int32_t> scratch; // living members per node
     std::vector<char> seen;            // nodes reached from the living
     std::vector<std::int32_t> touched; // those nodes
-    std::vector<NodeById> byId;        // those nodes with their ids
+    std::vector<NodeById> byId;        // those of them that are new clades, with their ids
+    std::vector<std::int32_t> waiting; // daughters reached per node yet to add their members
+    std::vector<std::int32_t> ready;   // nodes whose daughters reached have all added theirs
 };
 
 void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world);
