@@ -59,9 +59,11 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
     for (auto clade = shares.clades.begin(); clade != shares.clades.end();) {
         CladeHistory& history = clade->second;
         const auto node = static_cast<std::size_t>(history.node);
-        const bool kept = node < lineage.links.size() && isKept(lineage, history.node)
-                          && lineage.traits[node].id == history.id;
-        const std::int32_t count = kept ? members[node] : 0;
+        // only a node reached from the living holds members, and one reached
+        // is kept, so that a clade that died out is not looked up in the tree;
+        // one with members may still sit on a node freed and taken since
+        const std::int32_t held = node < lineage.links.size() ? members[node] : 0;
+        const std::int32_t count = held > 0 && lineage.traits[node].id == history.id ? held : 0;
         if (count == 0 && !history.reachedTenth && !history.founder) {
             clade = shares.clades.erase(clade);
             continue;
