@@ -5,6 +5,37 @@
 #include "world/lineage.h"
 #include "world/world.h"
 
+CladeTable::iterator CladeTable::find(std::int64_t id)
+{
+    const auto at = index.find(id);
+    return at == index.end() ? entries.end() : entries.begin() + at->second;
+}
+
+CladeTable::const_iterator CladeTable::find(std::int64_t id) const
+{
+    const auto at = index.find(id);
+    return at == index.end() ? entries.end() : entries.begin() + at->second;
+}
+
+void CladeTable::emplace(std::int64_t id, CladeHistory history)
+{
+    if (!index.emplace(id, static_cast<std::int32_t>(entries.size())).second)
+        return;
+    entries.emplace_back(id, std::move(history));
+}
+
+CladeTable::iterator CladeTable::erase(iterator at)
+{
+    const auto place = at - entries.begin();
+    index.erase(at->first);
+    if (at + 1 != entries.end()) {
+        *at = std::move(entries.back());
+        index[at->first] = static_cast<std::int32_t>(place);
+    }
+    entries.pop_back();
+    return entries.begin() + place;
+}
+
 // A node's mark in `seen` once a clade followed from earlier rows has counted
 // it at this row; 1 is a node merely reached.
 constexpr char ALREADY_FOLLOWED = 2;
