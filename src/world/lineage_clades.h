@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct LineageTracker;
@@ -20,6 +21,34 @@ struct CladeHistory {
     std::vector<std::int32_t> counts;
 };
 
+// The clades by id, side by side in one array, so that a row's pass over
+// every clade reads memory in order rather than a node of a hash table apart
+// for each; the index finds one by its id. Its order is no one's: an erase
+// moves the last clade into the gap, and whoever needs an order sorts.
+struct CladeTable {
+    using Entry = std::pair<std::int64_t, CladeHistory>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+    std::vector<Entry> entries;
+    std::unordered_map<std::int64_t, std::int32_t> index; // an id's place in entries
+
+    iterator begin() { return entries.begin(); }
+    iterator end() { return entries.end(); }
+    const_iterator begin() const { return entries.begin(); }
+    const_iterator end() const { return entries.end(); }
+    std::size_t size() const { return entries.size(); }
+    bool empty() const { return entries.empty(); }
+    std::size_t count(std::int64_t id) const { return index.count(id); }
+    iterator find(std::int64_t id);
+    const_iterator find(std::int64_t id) const;
+    const CladeHistory& at(std::int64_t id) const { return entries[static_cast<std::size_t>(index.at(id))].second; }
+    // adds the clade unless one of its id is there already
+    void emplace(std::int64_t id, CladeHistory history);
+    // returns the place of the clade that follows in a pass, which is the
+    // erased one's own, now holding the clade that was last
+    iterator erase(iterator at);
+};
+
 // A node reached at a row beside its organism's id, for sorting by id.
 struct NodeById {
     std::int64_t id;
@@ -34,11 +63,13 @@ struct NodeById {
 struct CladeShares {
     std::vector<std::int32_t> generations;
     std::vector<std::int32_t> populations;
-    std::unordered_map<std::int64_t, CladeHistory> clades;
+    CladeTable clades;
     std::vector<std::int32_t> scratch; // living members per node
     std::vector<char> seen;            // nodes reached from the living
     std::vector<std::int32_t> touched; // those nodes
-    std::vector<NodeById> byId;        // those nodes with their ids
+    std::vector<NodeById> byId;        // those of them that are new clades, with their ids
+    std::vector<std::int32_t> waiting; // daughters reached per node yet to add their members
+    std::vector<std::int32_t> ready;   // nodes whose daughters reached have all added theirs
 };
 
 void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world);

@@ -64,4 +64,40 @@ TEST_P(CladeRows, CountEveryLivingMemberOfEveryCladeAndFollowEachOneWithMembers)
 // a few founders, and a store near full where most births replace a death
 INSTANTIATE_TEST_SUITE_P(Worlds, CladeRows, testing::Values(40, 3000));
 
+// An erase in a pass moves the last clade into the gap: the pass must still
+// reach it, and every id left must still find its own clade.
+TEST(CladeTable, ErasingInAPassVisitsEveryCladeOnceAndKeepsEachIdOnItsOwn)
+{
+    const std::int64_t ids[] = {7, 3, 11, 5, 9, 2};
+    for (const std::int64_t erased : {7, 11, 2}) {
+        CladeTable table;
+        for (const std::int64_t id : ids) {
+            CladeHistory history;
+            history.id = id;
+            history.origin = static_cast<std::int32_t>(id * 10);
+            table.emplace(id, history);
+        }
+        CladeHistory again;
+        again.origin = -1;
+        table.emplace(3, again); // an id that is there already keeps its clade
+        std::map<std::int64_t, int> visits;
+        for (auto clade = table.begin(); clade != table.end();) {
+            ++visits[clade->first];
+            clade = clade->first == erased || clade->first == 5 ? table.erase(clade) : clade + 1;
+        }
+        EXPECT_EQ(visits.size(), 6u) << "erasing " << erased;
+        for (const auto& [id, count] : visits)
+            EXPECT_EQ(count, 1) << "id " << id << " erasing " << erased;
+        ASSERT_EQ(table.size(), 4u);
+        for (const std::int64_t id : ids) {
+            const bool gone = id == erased || id == 5;
+            EXPECT_EQ(table.count(id), gone ? 0u : 1u) << id;
+            if (!gone) {
+                ASSERT_NE(table.find(id), table.end()) << id;
+                EXPECT_EQ(table.find(id)->second.origin, id * 10) << id;
+            }
+        }
+    }
+}
+
 } // namespace
