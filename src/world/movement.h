@@ -6,11 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
 
 #include "world/random.h"
+#include "world/wasm_in_range.h"
 #include "world/world_constants.h"
 
 struct DisplaySurface;
@@ -140,13 +138,13 @@ inline __m128i lastTwoGenes(const std::int16_t genes[GENE_COUNT])
     return _mm_cvtsi32_si128(two);
 }
 
-// Four floats cut to whole numbers toward zero. WebAssembly's own cut is one
-// instruction, where its SSE2 mapping takes each lane out and back; for the
-// numbers here, all far inside 32 bits, the two agree.
+// Four floats cut to whole numbers toward zero. WebAssembly's SSE2 mapping
+// takes each lane out and back, and even its own cut checks each lane; for
+// the numbers here, all within 2^22 of 0, a cut in range agrees with both.
 inline __m128i truncatedToWhole(__m128 values)
 {
 #if defined(__wasm_simd128__)
-    return reinterpret_cast<__m128i>(wasm_i32x4_trunc_sat_f32x4(reinterpret_cast<v128_t>(values)));
+    return reinterpret_cast<__m128i>(truncatedInRange(reinterpret_cast<v128_t>(values)));
 #else
     return _mm_cvttps_epi32(values);
 #endif
