@@ -276,12 +276,18 @@ inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std:
     const FourJumps& lowJumps = FOUR_JUMPS[noneBits & 15];
     const FourJumps& highJumps = FOUR_JUMPS[noneBits >> 4];
     const std::uint32_t middle = jumped(state, lowJumps.upTo[3]);
+#if defined(__wasm_simd128__)
+    static_assert(sizeof(FourJumps) == 8 * sizeof(std::uint32_t), "four pairs of multiplier and increment");
+    const __m128i lowStates = reinterpret_cast<__m128i>(jumpedFour(state, lowJumps.upTo));
+    const __m128i highStates = reinterpret_cast<__m128i>(jumpedFour(middle, highJumps.upTo));
+#else
     const __m128i lowStates = _mm_setr_epi32(
         static_cast<int>(jumped(state, lowJumps.upTo[0])), static_cast<int>(jumped(state, lowJumps.upTo[1])),
         static_cast<int>(jumped(state, lowJumps.upTo[2])), static_cast<int>(middle));
     const __m128i highStates = _mm_setr_epi32(
         static_cast<int>(jumped(middle, highJumps.upTo[0])), static_cast<int>(jumped(middle, highJumps.upTo[1])),
         static_cast<int>(jumped(middle, highJumps.upTo[2])), static_cast<int>(jumped(middle, highJumps.upTo[3])));
+#endif
     state = jumped(middle, highJumps.upTo[3]);
     const __m128i divisors = _mm_sub_epi16(total, none); // 1 where there is none, not to divide by 0
     const __m128i remainder = _mm_packs_epi32(drawRemainders(lowStates, _mm_unpacklo_epi16(divisors, zero)),

@@ -20,6 +20,19 @@ inline v128_t truncatedInRange(v128_t values)
     return wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(values), shift), shift);
 }
 
+// Four generator states, each `from` by a multiplier plus an increment, from
+// four pairs of 32-bit multiplier and increment one after another: one vector
+// multiply, where SSE2, which has none for 32-bit lanes, takes four scalar
+// ones and puts them together lane by lane.
+inline v128_t jumpedFour(std::uint32_t from, const void* jumpPairs)
+{
+    const v128_t first = wasm_v128_load(jumpPairs);
+    const v128_t second = wasm_v128_load(static_cast<const std::uint32_t*>(jumpPairs) + 4);
+    const v128_t multipliers = wasm_i32x4_shuffle(first, second, 0, 2, 4, 6);
+    const v128_t increments = wasm_i32x4_shuffle(first, second, 1, 3, 5, 7);
+    return wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_splat(static_cast<std::int32_t>(from)), multipliers), increments);
+}
+
 // The sums of the bytes of each of eight words, in 16-bit lanes one after
 // another. Pairs of bytes, then pairs of those, are added lane by lane, where
 // the SSE2 byte sum becomes a dozen instructions a pair of words. Each word's
