@@ -18,6 +18,7 @@ constexpr int WRAPPED_STEP = 6;
 #include "screen/display_surface.h"
 #include "world/bug_store.h"
 #include "world/movement.h"
+#include "world/wasm_in_range.h"
 #include "world/world_constants.h"
 
 // The page offsets of eight bugs' squares, from the field's top left corner,
@@ -148,6 +149,9 @@ inline void energyColourWords(__m128i energies, __m128 colourStep, std::uint64_t
 // page before them had gone to the cache.
 inline __m128i mealsOf(const std::uint64_t food[8])
 {
+#if defined(__wasm_simd128__)
+    return _mm_srli_epi16(reinterpret_cast<__m128i>(byteSumsOfEightWords(food)), 4);
+#else
     const __m128i zero = _mm_setzero_si128();
     __m128i sums[4]; // two words' sums, each in the low bits of its half
     for (int pair = 0; pair < 4; ++pair) {
@@ -158,6 +162,7 @@ inline __m128i mealsOf(const std::uint64_t food[8])
     // the sums, all below 2^15, in 16-bit lanes one after another
     const __m128i eight = _mm_packs_epi32(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
     return _mm_srli_epi16(eight, 4);
+#endif
 }
 
 // Ages the eight bugs at and after `first` by a turn and feeds them, as the

@@ -6,11 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
 
 #include "world/random.h"
+#include "world/wasm_in_range.h"
 #include "world/world_constants.h"
 
 struct DisplaySurface;
@@ -140,13 +138,13 @@ inline __m128i lastTwoGenes(const std::int16_t genes[GENE_COUNT])
     return _mm_cvtsi32_si128(two);
 }
 
-// Four floats cut to whole numbers toward zero. WebAssembly's own cut is one
-// instruction, where its SSE2 mapping takes each lane out and back; for the
-// numbers here, all far inside 32 bits, the two agree.
+// Four floats cut to whole numbers toward zero. WebAssembly's SSE2 mapping
+// takes each lane out and back, and even its own cut checks each lane; for
+// the numbers here, all within 2^22 of 0, a cut in range agrees with both.
 inline __m128i truncatedToWhole(__m128 values)
 {
 #if defined(__wasm_simd128__)
-    return reinterpret_cast<__m128i>(wasm_i32x4_trunc_sat_f32x4(reinterpret_cast<v128_t>(values)));
+    return reinterpret_cast<__m128i>(truncatedInRange(reinterpret_cast<v128_t>(values)));
 #else
     return _mm_cvttps_epi32(values);
 #endif
@@ -278,12 +276,18 @@ inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std:
     const FourJumps& lowJumps = FOUR_JUMPS[noneBits & 15];
     const FourJumps& highJumps = FOUR_JUMPS[noneBits >> 4];
     const std::uint32_t middle = jumped(state, lowJumps.upTo[3]);
+#if defined(__wasm_simd128__)
+    static_assert(sizeof(FourJumps) == 8 * sizeof(std::uint32_t), "four pairs of multiplier and increment");
+    const __m128i lowStates = reinterpret_cast<__m128i>(jumpedFour(state, lowJumps.upTo));
+    const __m128i highStates = reinterpret_cast<__m128i>(jumpedFour(middle, highJumps.upTo));
+#else
     const __m128i lowStates = _mm_setr_epi32(
         static_cast<int>(jumped(state, lowJumps.upTo[0])), static_cast<int>(jumped(state, lowJumps.upTo[1])),
         static_cast<int>(jumped(state, lowJumps.upTo[2])), static_cast<int>(middle));
     const __m128i highStates = _mm_setr_epi32(
         static_cast<int>(jumped(middle, highJumps.upTo[0])), static_cast<int>(jumped(middle, highJumps.upTo[1])),
         static_cast<int>(jumped(middle, highJumps.upTo[2])), static_cast<int>(jumped(middle, highJumps.upTo[3])));
+#endif
     state = jumped(middle, highJumps.upTo[3]);
     const __m128i divisors = _mm_sub_epi16(total, none); // 1 where there is none, not to divide by 0
     const __m128i remainder = _mm_packs_epi32(drawRemainders(lowStates, _mm_unpacklo_epi16(divisors, zero)),
