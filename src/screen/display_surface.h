@@ -77,7 +77,7 @@ constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ull;
 
 // Fills width pixels of height rows with overlapping word stores, so that a
 // row of a small square costs two stores; the width is looked at once per box.
-inline void fillRows(std::uint8_t* first, int width, int height, std::uint8_t colour)
+[[gnu::always_inline]] inline void fillRows(std::uint8_t* first, int width, int height, std::uint8_t colour)
 {
     const std::uint64_t eight = EVERY_BYTE * colour;
     const auto four = static_cast<std::uint32_t>(eight);

@@ -63,7 +63,7 @@ struct Pass {
 // Paints a bug's square: a square wholly on the page is filled row by row as
 // it stands, one that reaches past an edge goes through the clipping fill.
 // Corners are in int, so that one far right cannot wrap round to the left.
-static inline void paintSquare(Pass& pass, int x, int y, int size, int colour)
+[[gnu::always_inline]] static inline void paintSquare(Pass& pass, int x, int y, int size, int colour)
 {
     pass.colour = drawableColour(colour);
     int left = x + pass.originX;
