@@ -1,3 +1,4 @@
+#include "support/repository_path.h"
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -17,12 +18,6 @@
 #include "support/state_checksum.h"
 
 namespace {
-
-std::string repositoryPath(const std::string& relative)
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/state/")) + "/" + relative;
-}
 
 struct StateTest : ::testing::Test {
     std::unique_ptr<World> world = std::make_unique<World>();

@@ -1,3 +1,4 @@
+#include "support/repository_path.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,12 +22,6 @@
 // line's counts and generation, squares in the bacterium's colour, and a
 // crowd too large to mark or tally.
 namespace {
-
-std::string repositoryPath(const std::string& relative)
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/world/")) + "/" + relative;
-}
 
 struct KeptCase {
     const char* file;

@@ -1,3 +1,4 @@
+#include "support/repository_path.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,13 +20,6 @@
 namespace {
 
 // The repository root, from where this source file lies.
-std::string repositoryPath(const std::string& relative)
-{
-    std::string here = __FILE__;
-    std::string root = here.substr(0, here.rfind("/tests/world/"));
-    return root + "/" + relative;
-}
-
 struct Digest {
     std::uint64_t value = 14695981039346656037ull; // FNV-1a 64
 

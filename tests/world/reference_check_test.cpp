@@ -1,3 +1,4 @@
+#include "support/repository_path.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,12 +18,6 @@
 // a plain copy of the rule written one pixel at a time: both must leave the
 // same page, the same bugs and the same generator after every stretch of turns.
 namespace {
-
-std::string repositoryPath(const std::string& relative)
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/world/")) + "/" + relative;
-}
 
 struct Case {
     const char* name;

@@ -1,3 +1,4 @@
+#include "support/repository_path.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,12 +16,6 @@
 // Worlds share nothing: several advanced on one thread, turn by turn in
 // turn, come out byte for byte as each one run alone.
 namespace {
-
-std::string repositoryPath(const std::string& relative)
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/world/")) + "/" + relative;
-}
 
 struct Start {
     const char* file;
