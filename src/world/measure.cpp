@@ -452,7 +452,11 @@ RunRow measureWorldKept(const World& world, KeptBacteria& kept, PageChanges& cha
     const DisplaySurface& surface = world.surface;
     if (changes.tallied && (surface.drawPage != 0 || surface.originY < STATUS_BANDS * TILE_ROWS))
         markEverywhere(changes);
-    RunRow row = measureGenesAndSizes(world);
+    RunRow row = kept.sumsKnown && !changes.bugsChanged ? kept.sums : measureGenesAndSizes(world);
+    row.generation = world.generation;
+    kept.sums = row;
+    kept.sumsKnown = true;
+    changes.bugsChanged = false;
     row.bacteria = countChangedBacteria(kept, changes, world.surface.pixels[0]);
     return row;
 }

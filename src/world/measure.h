@@ -41,10 +41,15 @@ RunRow measureGenesIn(const World& world, CountWidth width);
 
 // The bacteria of page 0 kept tile by tile, so that after a turn of a small
 // world only the few tiles it marked are counted again.
+//
+// The row's sums of genes and sizes are kept beside them: they change only
+// when a bug is born or dies, which most turns of a large world see nobody do.
 struct KeptBacteria {
     bool known; // false: the tiles are counted afresh
     std::int32_t total;
     std::int16_t tiles[TILES_DOWN][TILES_ACROSS];
+    bool sumsKnown; // false: the genes and sizes are summed afresh
+    RunRow sums;    // the last row's, its bacteria left out
 };
 
 // The count of page 0 as countBacteria gives it, from the kept one and the
@@ -57,5 +62,6 @@ std::int32_t countChangedBacteria(KeptBacteria& kept, PageChanges& changes,
 // width that countsIn allows (AVX2 counts as SSE2 here).
 int countTileIn(const std::uint8_t page[SCREEN_HEIGHT][SCREEN_WIDTH], int band, int tile, CountWidth width);
 
-// measureWorld with the count kept through the turns' marks.
+// measureWorld with the count kept through the turns' marks, and the sums of
+// genes and sizes kept while no bug is born or dies.
 RunRow measureWorldKept(const World& world, KeptBacteria& kept, PageChanges& changes);

@@ -9,6 +9,7 @@
 void markEverywhere(PageChanges& changes)
 {
     changes.everywhere = true;
+    changes.bugsChanged = true;
 }
 
 void clearMarks(PageChanges& changes)

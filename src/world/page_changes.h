@@ -33,6 +33,9 @@ struct PageChanges {
     std::uint64_t marked[TILES_DOWN]; // bit t of a band: its tile t across
     bool tallied;      // the field's changes are tallied in `food`, not marked
     std::int32_t food; // the tallied change to the bacteria since the marks were cleared
+    // a bug was born or died since the last row, or the world may have been
+    // replaced: the row's sums of genes and sizes are summed again
+    bool bugsChanged;
 };
 
 constexpr int MARKED_POPULATION = 128;
@@ -43,7 +46,8 @@ constexpr int TALLIED_POPULATION = 400;
 constexpr int STATUS_BANDS = 2;
 static_assert(STATUS_BANDS * TILE_ROWS <= FIELD_TOP, "the status bands end above the field");
 
-// Every tile marked, as at the start of a run or after its world was replaced.
+// Every tile marked, as at the start of a run or after its world was replaced;
+// the bugs are taken to have changed too.
 void markEverywhere(PageChanges& changes);
 
 // No tile marked, once the marked ones are counted.

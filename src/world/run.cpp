@@ -82,8 +82,10 @@ void runTurn(World& world, LineageTracker* lineage, PageChanges* changes)
     if (changes != nullptr)
         markBugSquares(*changes, world);
     const bool bornOrDied = scanDeathsAndBirths(world, lineage, food);
-    if (changes != nullptr && bornOrDied)
+    if (changes != nullptr && bornOrDied) {
         markCountsText(*changes, world);
+        changes->bugsChanged = true;
+    }
     growBacteria(world, working.probact, working.garden, working.gardenxsz, working.gardenysz, changes);
     // a run long enough to wrap the count is not meant to crash
     world.generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(world.generation) + 1u);

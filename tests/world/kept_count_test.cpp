@@ -47,13 +47,10 @@ void PrintTo(const KeptCase& c, std::ostream* out)
          << (c.maxenergy != 0 ? " maxenergy " + std::to_string(c.maxenergy) : "") << (c.foodText ? " food text" : "");
 }
 
-// Each world kept by marks and by tallies.
-class KeptCount : public ::testing::TestWithParam<std::tuple<KeptCase, bool>> {};
-
-TEST_P(KeptCount, EqualsTheWholePageCountAtEveryRow)
+// The case's world, started from its file with its changes to the settings
+// and the keys.
+void startCase(const KeptCase& c, World& world)
 {
-    const KeptCase& c = std::get<0>(GetParam());
-    const bool tallied = std::get<1>(GetParam());
     std::int16_t settings[SETTING_SLOTS];
     resetSettingsTable(settings);
     ASSERT_TRUE(readSettingsFile(openTextFile(repositoryPath(c.file).c_str()), settings).allKnown) << c.file;
@@ -65,13 +62,23 @@ TEST_P(KeptCount, EqualsTheWholePageCountAtEveryRow)
         settings[SLOT_BREEDENERGY] = c.breedenergy;
         settings[SLOT_BREEDAGE] = 50;
     }
-    auto world = std::make_unique<World>();
-    startWorld(*world, settings);
-    world->autoAverages = c.autoAverages ? 1 : 0;
-    world->generationDisplay = c.generationShown ? 1 : 0;
-    world->colourMode = c.ageColours ? 1 : 0;
+    startWorld(world, settings);
+    world.autoAverages = c.autoAverages ? 1 : 0;
+    world.generationDisplay = c.generationShown ? 1 : 0;
+    world.colourMode = c.ageColours ? 1 : 0;
     if (c.foodText)
-        setTextColour(world->surface, BACTERIUM_COLOUR);
+        setTextColour(world.surface, BACTERIUM_COLOUR);
+}
+
+// Each world kept by marks and by tallies.
+class KeptCount : public ::testing::TestWithParam<std::tuple<KeptCase, bool>> {};
+
+TEST_P(KeptCount, EqualsTheWholePageCountAtEveryRow)
+{
+    const KeptCase& c = std::get<0>(GetParam());
+    const bool tallied = std::get<1>(GetParam());
+    auto world = std::make_unique<World>();
+    ASSERT_NO_FATAL_FAILURE(startCase(c, *world));
 
     auto changes = std::make_unique<PageChanges>();
     changes->tallied = tallied;
@@ -123,6 +130,42 @@ const KeptCase KEPT_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Worlds, KeptCount, ::testing::Combine(::testing::ValuesIn(KEPT_CASES), ::testing::Bool()),
+                         keptCaseName);
+
+// The whole row a run writes, kept between rows, is the row measured afresh
+// after every turn: the sums of genes and sizes kept while nobody is born
+// or dies, and summed again after a birth or a death.
+class KeptRow : public ::testing::TestWithParam<std::tuple<KeptCase, bool>> {};
+
+TEST_P(KeptRow, EqualsTheMeasuredWorldAtEveryRow)
+{
+    const KeptCase& c = std::get<0>(GetParam());
+    auto world = std::make_unique<World>();
+    ASSERT_NO_FATAL_FAILURE(startCase(c, *world));
+    auto changes = std::make_unique<PageChanges>();
+    changes->tallied = std::get<1>(GetParam());
+    auto kept = std::make_unique<KeptBacteria>();
+    int rowsAlike = 0; // rows whose bugs were all as at the row before
+    RunRow last = measureWorld(*world);
+    for (int turn = 1; turn <= c.turns && world->population > 0; ++turn) {
+        runTurn(*world, nullptr, changes.get());
+        if (turn % c.every != 0)
+            continue;
+        const RunRow expected = measureWorld(*world);
+        const RunRow row = measureWorldKept(*world, *kept, *changes);
+        ASSERT_EQ(row.generation, expected.generation) << "turn " << turn;
+        ASSERT_EQ(row.population, expected.population) << "turn " << turn;
+        for (int gene = 0; gene < GENE_COUNT; ++gene)
+            ASSERT_EQ(row.geneSums[gene], expected.geneSums[gene]) << "turn " << turn << " gene " << gene;
+        ASSERT_EQ(row.sizeSum, expected.sizeSum) << "turn " << turn;
+        ASSERT_EQ(row.bacteria, expected.bacteria) << "turn " << turn;
+        rowsAlike += expected.population == last.population && expected.sizeSum == last.sizeSum ? 1 : 0;
+        last = expected;
+    }
+    EXPECT_GT(rowsAlike, 0) << "no row kept its sums";
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, KeptRow, ::testing::Combine(::testing::ValuesIn(KEPT_CASES), ::testing::Bool()),
                          keptCaseName);
 
 // A tile is counted the same in every width the build has, on pages of
