@@ -55,6 +55,7 @@ struct CsvOutput {
     std::string* table = nullptr; // the run's rows of table.csv, when asked for
     std::FILE* tableFile = nullptr; // where they go on to, a block at a time
     std::string tablePrefix;
+    CsvRowMemory rowMemory; // the means of the row before, most rows' means too
     bool good = true;
     int error = 0; // errno of the first failed write
 };
@@ -94,12 +95,12 @@ static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool 
         if (CSV_BLOCK_BYTES - csv.blockBytes < CSV_ROW_BYTES)
             flushCsvBlock(csv);
         line = csv.block.get() + csv.blockBytes;
-        length = formatCsvRow(row, line);
+        length = formatCsvRow(row, csv.rowMemory, line);
         csv.blockBytes += length;
     }
     if (csv.table != nullptr) {
         if (csv.file == nullptr)
-            length = formatCsvRow(row, line);
+            length = formatCsvRow(row, csv.rowMemory, line);
         appendTableLine(*csv.table, csv.tablePrefix, line, length);
         if (csv.tableFile != nullptr && csv.table->size() >= CSV_BLOCK_BYTES)
             spillTableBlock(csv);
