@@ -1,5 +1,6 @@
 #include "lab/sweep.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -156,6 +157,18 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
     std::lock_guard<std::mutex> guard(state.lock);
     --state.workersLeft;
     state.changed.notify_all();
+}
+
+// Each worker holds two blocks of rows, its CSV's and its table's, and many
+// workers share what a few would hold: their writes overlap the others'
+// turns, and fifteen runs of the garden at once were no faster for blocks
+// four times as large.
+constexpr std::size_t ROW_BLOCKS_BYTES = std::size_t{1} << 20;
+
+static std::size_t rowBlockBytes(int workers)
+{
+    const std::size_t share = ROW_BLOCKS_BYTES / static_cast<std::size_t>(std::max(workers, 1));
+    return std::clamp(share, std::size_t{1} << 16, MOST_ROW_BLOCK_BYTES);
 }
 
 // Copies a run's rows held on disk onto the table, a block at a time, and
@@ -679,6 +692,8 @@ int runSweep(const SweepPlan& plan, SweepControl& control)
     }
     std::size_t toRun = state.runs.size() - static_cast<std::size_t>(state.runsDone);
     int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(plan.jobs, 1)), toRun));
+    for (SweepRun& run : state.runs)
+        run.request.rowBlockBytes = rowBlockBytes(workers);
     state.workersLeft = workers;
     state.threads.resize(static_cast<std::size_t>(workers));
     if (workers > 0)
