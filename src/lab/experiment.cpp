@@ -46,15 +46,18 @@ std::string loadSettingsFile(const std::string& path, std::int16_t table[], std:
 
 // Rows go to the CSV a block at a time: a row every turn through the C
 // library's stream, one call a row, cost as much as a small world's turn.
-constexpr std::size_t CSV_BLOCK_BYTES = std::size_t{1} << 16;
+// A block is never so small that a row would not fit.
+constexpr std::size_t LEAST_ROW_BLOCK_BYTES = 4096;
 
 struct CsvOutput {
     std::FILE* file = nullptr;  // none for a run that writes no file
     std::unique_ptr<char[]> block; // rows not yet handed to the file
     std::size_t blockBytes = 0;
+    std::size_t blockLimit = LEAST_ROW_BLOCK_BYTES; // the block's size, and the table's before it goes on
     std::string* table = nullptr; // the run's rows of table.csv, when asked for
     std::FILE* tableFile = nullptr; // where they go on to, a block at a time
     std::string tablePrefix;
+    CsvRowMemory rowMemory; // the means of the row before, most rows' means too
     bool good = true;
     int error = 0; // errno of the first failed write
 };
@@ -91,17 +94,17 @@ static void writeRow(CsvOutput& csv, const RunRow& row, RunResult& result, bool 
     char* line = text;
     std::size_t length = 0;
     if (csv.file != nullptr) {
-        if (CSV_BLOCK_BYTES - csv.blockBytes < CSV_ROW_BYTES)
+        if (csv.blockLimit - csv.blockBytes < CSV_ROW_BYTES)
             flushCsvBlock(csv);
         line = csv.block.get() + csv.blockBytes;
-        length = formatCsvRow(row, line);
+        length = formatCsvRow(row, csv.rowMemory, line);
         csv.blockBytes += length;
     }
     if (csv.table != nullptr) {
         if (csv.file == nullptr)
-            length = formatCsvRow(row, line);
+            length = formatCsvRow(row, csv.rowMemory, line);
         appendTableLine(*csv.table, csv.tablePrefix, line, length);
-        if (csv.tableFile != nullptr && csv.table->size() >= CSV_BLOCK_BYTES)
+        if (csv.tableFile != nullptr && csv.table->size() >= csv.blockLimit)
             spillTableBlock(csv);
     }
     result.last = row;
@@ -465,6 +468,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
     LineageOutput lineage;
 
     const bool writesFiles = request.writesFiles;
+    csv.blockLimit = std::max(request.rowBlockBytes, LEAST_ROW_BLOCK_BYTES);
     std::string csvName = request.outputStem + ".csv";
     if (writesFiles) {
         errno = 0;
@@ -473,7 +477,8 @@ RunResult runExperiment(World& world, const RunRequest& request)
             return failRunFiles(files, csv, result, writeFailure(request, csvName, errno));
         std::fputs(CSV_HEADER, csv.file);
         std::fputc('\n', csv.file);
-        csv.block = std::make_unique<char[]>(CSV_BLOCK_BYTES);
+        // not cleared, so that a run of few rows does not touch the whole block
+        csv.block = std::make_unique_for_overwrite<char[]>(csv.blockLimit);
     }
     error = startLineageOutput(lineage, files, world, request);
     if (!error.empty())
@@ -492,7 +497,7 @@ RunResult runExperiment(World& world, const RunRequest& request)
         csv.table->clear();
         csv.tableFile = request.tableFile;
         // a row of table.csv is its prefix and at most a hundred bytes
-        csv.table->reserve(csv.tableFile != nullptr ? CSV_BLOCK_BYTES + csv.tablePrefix.size() + 100
+        csv.table->reserve(csv.tableFile != nullptr ? csv.blockLimit + csv.tablePrefix.size() + 100
                                                     : rowsAhead * (csv.tablePrefix.size() + 100));
     }
 

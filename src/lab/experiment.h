@@ -18,6 +18,10 @@ struct World;
 // their ancestors, or every organism of the run.
 enum class LineageMode { none, extant, all };
 
+// The system writes a quarter of a megabyte of rows for about two thirds of
+// what four writes of 64 KiB cost it, and no less in one larger write.
+constexpr std::size_t MOST_ROW_BLOCK_BYTES = std::size_t{1} << 18;
+
 // One run: one settings file, one seed, in a world the caller owns; or the
 // world of a state file going on.
 struct RunRequest {
@@ -56,9 +60,11 @@ struct RunRequest {
     // are written, so that nobody reads the CSV back
     std::string* tableBlock = nullptr;
     // with it as well, the block goes on to this file whenever it grows past
-    // a few dozen kilobytes and at the run's end, so that a run holds no more
-    // of its table than that however many rows it writes
+    // rowBlockBytes and at the run's end, so that a run holds no more of its
+    // table than that however many rows it writes
     std::FILE* tableFile = nullptr;
+    // the rows a run gathers before they go on to the CSV (and to tableFile)
+    std::size_t rowBlockBytes = MOST_ROW_BLOCK_BYTES;
 };
 
 // Why a run cannot track its lineage in `mode` from a state that carries

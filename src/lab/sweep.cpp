@@ -1,5 +1,6 @@
 #include "lab/sweep.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -8,6 +9,9 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include "lab/experiment.h"
 #include "lab/grid_files.h"
@@ -52,6 +56,20 @@ struct SweepRun {
     bool tablePartGood = true;
 };
 
+// table.csv, written in run order while later runs are still going, so that a
+// large sweep does not end with one thread copying every run's rows; or,
+// when the sweep writes no file, its rows handed over in that order.
+struct TableOutput {
+    PendingFiles pending;
+    std::FILE* file = nullptr;
+    const std::function<void(const std::string& rows)>* hand = nullptr;
+    bool good = true;
+    // the first run whose rows the table does not hold yet, changed under the
+    // sweep's lock; the run of that index, started, writes its rows into the
+    // table itself, since no rows are left to come before them
+    std::size_t nextRun = 0;
+};
+
 // What the workers share with the thread that waits for them.
 struct SweepState {
     explicit SweepState(SweepControl& sweepControl) : control(sweepControl) {}
@@ -62,24 +80,23 @@ struct SweepState {
     int workersLeft = 0;
     std::string firstError;
     std::vector<std::thread> threads;
+    TableOutput table;
     std::mutex lock;
     std::condition_variable changed;
-};
-
-// table.csv, written in run order while later runs are still going, so that a
-// large sweep does not end with one thread copying every run's rows; or,
-// when the sweep writes no file, its rows handed over in that order.
-struct TableOutput {
-    PendingFiles pending;
-    std::FILE* file = nullptr;
-    const std::function<void(const std::string& rows)>* hand = nullptr;
-    bool good = true;
-    std::size_t nextRun = 0;
 };
 
 int defaultJobCount()
 {
     return static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 1024u));
+}
+
+// Takes the rows of a run that wrote them into the table out again when it
+// did not finish; false when the table cannot be cut back.
+static bool cutTableBack(TableOutput& table, off_t length)
+{
+    bool good = std::fflush(table.file) == 0 && ::ftruncate(::fileno(table.file), length) == 0;
+    // the stream goes on from the file's new end
+    return std::fseek(table.file, 0, SEEK_END) == 0 && good;
 }
 
 // Thread start-up is paid by the thread that starts one, so one thread
@@ -91,23 +108,33 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
     for (std::size_t child = 2 * worker + 1; child <= 2 * worker + 2 && child < state.threads.size(); ++child)
         state.threads[child] = std::thread(work, std::ref(state), std::cref(plan), child);
     auto world = std::make_unique<World>();
+    TableOutput& table = state.table;
     for (;;) {
         std::size_t index;
         std::size_t file;
+        bool intoTable;
         {
             std::lock_guard<std::mutex> guard(state.lock);
             if (stopAsked(state.control) || !takeRun(state.queue, index, file))
                 break;
+            intoTable = table.file != nullptr && index == table.nextRun;
         }
         SweepRun& run = state.runs[index];
         run.request.tableBlock = &run.tableBlock;
-        if (plan.writesFiles) {
+        const off_t tableStart = intoTable ? ::ftello(table.file) : 0;
+        if (intoTable) {
+            run.request.tableFile = table.file;
+        } else if (plan.writesFiles) {
             run.tablePart.dir = plan.outDir;
             run.request.tableFile = createPending(run.tablePart, "table.csv");
         }
         run.result = runExperiment(*world, run.request);
         run.request.decodedState.reset();
-        if (run.request.tableFile != nullptr) {
+        if (intoTable) {
+            run.request.tableFile = nullptr;
+            if (run.result.end != RunEnd::finished)
+                table.good = cutTableBack(table, tableStart) && table.good;
+        } else if (run.request.tableFile != nullptr) {
             run.tablePartGood = !std::ferror(run.request.tableFile);
             run.tablePartGood = std::fclose(run.request.tableFile) == 0 && run.tablePartGood;
             run.request.tableFile = nullptr;
@@ -132,6 +159,18 @@ static void work(SweepState& state, const SweepPlan& plan, std::size_t worker)
     state.changed.notify_all();
 }
 
+// Each worker holds two blocks of rows, its CSV's and its table's, and many
+// workers share what a few would hold: their writes overlap the others'
+// turns, and fifteen runs of the garden at once were no faster for blocks
+// four times as large.
+constexpr std::size_t ROW_BLOCKS_BYTES = std::size_t{1} << 20;
+
+static std::size_t rowBlockBytes(int workers)
+{
+    const std::size_t share = ROW_BLOCKS_BYTES / static_cast<std::size_t>(std::max(workers, 1));
+    return std::clamp(share, std::size_t{1} << 16, MOST_ROW_BLOCK_BYTES);
+}
+
 // Copies a run's rows held on disk onto the table, a block at a time, and
 // removes their file; false when either file fails.
 static bool copyTablePart(TableOutput& table, SweepRun& run)
@@ -154,10 +193,10 @@ static bool copyTablePart(TableOutput& table, SweepRun& run)
     return good;
 }
 
-static void writeTableBlocks(TableOutput& table, std::vector<SweepRun>& runs, std::size_t end)
+static void writeTableBlocks(TableOutput& table, std::vector<SweepRun>& runs, std::size_t from, std::size_t end)
 {
-    for (; table.nextRun < end; ++table.nextRun) {
-        SweepRun& run = runs[table.nextRun];
+    for (std::size_t index = from; index < end; ++index) {
+        SweepRun& run = runs[index];
         if (run.result.end != RunEnd::finished)
             continue;
         if (table.file != nullptr && !run.tablePart.files.empty())
@@ -177,12 +216,14 @@ static void writeDoneTableBlocks(TableOutput& table, SweepState& state, std::uni
 {
     if (table.file == nullptr && table.hand == nullptr)
         return;
-    std::size_t end = table.nextRun;
+    const std::size_t from = table.nextRun;
+    std::size_t end = from;
     while (end < state.runs.size() && state.runs[end].done)
         ++end;
     guard.unlock();
-    writeTableBlocks(table, state.runs, end);
+    writeTableBlocks(table, state.runs, from, end);
     guard.lock();
+    table.nextRun = end;
 }
 
 static void waitForWorkers(SweepState& state, const SweepPlan& plan, TableOutput& table)
@@ -215,7 +256,7 @@ static void openTable(TableOutput& table, const std::string& varyFields)
 static bool finishTable(TableOutput& table, std::vector<SweepRun>& runs, bool summaryWritten)
 {
     if (table.hand != nullptr) {
-        writeTableBlocks(table, runs, runs.size());
+        writeTableBlocks(table, runs, table.nextRun, runs.size());
         return true;
     }
     if (table.file == nullptr) {
@@ -223,8 +264,9 @@ static bool finishTable(TableOutput& table, std::vector<SweepRun>& runs, bool su
             discardPending(run.tablePart);
         return false;
     }
-    writeTableBlocks(table, runs, runs.size());
-    bool good = std::fclose(table.file) == 0 && table.good;
+    writeTableBlocks(table, runs, table.nextRun, runs.size());
+    bool good = !std::ferror(table.file) && table.good;
+    good = std::fclose(table.file) == 0 && good;
     table.file = nullptr;
     if (!good || !summaryWritten) {
         discardPending(table.pending);
@@ -635,15 +677,23 @@ int runSweep(const SweepPlan& plan, SweepControl& control)
         else
             addRun(state.queue, state.runs[index].group, index);
     }
-    TableOutput table;
+    TableOutput& table = state.table;
     table.pending.dir = plan.outDir;
     const std::string varyFields = varyHeaderFields(plan.vary);
     if (plan.writesFiles)
         openTable(table, varyFields);
     else
         table.hand = &control.tableRows;
+    {
+        // the runs kept from an earlier command go first, so that the first
+        // run to start may write into the table itself
+        std::unique_lock<std::mutex> guard(state.lock);
+        writeDoneTableBlocks(table, state, guard);
+    }
     std::size_t toRun = state.runs.size() - static_cast<std::size_t>(state.runsDone);
     int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(plan.jobs, 1)), toRun));
+    for (SweepRun& run : state.runs)
+        run.request.rowBlockBytes = rowBlockBytes(workers);
     state.workersLeft = workers;
     state.threads.resize(static_cast<std::size_t>(workers));
     if (workers > 0)

@@ -47,6 +47,64 @@ TEST(FormatCsvRow, LeavesTheMeansEmptyForAnExtinctWorld)
     EXPECT_EQ(std::string(text, length), "812,0,,,,,,,,4431\n");
 }
 
+// The counts at each power of ten and beside it, where a digit too few or
+// too many would show.
+TEST(FormatCsvRow, WritesCountsOfEveryLengthAsTheirDigits)
+{
+    std::vector<std::int32_t> counts{0, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    for (std::int64_t power = 1; power <= INT32_MAX; power *= 10)
+        for (std::int64_t beside : {power - 1, power, power + 1})
+            if (beside <= INT32_MAX) {
+                counts.push_back(static_cast<std::int32_t>(beside));
+                counts.push_back(static_cast<std::int32_t>(-beside));
+            }
+    for (std::int32_t count : counts) {
+        RunRow row{};
+        row.generation = count;
+        row.bacteria = count == INT32_MIN ? count : -count;
+        char text[CSV_ROW_BYTES];
+        const std::size_t length = formatCsvRow(row, text);
+        EXPECT_EQ(std::string(text, length),
+                  std::to_string(row.generation) + ",0,,,,,,,," + std::to_string(row.bacteria) + "\n");
+    }
+}
+
+// Rows in the order a run might write them, each through one memory: the
+// text must be the row's own whether the means before it are the same, differ
+// in one sum, in the population alone, or had no bugs at all, and whatever
+// their length.
+TEST(FormatCsvRow, WithTheRowBeforeInMemoryWritesEachRowAsAlone)
+{
+    auto row = [](std::int32_t generation, std::int32_t population, std::int64_t first, std::int64_t size) {
+        RunRow r{generation, population, {first, -3, 7, 0, 11, -5}, size, 4000 + generation};
+        return r;
+    };
+    const RunRow rows[] = {
+        row(0, 16, -6, 48),
+        row(1, 16, -6, 48),   // the same means
+        row(2, 15, -6, 48),   // the same sums of fewer bugs
+        row(3, 15, -7, 48),   // one gene's sum
+        row(4, 15, -7, 47),   // the sizes' sum alone
+        row(5, 0, 0, 0),      // extinct
+        row(6, 0, 0, 0),
+        row(7, 15, -7, 47),   // the means of two rows before
+        row(8, 1, INT64_MAX, 32767LL * 15998), // longer than the block the means move in
+        row(9, 1, INT64_MAX, 32767LL * 15998),
+        row(10, 3, 1, 2),
+        row(INT32_MIN, 15998, -32768LL * 15998, 8 * 15998),
+    };
+    CsvRowMemory memory;
+    for (const RunRow& r : rows) {
+        char alone[CSV_ROW_BYTES];
+        const std::size_t aloneLength = formatCsvRow(r, alone);
+        char remembered[CSV_ROW_BYTES];
+        std::memset(remembered, '#', sizeof remembered);
+        const std::size_t length = formatCsvRow(r, memory, remembered);
+        EXPECT_EQ(std::string(remembered, length), std::string(alone, aloneLength)) << "generation " << r.generation;
+        EXPECT_EQ(remembered[length], '\0');
+    }
+}
+
 TEST(MeasureWorld, SumsLiveBugsOnlyAndCountsBacteriaOnPageZero)
 {
     auto world = std::make_unique<World>();

@@ -235,6 +235,56 @@ TEST(Sweep, CtrlCKeepsFinishedRunsAndLeavesNoPartOfTheOthers)
     EXPECT_EQ(errors[0], "genota-lab: stopped: 1 of 4 runs finished");
 }
 
+// The size of the largest temporary table in the folder, 0 while there is none.
+static std::uintmax_t pendingTableBytes(const fs::path& folder)
+{
+    std::uintmax_t largest = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind(".table.csv.", 0) == 0)
+            largest = std::max(largest, entry.file_size(error));
+    return largest;
+}
+
+// The run next in the table's order writes its rows into the table itself;
+// stopped, it takes them out again, and the rows of the runs before it stay:
+// those of a run that finished first, and those of a run that an earlier
+// command finished, which go in before any run starts.
+TEST(Sweep, AStoppedRunTakesItsRowsOutOfTheTable)
+{
+    fs::path work = freshFolder("work");
+    const std::string quick = (work / "quick.gnt").string();
+    writeBytes(quick, "noofbugs: 0\r\n");
+    writeBytes(work / "forever.gnt", "maxenergy: 32767\r\ninitialenergy: 32767\r\nbreedenergy: 32767\r\n"
+                                     "breedage: 32767\r\nbactenergy: 32767\r\n");
+    fs::path out = work / "out";
+    for (const char* again : {"", "--continue"}) {
+        SCOPED_TRACE(again);
+        std::vector<std::string> arguments{"run", quick, (work / "forever.gnt").string(), "--jobs", "1",
+                                           "--turns", "2000000000", "--every", "1", "--out", out.string()};
+        if (*again != '\0')
+            arguments.push_back(again);
+        int pid = startLab(arguments, (work / "errors").string());
+        // well past the block a run holds before its rows go on to a file
+        bool written = false;
+        for (int i = 0; i < 6000 && !written; ++i) {
+            written = pendingTableBytes(out) > 300000;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        kill(pid, SIGINT);
+        EXPECT_EQ(waitLab(pid), 130);
+        ASSERT_TRUE(written);
+        std::map<std::string, std::string> files = folderFiles(out);
+        for (const auto& entry : files)
+            EXPECT_NE(entry.first.front(), '.') << entry.first << " is left";
+        std::vector<std::string> table = textLines(files["table.csv"]);
+        ASSERT_EQ(table.size(), 2u);
+        EXPECT_EQ(table[0], TABLE_HEADER);
+        EXPECT_EQ(table[1].rfind(quick + ",", 0), 0u) << table[1];
+        EXPECT_EQ(textLines(readBytes(work / "errors")), std::vector<std::string>{"genota-lab: stopped: 1 of 2 runs finished"});
+    }
+}
+
 TEST(Merge, TakesOnlyEveryShardOfOneSweepAndSaysWhatIsWrong)
 {
     fs::path work = freshFolder("work");
