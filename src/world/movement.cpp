@@ -141,7 +141,12 @@ constexpr EatenBytes EATEN_BYTES = eatenBytesOf(SIZE);
 template <int SIDE>
 static inline void fillSquareRow(std::uint8_t* row, std::uint64_t colourWord)
 {
-    if constexpr (SIDE >= 8) {
+    if constexpr (SIDE == 9) {
+        // a word and a byte: a second word a byte on would store seven bytes
+        // again, and stores that overlap retire more slowly than the byte
+        std::memcpy(row, &colourWord, 8);
+        row[8] = static_cast<std::uint8_t>(colourWord);
+    } else if constexpr (SIDE >= 8) {
         std::memcpy(row, &colourWord, 8);
         std::memcpy(row + SIDE - 8, &colourWord, 8);
     } else if constexpr (SIDE >= 4) {
@@ -260,11 +265,13 @@ static inline std::uint64_t moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* 
 }
 
 // Where the parts of a square that a step leaves uncovered lie, as page
-// offsets from its old corner: two whole rows, and a strip four pixels wide in
+// offsets from its old corner: two whole rows, and a strip two pixels wide in
 // every row but one from a third offset down. A step moves a square two pixels
 // across or none and one or two rows down or up, so that those cover what the
 // new square will not; whatever else they erase lies under the new square,
-// which is drawn after them. Each step's three offsets begin eight words from
+// which is drawn after them. The strip is only the two columns that a step
+// across uncovers, which the square drawn after it does not store over again.
+// Each step's three offsets begin eight words from
 // the last, as its food words do, so that one index finds both.
 constexpr int FULL_ROW = 0;
 constexpr int OTHER_FULL_ROW = 1;
@@ -281,7 +288,7 @@ constexpr UncoveredTable uncoveredTable(int side)
         // a step down leaves the top rows, a step up the bottom ones
         const bool down = DY[heading] > 0;
         // a step right leaves the two left columns, a step left the two right ones
-        const int column = DX[heading] < 0 ? side - 4 : 0;
+        const int column = DX[heading] < 0 ? side - 2 : 0;
         table.word[heading][FULL_ROW] = (down ? 0 : side - 1) * SCREEN_WIDTH;
         table.word[heading][OTHER_FULL_ROW] = (down ? 1 : side - 2) * SCREEN_WIDTH;
         table.word[heading][STRIPS] = (down ? 1 : 0) * SCREEN_WIDTH + column;
@@ -310,9 +317,9 @@ static inline void eraseUncovered(std::uint8_t* oldCorner, unsigned stepWords)
     fillSquareRow<SIDE>(oldCorner + parts[FULL_ROW], 0);
     fillSquareRow<SIDE>(oldCorner + parts[OTHER_FULL_ROW], 0);
     std::uint8_t* row = oldCorner + parts[STRIPS];
-    const std::uint32_t none = 0;
+    const std::uint16_t none = 0;
     for (int line = 0; line < SIDE - 1; ++line, row += SCREEN_WIDTH)
-        std::memcpy(row, &none, 4);
+        std::memcpy(row, &none, 2);
 }
 
 // As moveSquareIn, erasing only what the step leaves uncovered.
