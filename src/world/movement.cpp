@@ -337,6 +337,48 @@ static inline std::uint64_t moveSquareBy(std::uint8_t* oldCorner, std::uint8_t* 
     return columns;
 }
 
+// The last column of the field from which a square of the loop's size lies
+// within the page's columns, with a whole word to read at the left of each
+// row. A square of a bug on the field never reaches past the page's left or
+// top edge, so that one from this column or left of it can reach past the
+// page only below it.
+template <int SIZE>
+constexpr unsigned LAST_UNCLIPPED_COLUMN = SCREEN_WIDTH - FIELD_LEFT - (SIZE + 1 > 8 ? SIZE + 1 : 8);
+
+// The rows of a square that lie on the page, for one whose columns all do.
+template <int SIZE>
+static inline int rowsOnPage(std::uint32_t offset)
+{
+    const int rows = SCREEN_HEIGHT - FIELD_TOP - static_cast<int>(offset / SCREEN_WIDTH);
+    return rows < SIZE + 1 ? rows : SIZE + 1;
+}
+
+// Erases, eats and draws the squares of a bug of the loop's size as
+// moveNearEdge does, where they may reach past the bottom of the page but
+// lie within its columns, as most that need clipping do: the rows past the
+// page are left out of each square and the rest go as they do on the page.
+// Gives the food as moveSquareIn counts it.
+template <int SIZE>
+[[gnu::noinline]] static std::uint64_t moveClippedBelow(std::uint8_t* field, std::uint32_t oldOffset,
+                                                        std::uint32_t offset, std::uint64_t colourWord)
+{
+    constexpr int SIDE = SIZE + 1;
+    constexpr std::uint64_t eaten = EATEN_BYTES<SIZE>.row[WRAPPED][0]; // every column but the last
+    std::uint8_t* row = field + oldOffset;
+    for (int line = rowsOnPage<SIZE>(oldOffset); line > 0; --line, row += SCREEN_WIDTH)
+        fillSquareRow<SIDE>(row, 0);
+    // counted after the erase, which clears any food the squares share
+    const int rows = rowsOnPage<SIZE>(offset);
+    std::uint64_t columns = 0;
+    row = field + offset;
+    for (int line = 0; line < rows && line < SIZE; ++line, row += SCREEN_WIDTH)
+        columns += (loadWord(row) + EVERY_BYTE) & eaten;
+    row = field + offset;
+    for (int line = rows; line > 0; --line, row += SCREEN_WIDTH)
+        fillSquareRow<SIDE>(row, colourWord);
+    return columns;
+}
+
 // As moveSquareIn for a bug that took a step with the given heading or
 // wrapped, in a colour index; returns the bacteria eaten.
 template <int SIZE>
@@ -695,7 +737,11 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
     // unrolled, so that each bug's places are read at constant offsets
 #pragma GCC unroll 8
     for (int bug = 0; bug < 8; ++bug) {
-        if (SIZE > LARGEST_ON_PAGE && (clipped >> bug & 1) != 0) {
+        if (SIZE > LARGEST_ON_PAGE && !TALLIED && (clipped >> bug & 1) != 0
+            && places.oldCorner[bug] % SCREEN_WIDTH <= LAST_UNCLIPPED_COLUMN<SIZE>
+            && places.corner[bug] % SCREEN_WIDTH <= LAST_UNCLIPPED_COLUMN<SIZE>) {
+            food[bug] = moveClippedBelow<SIZE>(field, places.oldCorner[bug], places.corner[bug], colours[bug]);
+        } else if (SIZE > LARGEST_ON_PAGE && (clipped >> bug & 1) != 0) {
             const int oldX = static_cast<int>(places.oldCorner[bug] % SCREEN_WIDTH);
             const int oldY = static_cast<int>(places.oldCorner[bug] / SCREEN_WIDTH);
             const int colour = static_cast<int>(colours[bug] & 0xFF);
