@@ -111,7 +111,7 @@ static inline bool clearOfEdges(int left, int top, int side)
 constexpr int WRAPPED = WRAPPED_STEP;
 
 struct EatenBytes {
-    std::uint64_t row[WRAPPED + 1][8];
+    alignas(16) std::uint64_t row[WRAPPED + 1][8]; // two rows' words to a vector
 };
 
 constexpr EatenBytes eatenBytesOf(int size)
@@ -322,16 +322,45 @@ static inline void eraseUncovered(std::uint8_t* oldCorner, unsigned stepWords)
         std::memcpy(row, &none, 2);
 }
 
+// The food a square's rows hold, as moveSquareIn counts it, with the words of
+// food to count for the step it took. With SSE2 two rows go to a vector, in
+// fewer instructions than a word at a time; each byte then sums four rows at
+// most, and its halves add with no carry. The WebAssembly build keeps the
+// words, which it was measured with.
+template <int SIZE>
+[[gnu::always_inline]] static inline std::uint64_t foodInRows(const std::uint8_t* corner, const std::uint64_t* eaten)
+{
+#if defined(__SSE2__) && !defined(__wasm_simd128__)
+    const auto rowAt = [corner](int line) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(corner + line * SCREEN_WIDTH));
+    };
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i sums = _mm_setzero_si128();
+    for (int pair = 0; pair < SIZE / 2; ++pair) {
+        const __m128i rows = _mm_unpacklo_epi64(rowAt(2 * pair), rowAt(2 * pair + 1));
+        sums = _mm_add_epi8(sums, _mm_and_si128(_mm_add_epi8(rows, one),
+                                                _mm_load_si128(reinterpret_cast<const __m128i*>(eaten + 2 * pair))));
+    }
+    if constexpr (SIZE % 2 != 0)
+        sums = _mm_add_epi8(sums, _mm_and_si128(_mm_add_epi8(rowAt(SIZE - 1), one),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(eaten + SIZE - 1))));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums))
+        + static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#else
+    std::uint64_t columns = 0;
+    const std::uint8_t* row = corner;
+    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
+        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    return columns;
+#endif
+}
+
 // As moveSquareIn, erasing only what the step leaves uncovered.
 template <int SIZE>
 static inline std::uint64_t moveSquareBy(std::uint8_t* oldCorner, std::uint8_t* corner, unsigned stepWords,
                                          std::uint64_t colourWord)
 {
-    const std::uint64_t* eaten = &EATEN_BYTES<SIZE>.row[0][0] + stepWords;
-    std::uint64_t columns = 0;
-    const std::uint8_t* row = corner;
-    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
-        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    const std::uint64_t columns = foodInRows<SIZE>(corner, &EATEN_BYTES<SIZE>.row[0][0] + stepWords);
     eraseUncovered<SIZE + 1>(oldCorner, stepWords);
     fillSquare<SIZE + 1>(corner, colourWord);
     return columns;
