@@ -111,7 +111,7 @@ static inline bool clearOfEdges(int left, int top, int side)
 constexpr int WRAPPED = WRAPPED_STEP;
 
 struct EatenBytes {
-    std::uint64_t row[WRAPPED + 1][8];
+    alignas(16) std::uint64_t row[WRAPPED + 1][8]; // two rows' words to a vector
 };
 
 constexpr EatenBytes eatenBytesOf(int size)
@@ -141,7 +141,12 @@ constexpr EatenBytes EATEN_BYTES = eatenBytesOf(SIZE);
 template <int SIDE>
 static inline void fillSquareRow(std::uint8_t* row, std::uint64_t colourWord)
 {
-    if constexpr (SIDE >= 8) {
+    if constexpr (SIDE == 9) {
+        // a word and a byte: a second word a byte on would store seven bytes
+        // again, and stores that overlap retire more slowly than the byte
+        std::memcpy(row, &colourWord, 8);
+        row[8] = static_cast<std::uint8_t>(colourWord);
+    } else if constexpr (SIDE >= 8) {
         std::memcpy(row, &colourWord, 8);
         std::memcpy(row + SIDE - 8, &colourWord, 8);
     } else if constexpr (SIDE >= 4) {
@@ -260,11 +265,13 @@ static inline std::uint64_t moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* 
 }
 
 // Where the parts of a square that a step leaves uncovered lie, as page
-// offsets from its old corner: two whole rows, and a strip four pixels wide in
+// offsets from its old corner: two whole rows, and a strip two pixels wide in
 // every row but one from a third offset down. A step moves a square two pixels
 // across or none and one or two rows down or up, so that those cover what the
 // new square will not; whatever else they erase lies under the new square,
-// which is drawn after them. Each step's three offsets begin eight words from
+// which is drawn after them. The strip is only the two columns that a step
+// across uncovers, which the square drawn after it does not store over again.
+// Each step's three offsets begin eight words from
 // the last, as its food words do, so that one index finds both.
 constexpr int FULL_ROW = 0;
 constexpr int OTHER_FULL_ROW = 1;
@@ -281,7 +288,7 @@ constexpr UncoveredTable uncoveredTable(int side)
         // a step down leaves the top rows, a step up the bottom ones
         const bool down = DY[heading] > 0;
         // a step right leaves the two left columns, a step left the two right ones
-        const int column = DX[heading] < 0 ? side - 4 : 0;
+        const int column = DX[heading] < 0 ? side - 2 : 0;
         table.word[heading][FULL_ROW] = (down ? 0 : side - 1) * SCREEN_WIDTH;
         table.word[heading][OTHER_FULL_ROW] = (down ? 1 : side - 2) * SCREEN_WIDTH;
         table.word[heading][STRIPS] = (down ? 1 : 0) * SCREEN_WIDTH + column;
@@ -310,9 +317,42 @@ static inline void eraseUncovered(std::uint8_t* oldCorner, unsigned stepWords)
     fillSquareRow<SIDE>(oldCorner + parts[FULL_ROW], 0);
     fillSquareRow<SIDE>(oldCorner + parts[OTHER_FULL_ROW], 0);
     std::uint8_t* row = oldCorner + parts[STRIPS];
-    const std::uint32_t none = 0;
+    const std::uint16_t none = 0;
     for (int line = 0; line < SIDE - 1; ++line, row += SCREEN_WIDTH)
-        std::memcpy(row, &none, 4);
+        std::memcpy(row, &none, 2);
+}
+
+// The food a square's rows hold, as moveSquareIn counts it, with the words of
+// food to count for the step it took. With SSE2 two rows go to a vector, in
+// fewer instructions than a word at a time; each byte then sums four rows at
+// most, and its halves add with no carry. The WebAssembly build keeps the
+// words, which it was measured with.
+template <int SIZE>
+[[gnu::always_inline]] static inline std::uint64_t foodInRows(const std::uint8_t* corner, const std::uint64_t* eaten)
+{
+#if defined(__SSE2__) && !defined(__wasm_simd128__)
+    const auto rowAt = [corner](int line) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(corner + line * SCREEN_WIDTH));
+    };
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i sums = _mm_setzero_si128();
+    for (int pair = 0; pair < SIZE / 2; ++pair) {
+        const __m128i rows = _mm_unpacklo_epi64(rowAt(2 * pair), rowAt(2 * pair + 1));
+        sums = _mm_add_epi8(sums, _mm_and_si128(_mm_add_epi8(rows, one),
+                                                _mm_load_si128(reinterpret_cast<const __m128i*>(eaten + 2 * pair))));
+    }
+    if constexpr (SIZE % 2 != 0)
+        sums = _mm_add_epi8(sums, _mm_and_si128(_mm_add_epi8(rowAt(SIZE - 1), one),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(eaten + SIZE - 1))));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums))
+        + static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#else
+    std::uint64_t columns = 0;
+    const std::uint8_t* row = corner;
+    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
+        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    return columns;
+#endif
 }
 
 // As moveSquareIn, erasing only what the step leaves uncovered.
@@ -320,13 +360,51 @@ template <int SIZE>
 static inline std::uint64_t moveSquareBy(std::uint8_t* oldCorner, std::uint8_t* corner, unsigned stepWords,
                                          std::uint64_t colourWord)
 {
-    const std::uint64_t* eaten = &EATEN_BYTES<SIZE>.row[0][0] + stepWords;
-    std::uint64_t columns = 0;
-    const std::uint8_t* row = corner;
-    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
-        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    const std::uint64_t columns = foodInRows<SIZE>(corner, &EATEN_BYTES<SIZE>.row[0][0] + stepWords);
     eraseUncovered<SIZE + 1>(oldCorner, stepWords);
     fillSquare<SIZE + 1>(corner, colourWord);
+    return columns;
+}
+
+// The last column of the field from which a square of the loop's size lies
+// within the page's columns, with a whole word to read at the left of each
+// row. A square of a bug on the field never reaches past the page's left or
+// top edge, so that one from this column or left of it can reach past the
+// page only below it.
+template <int SIZE>
+constexpr unsigned LAST_UNCLIPPED_COLUMN = SCREEN_WIDTH - FIELD_LEFT - (SIZE + 1 > 8 ? SIZE + 1 : 8);
+
+// The rows of a square that lie on the page, for one whose columns all do.
+template <int SIZE>
+static inline int rowsOnPage(std::uint32_t offset)
+{
+    const int rows = SCREEN_HEIGHT - FIELD_TOP - static_cast<int>(offset / SCREEN_WIDTH);
+    return rows < SIZE + 1 ? rows : SIZE + 1;
+}
+
+// Erases, eats and draws the squares of a bug of the loop's size as
+// moveNearEdge does, where they may reach past the bottom of the page but
+// lie within its columns, as most that need clipping do: the rows past the
+// page are left out of each square and the rest go as they do on the page.
+// Gives the food as moveSquareIn counts it.
+template <int SIZE>
+[[gnu::noinline]] static std::uint64_t moveClippedBelow(std::uint8_t* field, std::uint32_t oldOffset,
+                                                        std::uint32_t offset, std::uint64_t colourWord)
+{
+    constexpr int SIDE = SIZE + 1;
+    constexpr std::uint64_t eaten = EATEN_BYTES<SIZE>.row[WRAPPED][0]; // every column but the last
+    std::uint8_t* row = field + oldOffset;
+    for (int line = rowsOnPage<SIZE>(oldOffset); line > 0; --line, row += SCREEN_WIDTH)
+        fillSquareRow<SIDE>(row, 0);
+    // counted after the erase, which clears any food the squares share
+    const int rows = rowsOnPage<SIZE>(offset);
+    std::uint64_t columns = 0;
+    row = field + offset;
+    for (int line = 0; line < rows && line < SIZE; ++line, row += SCREEN_WIDTH)
+        columns += (loadWord(row) + EVERY_BYTE) & eaten;
+    row = field + offset;
+    for (int line = rows; line > 0; --line, row += SCREEN_WIDTH)
+        fillSquareRow<SIDE>(row, colourWord);
     return columns;
 }
 
@@ -688,7 +766,11 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
     // unrolled, so that each bug's places are read at constant offsets
 #pragma GCC unroll 8
     for (int bug = 0; bug < 8; ++bug) {
-        if (SIZE > LARGEST_ON_PAGE && (clipped >> bug & 1) != 0) {
+        if (SIZE > LARGEST_ON_PAGE && !TALLIED && (clipped >> bug & 1) != 0
+            && places.oldCorner[bug] % SCREEN_WIDTH <= LAST_UNCLIPPED_COLUMN<SIZE>
+            && places.corner[bug] % SCREEN_WIDTH <= LAST_UNCLIPPED_COLUMN<SIZE>) {
+            food[bug] = moveClippedBelow<SIZE>(field, places.oldCorner[bug], places.corner[bug], colours[bug]);
+        } else if (SIZE > LARGEST_ON_PAGE && (clipped >> bug & 1) != 0) {
             const int oldX = static_cast<int>(places.oldCorner[bug] % SCREEN_WIDTH);
             const int oldY = static_cast<int>(places.oldCorner[bug] / SCREEN_WIDTH);
             const int colour = static_cast<int>(colours[bug] & 0xFF);
