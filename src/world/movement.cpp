@@ -245,8 +245,7 @@ template <int SIZE>
 // words just written at other offsets, and the processor holds each read until
 // those writes have reached the cache.
 template <int SIZE>
-static inline std::uint64_t moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* corner, const std::uint64_t* eaten,
-                                         std::uint64_t colourWord)
+static inline std::uint64_t foodUnder(const std::uint8_t* corner, const std::uint64_t* eaten)
 {
     // each byte of the sum counts one column in its bit 4 and up; pixels hold
     // colour indexes 0..15, so adding 1 sets bit 4 of exactly the food
@@ -254,6 +253,14 @@ static inline std::uint64_t moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* 
     const std::uint8_t* row = corner;
     for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
         columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    return columns;
+}
+
+template <int SIZE>
+static inline std::uint64_t moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* corner, const std::uint64_t* eaten,
+                                         std::uint64_t colourWord)
+{
+    const std::uint64_t columns = foodUnder<SIZE>(corner, eaten);
     fillSquare<SIZE + 1>(oldCorner, 0);
     fillSquare<SIZE + 1>(corner, colourWord);
     return columns;
@@ -320,11 +327,7 @@ template <int SIZE>
 static inline std::uint64_t moveSquareBy(std::uint8_t* oldCorner, std::uint8_t* corner, unsigned stepWords,
                                          std::uint64_t colourWord)
 {
-    const std::uint64_t* eaten = &EATEN_BYTES<SIZE>.row[0][0] + stepWords;
-    std::uint64_t columns = 0;
-    const std::uint8_t* row = corner;
-    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
-        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    const std::uint64_t columns = foodUnder<SIZE>(corner, &EATEN_BYTES<SIZE>.row[0][0] + stepWords);
     eraseUncovered<SIZE + 1>(oldCorner, stepWords);
     fillSquare<SIZE + 1>(corner, colourWord);
     return columns;
@@ -683,7 +686,7 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
     std::uint8_t* field = loop.page + FIELD_OFFSET;
     const std::uint64_t* foodWords = &EATEN_BYTES<SIZE>.row[0][0];
     static_assert(sizeof EATEN_BYTES<SIZE>.row[0] == 8 * sizeof(std::uint64_t), "eight words a step");
-    std::uint64_t food[8]; // as moveSquareIn counts it
+    FoodWord food[8]; // as moveSquareIn counts it
     std::int32_t tallied = 0;
     // unrolled, so that each bug's places are read at constant offsets
 #pragma GCC unroll 8
@@ -712,6 +715,19 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
             else
                 fillSquare<SIZE + 1>(oldCorner, 0);
             fillSquare<SIZE + 1>(corner, colours[bug]);
+        } else if constexpr (FOOD_STORED_FIRST) {
+            // the food is stored before either square is drawn, so that the
+            // page's words need not be kept past the stores; the colour is
+            // a scalar word, which V8 stores at constant offsets from one
+            // address, where a vector's lane takes an address of its own
+            std::uint8_t* oldCorner = field + places.oldCorner[bug];
+            std::uint8_t* corner = field + places.corner[bug];
+            food[bug] = foodUnder<SIZE>(corner, foodWords + places.stepWords[bug]);
+            if constexpr (SIZE > LARGEST_ON_PAGE)
+                eraseUncovered<SIZE + 1>(oldCorner, places.stepWords[bug]);
+            else
+                fillSquare<SIZE + 1>(oldCorner, 0);
+            fillSquare<SIZE + 1>(corner, EVERY_BYTE * static_cast<std::uint8_t>(colours[bug]));
         } else if constexpr (SIZE > LARGEST_ON_PAGE) {
             // squares big enough that erasing less of the old one pays
             food[bug] = moveSquareBy<SIZE>(field + places.oldCorner[bug], field + places.corner[bug],
