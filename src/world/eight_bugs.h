@@ -141,13 +141,28 @@ inline void energyColourWords(__m128i energies, __m128 colourStep, std::uint64_t
     }
 }
 
+// The food a bug's new square holds, as the move pass counts it. V8 works
+// out a pure value where it is used: a sum first used after the eight bugs'
+// squares are drawn keeps every page word it reads in a spilled register
+// until then. Stored as soon as it is counted, which V8 keeps in order with
+// the page's stores, each bug's sum is made before its squares are drawn,
+// and the WebAssembly loop moves each block of eight in a tenth fewer
+// instructions.
+#if defined(__wasm_simd128__)
+using FoodWord = volatile std::uint64_t;
+constexpr bool FOOD_STORED_FIRST = true;
+#else
+using FoodWord = std::uint64_t;
+constexpr bool FOOD_STORED_FIRST = false;
+#endif
+
 // The bacteria each of eight bugs ate, from the food under its square as the
 // loop counts it: a word of bytes that sum to 16 for each bacterium, 64 at most.
 //
 // The words are put together in registers, not read back as vectors: the
 // words just stored would reach a wider load only after every store to the
 // page before them had gone to the cache.
-inline __m128i mealsOf(const std::uint64_t food[8])
+inline __m128i mealsOf(const FoodWord* food)
 {
 #if defined(__wasm_simd128__)
     return _mm_srli_epi16(reinterpret_cast<__m128i>(byteSumsOfEightWords(food)), 4);

@@ -239,6 +239,20 @@ template <int SIZE>
     return columns;
 }
 
+// The food under a square's rows, with the row words of food to count for the
+// step it took, as a word of bytes that sum to 16 for each bacterium.
+template <int SIZE>
+static inline std::uint64_t foodUnder(const std::uint8_t* corner, const std::uint64_t* eaten)
+{
+    // each byte of the sum counts one column in its bit 4 and up; pixels hold
+    // colour indexes 0..15, so adding 1 sets bit 4 of exactly the food
+    std::uint64_t columns = 0;
+    const std::uint8_t* row = corner;
+    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
+        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    return columns;
+}
+
 // Erases the old square, counts the food under the new one and draws it in
 // the colour in every byte of `colourWord`, for a bug clear of the edges, with
 // the row words of food to count for the step it took; gives the food as a
@@ -253,12 +267,7 @@ template <int SIZE>
 static inline std::uint64_t moveSquareIn(std::uint8_t* oldCorner, std::uint8_t* corner, const std::uint64_t* eaten,
                                          std::uint64_t colourWord)
 {
-    // each byte of the sum counts one column in its bit 4 and up; pixels hold
-    // colour indexes 0..15, so adding 1 sets bit 4 of exactly the food
-    std::uint64_t columns = 0;
-    const std::uint8_t* row = corner;
-    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
-        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
+    const std::uint64_t columns = foodUnder<SIZE>(corner, eaten);
     fillSquare<SIZE + 1>(oldCorner, 0);
     fillSquare<SIZE + 1>(corner, colourWord);
     return columns;
@@ -347,11 +356,7 @@ template <int SIZE>
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums))
         + static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 #else
-    std::uint64_t columns = 0;
-    const std::uint8_t* row = corner;
-    for (int line = 0; line < SIZE; ++line, row += SCREEN_WIDTH)
-        columns += (loadWord(row) + EVERY_BYTE) & eaten[line];
-    return columns;
+    return foodUnder<SIZE>(corner, eaten);
 #endif
 }
 
@@ -761,7 +766,7 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
     std::uint8_t* field = loop.page + FIELD_OFFSET;
     const std::uint64_t* foodWords = &EATEN_BYTES<SIZE>.row[0][0];
     static_assert(sizeof EATEN_BYTES<SIZE>.row[0] == 8 * sizeof(std::uint64_t), "eight words a step");
-    std::uint64_t food[8]; // as moveSquareIn counts it
+    FoodWord food[8]; // as moveSquareIn counts it
     std::int32_t tallied = 0;
     // unrolled, so that each bug's places are read at constant offsets
 #pragma GCC unroll 8
@@ -794,6 +799,19 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
             else
                 fillSquare<SIZE + 1>(oldCorner, 0);
             fillSquare<SIZE + 1>(corner, colours[bug]);
+        } else if constexpr (FOOD_STORED_FIRST) {
+            // the food is stored before either square is drawn, so that the
+            // page's words need not be kept past the stores; the colour is
+            // a scalar word, which V8 stores at constant offsets from one
+            // address, where a vector's lane takes an address of its own
+            std::uint8_t* oldCorner = field + places.oldCorner[bug];
+            std::uint8_t* corner = field + places.corner[bug];
+            food[bug] = foodUnder<SIZE>(corner, foodWords + places.stepWords[bug]);
+            if constexpr (SIZE > LARGEST_ON_PAGE)
+                eraseUncovered<SIZE + 1>(oldCorner, places.stepWords[bug]);
+            else
+                fillSquare<SIZE + 1>(oldCorner, 0);
+            fillSquare<SIZE + 1>(corner, EVERY_BYTE * static_cast<std::uint8_t>(colours[bug]));
         } else if constexpr (SIZE > LARGEST_ON_PAGE) {
             // squares big enough that erasing less of the old one pays
             food[bug] = moveSquareBy<SIZE>(field + places.oldCorner[bug], field + places.corner[bug],

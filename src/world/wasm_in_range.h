@@ -36,8 +36,9 @@ inline v128_t jumpedFour(std::uint32_t from, const void* jumpPairs)
 // The sums of the bytes of each of eight words, in 16-bit lanes one after
 // another. Pairs of bytes, then pairs of those, are added lane by lane, where
 // the SSE2 byte sum becomes a dozen instructions a pair of words. Each word's
-// sum stays below 2^11, as eight bytes do.
-inline v128_t byteSumsOfEightWords(const std::uint64_t words[8])
+// sum stays below 2^11, as eight bytes do. The words are read from where the
+// move pass stored them, one by one (see FoodWord).
+inline v128_t byteSumsOfEightWords(const volatile std::uint64_t* words)
 {
     v128_t quarters[4]; // two words' sums, each in two 32-bit lanes
     for (int pair = 0; pair < 4; ++pair) {
