@@ -110,6 +110,11 @@ constexpr char REACHED_ANCESTOR = 2;
 // move those that live several times over.
 constexpr std::size_t FIRST_COUNTS = 16;
 
+// So many emptied counts of clades that went are kept for new ones to fill:
+// about as many clades arise at a crowded world's row as go, and a count
+// kept needs no memory asked for.
+constexpr std::size_t MOST_SPARE_COUNTS = 8192;
+
 // The new clades take their places after the rest, in id order, which is
 // where they belong when all were born since the last row. Returns whether
 // they did; else the table is sorted again, and every place has moved.
@@ -141,7 +146,12 @@ static bool addFreshClades(CladeShares& shares, const LineageTracker& lineage, s
         history.origin = lineage.traits[at(node)].origin;
         history.firstRow = row;
         history.founder = parent < 0;
-        history.counts.reserve(FIRST_COUNTS);
+        if (shares.spareCounts.empty()) {
+            history.counts.reserve(FIRST_COUNTS);
+        } else {
+            history.counts = std::move(shares.spareCounts.back());
+            shares.spareCounts.pop_back();
+        }
         const auto place = static_cast<std::int32_t>(table.size());
         table.entries.emplace_back(reached.id, std::move(history));
         // a parent has the smaller id, so that a new one has its place by now
@@ -165,30 +175,12 @@ static void addLivingMembers(CladeShares& shares, const LineageTracker& lineage,
             ++shares.members[at(place)];
 }
 
-// How many clades ahead a row's pass asks for the counts it will write.
-constexpr std::size_t COUNTS_AHEAD = 16;
-
-void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world)
+// A bug whose organism had a clade at the last row adds itself there; one
+// born since climbs to the first ancestor that had one, every organism on
+// the way a new clade, since only the living and their ancestors hold anyone,
+// and every ancestor of one that had a clade had one too.
+static void climbFromTheLiving(CladeShares& shares, const LineageTracker& lineage, std::int32_t population)
 {
-    const auto row = static_cast<std::int32_t>(shares.generations.size());
-    const std::int32_t population = world.population > 0 ? world.population : 0;
-    shares.generations.push_back(world.generation);
-    shares.populations.push_back(population);
-    CladeTable& table = shares.clades;
-    if (shares.nodeIds.size() < lineage.links.size()) {
-        shares.nodeIds.resize(lineage.links.size(), 0);
-        shares.nodePlaces.resize(lineage.links.size(), -1);
-    }
-    if (shares.reached.size() < lineage.links.size())
-        shares.reached.resize(lineage.links.size(), 0);
-    if (table.edited)
-        placeClades(shares, lineage);
-    shares.parents.resize(table.size(), -1);
-    shares.members.assign(table.size(), 0);
-    // a bug whose organism had a clade at the last row adds itself there; one
-    // born since climbs to the first ancestor that had one, every organism
-    // on the way a new clade, since only the living and their ancestors hold
-    // anyone, and every ancestor of one that had a clade had one too
     std::vector<std::int32_t>& fresh = shares.fresh;
     fresh.clear();
     for (int slot = 1; slot <= population; ++slot) {
@@ -207,22 +199,30 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
             fresh.push_back(up);
         }
     }
-    if (!addFreshClades(shares, lineage, row)) {
-        shares.members.assign(table.size(), 0);
-        addLivingMembers(shares, lineage, population);
-    }
-    for (std::int32_t node : fresh)
-        shares.reached[at(node)] = 0;
-    // daughters come after their parents, so that a pass from the last adds
-    // each clade's members to its parent's once all of its own are in
+}
+
+// Daughters come after their parents, so that a pass from the last adds
+// each clade's members to its parent's once all of its own are in.
+static void addMembersUp(CladeShares& shares)
+{
     std::vector<std::int32_t>& members = shares.members;
-    std::vector<std::int32_t>& parents = shares.parents;
-    for (std::size_t place = table.size(); place-- > 0;)
+    const std::vector<std::int32_t>& parents = shares.parents;
+    for (std::size_t place = members.size(); place-- > 0;)
         if (parents[place] >= 0)
             members[at(parents[place])] += members[place];
-    // the counts go in, and the clades that died out and never mattered go,
-    // the others closing up in order
-    std::vector<CladeTable::Entry>& entries = table.entries;
+}
+
+// How many clades ahead a row's pass asks for the counts it will write.
+constexpr std::size_t COUNTS_AHEAD = 16;
+
+// The counts go in, and the clades that died out and never mattered go, the
+// others closing up in order; the counts of those that go are kept for new
+// clades to fill.
+static void closeRow(CladeShares& shares, std::int32_t population)
+{
+    std::vector<CladeTable::Entry>& entries = shares.clades.entries;
+    const std::vector<std::int32_t>& members = shares.members;
+    std::vector<std::int32_t>& parents = shares.parents;
     std::vector<std::int32_t>& moved = shares.moved;
     moved.resize(entries.size());
     std::size_t kept = 0;
@@ -237,8 +237,13 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
         }
         CladeHistory& history = entries[place].second;
         const std::int32_t count = members[place];
-        if (count == 0 && !history.reachedTenth && !history.founder)
+        if (count == 0 && !history.reachedTenth && !history.founder) {
+            if (shares.spareCounts.size() < MOST_SPARE_COUNTS) {
+                history.counts.clear();
+                shares.spareCounts.push_back(std::move(history.counts));
+            }
             continue;
+        }
         history.counts.push_back(count);
         history.reachedTenth = history.reachedTenth || (population > 0 && std::int64_t{count} * 10 >= population);
         moved[place] = static_cast<std::int32_t>(kept);
@@ -254,7 +259,35 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
     }
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     parents.resize(kept);
-    members.clear();
+}
+
+void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world)
+{
+    const auto row = static_cast<std::int32_t>(shares.generations.size());
+    const std::int32_t population = world.population > 0 ? world.population : 0;
+    shares.generations.push_back(world.generation);
+    shares.populations.push_back(population);
+    CladeTable& table = shares.clades;
+    if (shares.nodeIds.size() < lineage.links.size()) {
+        shares.nodeIds.resize(lineage.links.size(), 0);
+        shares.nodePlaces.resize(lineage.links.size(), -1);
+    }
+    if (shares.reached.size() < lineage.links.size())
+        shares.reached.resize(lineage.links.size(), 0);
+    if (table.edited)
+        placeClades(shares, lineage);
+    shares.parents.resize(table.size(), -1);
+    shares.members.assign(table.size(), 0);
+    climbFromTheLiving(shares, lineage, population);
+    if (!addFreshClades(shares, lineage, row)) {
+        shares.members.assign(table.size(), 0);
+        addLivingMembers(shares, lineage, population);
+    }
+    for (std::int32_t node : shares.fresh)
+        shares.reached[at(node)] = 0;
+    addMembersUp(shares);
+    closeRow(shares, population);
+    shares.members.clear();
 }
 
 void dropLastCladeRow(CladeShares& shares)

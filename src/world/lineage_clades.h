@@ -77,6 +77,7 @@ struct CladeShares {
     std::vector<char> reached;         // by node: a new clade's, living or not
     std::vector<std::int32_t> fresh;   // nodes reached that are no clade yet
     std::vector<NodeById> byId;        // those, with their ids
+    std::vector<std::vector<std::int32_t>> spareCounts; // emptied, of clades gone, for new ones to fill
 };
 
 void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world);
