@@ -175,6 +175,10 @@ static void addLivingMembers(CladeShares& shares, const LineageTracker& lineage,
             ++shares.members[at(place)];
 }
 
+// How many bugs ahead the climb asks for the nodes it will look up, each
+// seldom in the cache.
+constexpr std::size_t LIVING_AHEAD = 16;
+
 // A bug whose organism had a clade at the last row adds itself there; one
 // born since climbs to the first ancestor that had one, every organism on
 // the way a new clade, since only the living and their ancestors hold anyone,
@@ -184,6 +188,12 @@ static void climbFromTheLiving(CladeShares& shares, const LineageTracker& lineag
     std::vector<std::int32_t>& fresh = shares.fresh;
     fresh.clear();
     for (int slot = 1; slot <= population; ++slot) {
+        if (slot + static_cast<int>(LIVING_AHEAD) <= population) {
+            const std::int32_t ahead = lineage.slotNode[static_cast<std::size_t>(slot) + LIVING_AHEAD];
+            __builtin_prefetch(&lineage.traits[at(ahead)]);
+            __builtin_prefetch(&shares.nodeIds[at(ahead)]);
+            __builtin_prefetch(&shares.nodePlaces[at(ahead)]);
+        }
         const std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)];
         const std::int32_t place = placeOf(shares, lineage, node);
         if (place >= 0) {
