@@ -132,11 +132,15 @@ static bool addFreshClades(CladeShares& shares, const LineageTracker& lineage, s
     const bool inOrder = byId.empty() || table.empty() || table.entries.back().first < byId.front().id;
     const auto before = static_cast<std::ptrdiff_t>(table.size());
     for (const NodeById& reached : byId) {
+        // an id the table holds already keeps its clade (only a tracker
+        // whose ids repeat makes a new one meet the one before)
         if (!inOrder) {
             const auto old = std::lower_bound(table.begin(), table.begin() + before, reached.id, idBefore);
             if (old != table.begin() + before && old->first == reached.id)
                 continue;
         }
+        if (table.size() > static_cast<std::size_t>(before) && table.entries.back().first == reached.id)
+            continue;
         const std::int32_t node = reached.node;
         const std::int32_t parent = lineage.links[at(node)].parent;
         CladeHistory history;
