@@ -118,13 +118,52 @@ constexpr std::size_t MOST_SPARE_COUNTS = 8192;
 // The new clades take their places after the rest, in id order, which is
 // where they belong when all were born since the last row. Returns whether
 // they did; else the table is sorted again, and every place has moved.
-static bool addFreshClades(CladeShares& shares, const LineageTracker& lineage, std::int32_t row)
+// The new clades' ids are put in order by place while they span at most so
+// many times as many ids as there are clades.
+constexpr std::size_t FRESH_SPREAD = 8;
+
+// The new clades' nodes in id order. They were nearly all born since the
+// last row, so that their ids lie close together, and each is put straight
+// at its place among them; ids spread wide (or met twice) are sorted.
+static void sortFreshById(CladeShares& shares, const LineageTracker& lineage)
 {
     std::vector<NodeById>& byId = shares.byId;
     byId.clear();
-    for (std::int32_t node : shares.fresh)
-        byId.push_back({lineage.traits[at(node)].id, node});
-    std::sort(byId.begin(), byId.end(), [](const NodeById& a, const NodeById& b) { return a.id < b.id; });
+    if (shares.fresh.empty())
+        return;
+    std::int64_t lowest = lineage.traits[at(shares.fresh.front())].id;
+    std::int64_t highest = lowest;
+    for (std::int32_t node : shares.fresh) {
+        const std::int64_t id = lineage.traits[at(node)].id;
+        byId.push_back({id, node});
+        lowest = std::min(lowest, id);
+        highest = std::max(highest, id);
+    }
+    const auto byIds = [](const NodeById& a, const NodeById& b) { return a.id < b.id; };
+    if (highest - lowest >= static_cast<std::int64_t>(FRESH_SPREAD * byId.size())) {
+        std::sort(byId.begin(), byId.end(), byIds);
+        return;
+    }
+    std::vector<std::int32_t>& nodeAt = shares.freshAt;
+    nodeAt.assign(static_cast<std::size_t>(highest - lowest + 1), -1);
+    for (const NodeById& reached : byId) {
+        std::int32_t& place = nodeAt[static_cast<std::size_t>(reached.id - lowest)];
+        if (place >= 0) {
+            std::sort(byId.begin(), byId.end(), byIds);
+            return;
+        }
+        place = reached.node;
+    }
+    byId.clear();
+    for (std::size_t k = 0; k < nodeAt.size(); ++k)
+        if (nodeAt[k] >= 0)
+            byId.push_back({lowest + static_cast<std::int64_t>(k), nodeAt[k]});
+}
+
+static bool addFreshClades(CladeShares& shares, const LineageTracker& lineage, std::int32_t row)
+{
+    sortFreshById(shares, lineage);
+    std::vector<NodeById>& byId = shares.byId;
     CladeTable& table = shares.clades;
     // only a table built from other rows than this tracker's (or edited by
     // hand) holds clades above the new ones: they are put in order, and

@@ -76,7 +76,8 @@ struct CladeShares {
     std::vector<std::int32_t> moved;   // by place: where the row's pass moves the clade
     std::vector<char> reached;         // by node: a new clade's, living or not
     std::vector<std::int32_t> fresh;   // nodes reached that are no clade yet
-    std::vector<NodeById> byId;        // those, with their ids
+    std::vector<NodeById> byId;        // those, with their ids, in id order
+    std::vector<std::int32_t> freshAt; // by id from the lowest new one: its node, for putting them in order
     std::vector<std::vector<std::int32_t>> spareCounts; // emptied, of clades gone, for new ones to fill
 };
 
