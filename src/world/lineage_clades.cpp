@@ -115,9 +115,6 @@ constexpr std::size_t FIRST_COUNTS = 16;
 // kept needs no memory asked for.
 constexpr std::size_t MOST_SPARE_COUNTS = 8192;
 
-// The new clades take their places after the rest, in id order, which is
-// where they belong when all were born since the last row. Returns whether
-// they did; else the table is sorted again, and every place has moved.
 // The new clades' ids are put in order by place while they span at most so
 // many times as many ids as there are clades.
 constexpr std::size_t FRESH_SPREAD = 8;
@@ -160,6 +157,9 @@ static void sortFreshById(CladeShares& shares, const LineageTracker& lineage)
             byId.push_back({lowest + static_cast<std::int64_t>(k), nodeAt[k]});
 }
 
+// The new clades take their places after the rest, in id order, which is
+// where they belong when all were born since the last row. Returns whether
+// they did; else the table is sorted again, and every place has moved.
 static bool addFreshClades(CladeShares& shares, const LineageTracker& lineage, std::int32_t row)
 {
     sortFreshById(shares, lineage);
