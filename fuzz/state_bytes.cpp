@@ -48,6 +48,10 @@ void readStateBytes(std::string_view bytes, bool mendChecksum)
         runTurn(*world, tracker);
         checkWorldBounds(*world);
     }
+    // the clades a state carries go on being counted from its tree; the row
+    // is not one of the lineage's, so the state written below leaves them out
+    if (lineage != nullptr && lineage->keepsClades)
+        appendCladeRow(lineage->clades, lineage->tracker, *world);
     // and write again as a state the reader takes
     // (a lineage's rows stay those of the state, all before the world's generation)
     std::string again = encodeState(*world, state, lineage.get());

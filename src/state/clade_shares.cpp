@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <set>
 
 #include "world/lineage.h"
 #include "world/world.h"
@@ -26,15 +24,24 @@ std::vector<std::size_t> pickedRows(std::size_t count, std::size_t most)
     return rows;
 }
 
-// The clades drawn in id order, which puts every parent before its children.
+// The clades drawn in id order, which puts every parent before its children
+// (and is the table's own, so that the sort seldom has work).
 static std::vector<const CladeHistory*> drawnClades(const CladeShares& shares)
 {
     std::vector<const CladeHistory*> drawn;
     for (const auto& [id, history] : shares.clades)
         if (history.founder || history.reachedTenth)
             drawn.push_back(&history);
-    std::sort(drawn.begin(), drawn.end(), [](const CladeHistory* a, const CladeHistory* b) { return a->id < b->id; });
+    auto byId = [](const CladeHistory* a, const CladeHistory* b) { return a->id < b->id; };
+    if (!std::is_sorted(drawn.begin(), drawn.end(), byId))
+        std::sort(drawn.begin(), drawn.end(), byId);
     return drawn;
+}
+
+// Whether a sorted list of ids holds the id.
+static bool holds(const std::vector<std::int64_t>& ids, std::int64_t id)
+{
+    return std::binary_search(ids.begin(), ids.end(), id);
 }
 
 static std::int32_t countAt(const CladeHistory* history, std::size_t row)
@@ -47,34 +54,43 @@ static std::int32_t countAt(const CladeHistory* history, std::size_t row)
 
 // The founder lines pooled into one band: with more than MAX_FOUNDER_BANDS,
 // all but those with the largest peak shares.
-static std::set<std::int64_t> pooledFounders(const CladeShares& shares, const std::vector<const CladeHistory*>& drawn)
+static std::vector<std::int64_t> pooledFounders(const CladeShares& shares, const std::vector<const CladeHistory*>& drawn)
 {
     std::vector<std::pair<double, std::int64_t>> peaks;
     for (const CladeHistory* history : drawn) {
         if (!history->founder)
             continue;
         double peak = 0;
+        // a row without members leaves the peak where it is: most founders
+        // of a crowded start die out early, and hold none at most rows
         for (std::size_t k = 0; k < history->counts.size(); ++k) {
             const std::int32_t population = shares.populations[static_cast<std::size_t>(history->firstRow) + k];
-            if (population > 0)
+            if (history->counts[k] > 0 && population > 0)
                 peak = std::max(peak, static_cast<double>(history->counts[k]) / population);
         }
         peaks.emplace_back(-peak, history->id);
     }
-    std::set<std::int64_t> pooled;
+    std::vector<std::int64_t> pooled;
     if (peaks.size() <= MAX_FOUNDER_BANDS)
         return pooled;
     std::sort(peaks.begin(), peaks.end());
     for (std::size_t k = MAX_FOUNDER_BANDS - 1; k < peaks.size(); ++k)
-        pooled.insert(peaks[k].second);
+        pooled.push_back(peaks[k].second);
+    std::sort(pooled.begin(), pooled.end());
     return pooled;
 }
 
 std::vector<MullerBand> mullerBands(const CladeShares& shares, const std::vector<std::size_t>& rows, double height)
 {
     const std::vector<const CladeHistory*> drawn = drawnClades(shares);
-    const std::set<std::int64_t> pooled = pooledFounders(shares, drawn);
-    std::map<std::int64_t, std::int32_t> bandOf;
+    const std::vector<std::int64_t> pooled = pooledFounders(shares, drawn);
+    // each drawn clade's band, in id order as the clades are taken
+    std::vector<std::pair<std::int64_t, std::int32_t>> bandOf;
+    auto bandOfId = [&bandOf](std::int64_t id) {
+        const auto at = std::lower_bound(bandOf.begin(), bandOf.end(), id,
+                                         [](const std::pair<std::int64_t, std::int32_t>& band, std::int64_t of) { return band.first < of; });
+        return at != bandOf.end() && at->first == id ? at->second : -2;
+    };
     std::vector<MullerBand> bands;
     std::vector<const CladeHistory*> historyOf; // none for the pool, whose count is what the others leave
     std::vector<std::vector<std::int32_t>> children(drawn.size() + 1);
@@ -99,8 +115,8 @@ std::vector<MullerBand> mullerBands(const CladeShares& shares, const std::vector
         bands[0].pooled = static_cast<std::int32_t>(pooled.size());
     }
     for (const CladeHistory* history : drawn) {
-        if (pooled.count(history->id) > 0) {
-            bandOf.emplace(history->id, pool);
+        if (holds(pooled, history->id)) {
+            bandOf.emplace_back(history->id, pool);
             continue;
         }
         const std::int32_t index = newBand(history);
@@ -108,8 +124,8 @@ std::vector<MullerBand> mullerBands(const CladeShares& shares, const std::vector
         // the nearest drawn ancestor: the tracker's parent may be a clade
         // that never held a tenth, whose own parent is then looked up
         for (std::int64_t up = history->parentId; up != 0;) {
-            if (auto found = bandOf.find(up); found != bandOf.end()) {
-                band.parent = found->second;
+            if (const std::int32_t found = bandOfId(up); found != -2) {
+                band.parent = found;
                 break;
             }
             auto clade = shares.clades.find(up);
@@ -119,7 +135,7 @@ std::vector<MullerBand> mullerBands(const CladeShares& shares, const std::vector
             children[static_cast<std::size_t>(band.parent)].push_back(index);
         else
             founders.push_back(index);
-        bandOf.emplace(history->id, index);
+        bandOf.emplace_back(history->id, index);
     }
     if (pool >= 0)
         founders.push_back(pool);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,16 +20,17 @@ struct CladeHistory {
     std::vector<std::int32_t> counts;
 };
 
-// The clades by id, side by side in one array, so that a row's pass over
-// every clade reads memory in order rather than a node of a hash table apart
-// for each; the index finds one by its id. Its order is no one's: an erase
-// moves the last clade into the gap, and whoever needs an order sorts.
+// The clades side by side in one array in id order, so that a row's pass over
+// every clade reads memory in order, and every parent comes before its
+// daughters; an id is found by a binary search. An emplace or an erase from
+// outside a row marks the table edited, so that the next row rebuilds what it
+// keeps beside the table (see CladeShares) rather than trust it.
 struct CladeTable {
     using Entry = std::pair<std::int64_t, CladeHistory>;
     using iterator = std::vector<Entry>::iterator;
     using const_iterator = std::vector<Entry>::const_iterator;
     std::vector<Entry> entries;
-    std::unordered_map<std::int64_t, std::int32_t> index; // an id's place in entries
+    bool edited = false;
 
     iterator begin() { return entries.begin(); }
     iterator end() { return entries.end(); }
@@ -38,14 +38,13 @@ struct CladeTable {
     const_iterator end() const { return entries.end(); }
     std::size_t size() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
-    std::size_t count(std::int64_t id) const { return index.count(id); }
+    std::size_t count(std::int64_t id) const { return find(id) != end() ? 1 : 0; }
     iterator find(std::int64_t id);
     const_iterator find(std::int64_t id) const;
-    const CladeHistory& at(std::int64_t id) const { return entries[static_cast<std::size_t>(index.at(id))].second; }
-    // adds the clade unless one of its id is there already
+    const CladeHistory& at(std::int64_t id) const;
+    // adds the clade in its place unless one of its id is there already
     void emplace(std::int64_t id, CladeHistory history);
-    // returns the place of the clade that follows in a pass, which is the
-    // erased one's own, now holding the clade that was last
+    // returns the place of the clade that follows
     iterator erase(iterator at);
 };
 
@@ -64,12 +63,22 @@ struct CladeShares {
     std::vector<std::int32_t> generations;
     std::vector<std::int32_t> populations;
     CladeTable clades;
-    std::vector<std::int32_t> scratch; // living members per node
-    std::vector<char> seen;            // nodes reached from the living
-    std::vector<std::int32_t> touched; // those nodes
-    std::vector<NodeById> byId;        // those of them that are new clades, with their ids
-    std::vector<std::int32_t> waiting; // daughters reached per node yet to add their members
-    std::vector<std::int32_t> ready;   // nodes whose daughters reached have all added theirs
+    // kept from row to row beside the table, so that a row climbs from a bug
+    // only as far as a clade it knows: every clade with members has its node
+    // here, and its parent clade's place below
+    // by node: the clade's id, which tells whether the node holds its
+    // organism still, and its place, apart since only the place moves
+    std::vector<std::int64_t> nodeIds;
+    std::vector<std::int32_t> nodePlaces;
+    std::vector<std::int32_t> parents; // by place: the parent clade's, -1 for a founder or a clade that died out
+    // a row's own, empty or zero between rows
+    std::vector<std::int32_t> members; // by place: living members at this row
+    std::vector<std::int32_t> moved;   // by place: where the row's pass moves the clade
+    std::vector<char> reached;         // by node: a new clade's, living or not
+    std::vector<std::int32_t> fresh;   // nodes reached that are no clade yet
+    std::vector<NodeById> byId;        // those, with their ids, in id order
+    std::vector<std::int32_t> freshAt; // by id from the lowest new one: its node, for putting them in order
+    std::vector<std::vector<std::int32_t>> spareCounts; // emptied, of clades gone, for new ones to fill
 };
 
 void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const World& world);

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,29 @@ std::map<std::int64_t, std::int32_t> membersById(const LineageTracker& lineage, 
     return members;
 }
 
-class CladeRows : public testing::TestWithParam<int> {};
+// What befalls the table between rows besides the turns: nothing; now and
+// then its last row dropped, as a resumed run drops a row it counts again;
+// or once a clade put in by hand with an id above every organism's, so that
+// the new clades of the rows after it come below it.
+enum class Between { turns, droppedRow, cladeAbove };
+
+struct CladeRowsCase {
+    int bugs;
+    Between between;
+};
+
+std::string cladeRowsName(const testing::TestParamInfo<CladeRowsCase>& tested)
+{
+    const char* const names[] = {"Turns", "DroppedRow", "CladeAbove"};
+    return std::to_string(tested.param.bugs) + "Bugs" + names[static_cast<int>(tested.param.between)];
+}
+
+class CladeRows : public testing::TestWithParam<CladeRowsCase> {};
 
 TEST_P(CladeRows, CountEveryLivingMemberOfEveryCladeAndFollowEachOneWithMembers)
 {
     auto world = std::make_unique<World>();
-    startBreedingWorld(*world, GetParam());
+    startBreedingWorld(*world, GetParam().bugs);
     LineageTracker lineage;
     startLineage(lineage, *world, false);
     CladeShares shares;
@@ -54,18 +72,35 @@ TEST_P(CladeRows, CountEveryLivingMemberOfEveryCladeAndFollowEachOneWithMembers)
             ASSERT_NE(clade, shares.clades.end()) << "organism " << id << " at row " << row;
             ASSERT_EQ(clade->second.counts.back(), count) << "organism " << id << " at row " << row;
         }
-        for (const auto& [id, clade] : shares.clades)
+        for (const auto& [id, clade] : shares.clades) {
             EXPECT_TRUE(members.contains(id) || clade.counts.back() == 0) << "organism " << id << " at row " << row;
+            EXPECT_EQ(clade.counts.size(), shares.generations.size() - static_cast<std::size_t>(clade.firstRow))
+                << "organism " << id << " at row " << row;
+        }
+        if (GetParam().between == Between::droppedRow && row % 3 == 2)
+            dropLastCladeRow(shares);
+        if (GetParam().between == Between::cladeAbove && row == 20) {
+            CladeHistory above;
+            above.id = lineage.nextId + 1000000;
+            above.founder = true;
+            above.firstRow = static_cast<std::int32_t>(shares.generations.size() - 1);
+            above.counts = {0};
+            shares.clades.emplace(above.id, above);
+        }
         for (int turn = 0; turn < 7; ++turn)
             runTurn(*world, &lineage);
     }
 }
 
 // a few founders, and a store near full where most births replace a death
-INSTANTIATE_TEST_SUITE_P(Worlds, CladeRows, testing::Values(40, 3000));
+INSTANTIATE_TEST_SUITE_P(Worlds, CladeRows,
+                         testing::Values(CladeRowsCase{40, Between::turns}, CladeRowsCase{3000, Between::turns},
+                                         CladeRowsCase{3000, Between::droppedRow},
+                                         CladeRowsCase{3000, Between::cladeAbove}),
+                         cladeRowsName);
 
-// An erase in a pass moves the last clade into the gap: the pass must still
-// reach it, and every id left must still find its own clade.
+// An erase in a pass leaves the pass at the clade that followed: it must
+// still reach every clade once, and every id left must still find its own.
 TEST(CladeTable, ErasingInAPassVisitsEveryCladeOnceAndKeepsEachIdOnItsOwn)
 {
     const std::int64_t ids[] = {7, 3, 11, 5, 9, 2};
