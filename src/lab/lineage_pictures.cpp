@@ -23,6 +23,17 @@ static double xOf(const CladeShares& shares, double generation)
     return PLOT_LEFT + (generation - first) / span * (PLOT_RIGHT - PLOT_LEFT);
 }
 
+// Appends "x,y" to the points of a polygon or a polyline, a space before all
+// but the first.
+static void appendPoint(std::string& points, double x, double y)
+{
+    if (!points.empty())
+        points += ' ';
+    points += svgCoordinate(x);
+    points += ',';
+    points += svgCoordinate(y);
+}
+
 static void drawGenerationAxis(std::string& svg, const CladeShares& shares, double y)
 {
     const std::int64_t first = shares.generations.front();
@@ -77,13 +88,11 @@ std::string mullerSvg(const std::string& title, const CladeShares& shares)
         std::string points;
         // from the clade's origin, where it is the two daughters of a split
         const double start = (band.top[shown.front()] + band.bottom[shown.front()]) / 2;
-        points += svgCoordinate(xOf(shares, band.origin)) + "," + svgCoordinate(top + start);
+        appendPoint(points, xOf(shares, band.origin), top + start);
         for (std::size_t k : shown)
-            points += " " + svgCoordinate(xOf(shares, shares.generations[rows[k]])) + ","
-                + svgCoordinate(top + band.top[k]);
+            appendPoint(points, xOf(shares, shares.generations[rows[k]]), top + band.top[k]);
         for (auto k = shown.rbegin(); k != shown.rend(); ++k)
-            points += " " + svgCoordinate(xOf(shares, shares.generations[rows[*k]])) + ","
-                + svgCoordinate(top + band.bottom[*k]);
+            appendPoint(points, xOf(shares, shares.generations[rows[*k]]), top + band.bottom[*k]);
         svg += "<polygon data-clade=\"" + std::to_string(band.id) + "\" points=\"" + points + "\" fill=\""
             + colours.fill[b] + "\" stroke=\"white\" stroke-width=\"0.4\"/>\n";
     }
@@ -238,8 +247,7 @@ std::string geneStripsSvg(const std::string& title, const std::string& geneCsv, 
                     + "\" data-count=\"" + std::to_string(cell.count) + "\"/>\n";
             }
             const double average = sum / population;
-            mean += (mean.empty() ? "" : " ") + svgCoordinate(x) + ","
-                + svgCoordinate(y0 + (high - average + 0.5) * cellHeight);
+            appendPoint(mean, x, y0 + (high - average + 0.5) * cellHeight);
         }
         svg += "</g>\n<polyline points=\"" + mean + "\" fill=\"none\" stroke=\"#D55E00\" stroke-width=\"1.5\"/>\n";
     }

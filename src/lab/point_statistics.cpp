@@ -59,18 +59,27 @@ std::string pointsCsv(const std::vector<PointStatistics>& points, const std::str
 {
     std::string text = "file," + varyFields + "seeds,extinct";
     for (const char* name : POINT_FIGURE_NAMES)
-        for (const char* part : {"_mean", "_sd", "_low", "_high"})
-            text += std::string(",") + name + part;
+        for (const char* part : {"_mean", "_sd", "_low", "_high"}) {
+            text += ',';
+            text += name;
+            text += part;
+        }
     text += "\n";
     for (const PointStatistics& point : points) {
         text += csvField(point.file) + "," + point.point + std::to_string(point.seeds) + ","
                 + std::to_string(point.extinct);
         for (const SampleStatistics& figure : point.figures) {
-            text += "," + (figure.count >= 1 ? decimal(figure.mean) : "");
-            if (figure.count >= 2)
-                text += "," + decimal(figure.sd) + "," + decimal(figure.low) + "," + decimal(figure.high);
-            else
+            text += ',';
+            if (figure.count >= 1)
+                text += decimal(figure.mean);
+            if (figure.count < 2) {
                 text += ",,,";
+                continue;
+            }
+            for (double part : {figure.sd, figure.low, figure.high}) {
+                text += ',';
+                text += decimal(part);
+            }
         }
         text += "\n";
     }

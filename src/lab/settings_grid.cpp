@@ -101,8 +101,11 @@ std::string checkVaryKeys(const std::vector<VaryAxis>& axes)
 std::string varyText(const VaryAxis& axis)
 {
     std::string text = std::string(settingKeys[axis.slot]) + "=";
-    for (std::size_t i = 0; i < axis.values.size(); ++i)
-        text += (i == 0 ? "" : ",") + std::to_string(axis.values[i]);
+    for (std::size_t i = 0; i < axis.values.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += std::to_string(axis.values[i]);
+    }
     return text;
 }
 

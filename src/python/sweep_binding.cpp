@@ -146,8 +146,9 @@ void takeVary(const py::object& vary, SweepPlan& plan)
                              + std::to_string(SETTING_VALUE_LOWEST) + " to " + std::to_string(SETTING_VALUE_HIGHEST);
         bool first = true;
         for (py::handle value : py::iterable(values.cast<py::object>())) {
-            text += (first ? "" : ",")
-                    + std::to_string(numberArgument(value, SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST, wanted));
+            if (!first)
+                text += ',';
+            text += std::to_string(numberArgument(value, SETTING_VALUE_LOWEST, SETTING_VALUE_HIGHEST, wanted));
             first = false;
         }
         plan.vary.emplace_back();

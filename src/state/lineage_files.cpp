@@ -1,7 +1,6 @@
 #include "state/lineage_files.h"
 
 #include <algorithm>
-#include <span>
 #include <vector>
 
 #include "state/csv_row.h"
@@ -21,8 +20,13 @@ static const LineLink& linkOf(const LineageTracker& lineage, std::int32_t node)
 static void appendOrganismLine(std::string& text, const LineageTracker& lineage, const Organism& organism)
 {
     text += std::to_string(organism.id);
-    text += organism.parent < 0 ? ",[NONE],"
-                                : ",[" + std::to_string(lineage.traits[static_cast<std::size_t>(organism.parent)].id) + "],";
+    if (organism.parent < 0) {
+        text += ",[NONE],";
+    } else {
+        text += ",[";
+        text += std::to_string(lineage.traits[static_cast<std::size_t>(organism.parent)].id);
+        text += "],";
+    }
     text += std::to_string(organism.origin);
     text += ',';
     if (organism.destruction >= 0)
@@ -72,21 +76,38 @@ std::string extantPhylogenyCsv(const LineageTracker& lineage, const World& world
     return text;
 }
 
+// A new row's stamp, with the stamps of the nodes sized to the tree. Once in
+// four billion rows the stamp comes round to zero again, and the marks are
+// cleared so that none left from long ago reads as the new row's.
+static std::uint32_t newRowStamp(LineageRowScratch& scratch, std::size_t nodes)
+{
+    if (scratch.founderStamps.size() < nodes) {
+        scratch.founderStamps.resize(nodes, 0);
+        scratch.passedStamps.resize(nodes, 0);
+    }
+    if (++scratch.stamp == 0) {
+        std::fill(scratch.founderStamps.begin(), scratch.founderStamps.end(), 0);
+        std::fill(scratch.passedStamps.begin(), scratch.passedStamps.end(), 0);
+        scratch.stamp = 1;
+    }
+    return scratch.stamp;
+}
+
 // The last common ancestor of the living of one line: the shallowest node at
 // which the climb from a living bug meets the path of an earlier climb. Each
 // climb stops there, so that every node of the tree is passed once a row;
 // walking each bug up to the ancestor found so far instead costs the bugs
 // times the depth of their lines, which on a crowded world grows by the
 // thousand.
-static std::int32_t livingAncestor(const LineageTracker& lineage, const World& world)
+static std::int32_t livingAncestor(const LineageTracker& lineage, const World& world, std::uint32_t* passed,
+                                   std::uint32_t stamp)
 {
-    std::vector<char> passed(lineage.links.size(), 0);
     std::int32_t ancestor = lineage.slotNode[1];
     bool met = false;
     for (int slot = 1; slot <= world.population; ++slot) {
         std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)];
-        while (node >= 0 && passed[static_cast<std::size_t>(node)] == 0) {
-            passed[static_cast<std::size_t>(node)] = 1;
+        while (node >= 0 && passed[node] != stamp) {
+            passed[node] = stamp;
             node = linkOf(lineage, node).parent;
         }
         if (node >= 0 && (!met || linkOf(lineage, node).depth < linkOf(lineage, ancestor).depth)) {
@@ -97,23 +118,36 @@ static std::int32_t livingAncestor(const LineageTracker& lineage, const World& w
     return ancestor;
 }
 
-LineageRow lineageRowOf(const LineageTracker& lineage, const World& world)
+LineageRow lineageRowOf(const LineageTracker& lineage, const World& world, LineageRowScratch& scratch)
 {
-    std::vector<char> surviving(lineage.links.size(), 0);
+    const std::uint32_t stamp = newRowStamp(scratch, lineage.links.size());
+    std::uint32_t* surviving = scratch.founderStamps.data();
     LineageRow row;
     row.generation = world.generation;
     row.living = world.population > 0 ? world.population : 0;
+    // the nodes of the living lie all over the tree, seldom in the cache
+    // after a turn: each is asked for sixteen bugs before it is read
+    constexpr int LOOK_AHEAD = 16;
     for (int slot = 1; slot <= world.population; ++slot) {
         const std::int32_t node = lineage.slotNode[static_cast<std::size_t>(slot)];
+        if (slot + LOOK_AHEAD <= world.population)
+            __builtin_prefetch(&linkOf(lineage, lineage.slotNode[static_cast<std::size_t>(slot + LOOK_AHEAD)]));
         row.depthSum += linkOf(lineage, node).depth;
-        char& seen = surviving[static_cast<std::size_t>(lineage.traits[static_cast<std::size_t>(node)].founder)];
-        row.lines += seen == 0 ? 1 : 0;
-        seen = 1;
+        std::uint32_t& seen = surviving[lineage.slotFounder[static_cast<std::size_t>(slot)]];
+        row.lines += seen != stamp ? 1 : 0;
+        seen = stamp;
     }
     if (row.lines == 1) {
-        row.mrcaTime = lineage.traits[static_cast<std::size_t>(livingAncestor(lineage, world))].origin;
+        const std::int32_t ancestor = livingAncestor(lineage, world, scratch.passedStamps.data(), stamp);
+        row.mrcaTime = lineage.traits[static_cast<std::size_t>(ancestor)].origin;
     }
     return row;
+}
+
+LineageRow lineageRowOf(const LineageTracker& lineage, const World& world)
+{
+    LineageRowScratch scratch;
+    return lineageRowOf(lineage, world, scratch);
 }
 
 void appendLineageText(std::string& text, const LineageRow& row)
@@ -136,41 +170,99 @@ void appendLineageRow(std::string& text, const LineageTracker& lineage, const Wo
     appendLineageText(text, lineageRowOf(lineage, world));
 }
 
-// Counted rather than sorted: a crowded world has 16,000 bugs and seven
-// traits a row, and their values span a few dozen numbers.
-static void appendTraitCounts(std::vector<GeneCount>& out, std::int32_t generation, int trait,
-                              std::span<const std::int16_t> values, std::vector<std::int32_t>& counts)
+// The lowest and highest of each gene of the living, four bugs a step, which
+// the compiler takes as three vectors of eight genes each.
+static void geneBounds(const BugStore& bugs, int population, std::int16_t low[GENE_COUNT],
+                       std::int16_t high[GENE_COUNT])
 {
-    if (values.empty())
+    constexpr int STEP = 4;
+    std::int16_t lows[STEP][GENE_COUNT];
+    std::int16_t highs[STEP][GENE_COUNT];
+    for (int b = 0; b < STEP; ++b)
+        for (int k = 0; k < GENE_COUNT; ++k)
+            lows[b][k] = highs[b][k] = bugs.genes[1][k];
+    int n = 1;
+    for (; n + STEP - 1 <= population; n += STEP)
+        for (int b = 0; b < STEP; ++b)
+            for (int k = 0; k < GENE_COUNT; ++k) {
+                lows[b][k] = std::min(lows[b][k], bugs.genes[n + b][k]);
+                highs[b][k] = std::max(highs[b][k], bugs.genes[n + b][k]);
+            }
+    for (; n <= population; ++n)
+        for (int k = 0; k < GENE_COUNT; ++k) {
+            lows[0][k] = std::min(lows[0][k], bugs.genes[n][k]);
+            highs[0][k] = std::max(highs[0][k], bugs.genes[n][k]);
+        }
+    for (int k = 0; k < GENE_COUNT; ++k) {
+        low[k] = lows[0][k];
+        high[k] = highs[0][k];
+        for (int b = 1; b < STEP; ++b) {
+            low[k] = std::min(low[k], lows[b][k]);
+            high[k] = std::max(high[k], highs[b][k]);
+        }
+    }
+}
+
+// Counted rather than sorted: a crowded world has 16,000 bugs and seven
+// traits a row, and their values span a few dozen numbers. The genes are read
+// where the store keeps them, a bug's six side by side, and each trait counts
+// from its lowest value in its own stretch of the scratch, which the counts'
+// reading leaves zero again for the next row.
+void appendGeneCounts(std::vector<GeneCount>& out, const World& world, LineageRowScratch& scratch)
+{
+    constexpr int TRAITS = GENE_COUNT + 1;
+    const BugStore& bugs = world.bugs;
+    const int population = world.population;
+    if (population <= 0)
         return;
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    const int lowest = *low;
-    counts.assign(static_cast<std::size_t>(*high - lowest + 1), 0);
-    for (std::int16_t value : values)
-        ++counts[static_cast<std::size_t>(value - lowest)];
-    for (std::size_t k = 0; k < counts.size(); ++k)
-        if (counts[k] != 0)
-            out.push_back({generation, static_cast<std::int16_t>(trait),
-                           static_cast<std::int16_t>(lowest + static_cast<int>(k)), counts[k]});
+    std::int16_t low[TRAITS];
+    std::int16_t high[TRAITS];
+    geneBounds(bugs, population, low, high);
+    low[GENE_COUNT] = high[GENE_COUNT] = bugs.size[1];
+    for (int n = 2; n <= population; ++n) {
+        low[GENE_COUNT] = std::min(low[GENE_COUNT], bugs.size[n]);
+        high[GENE_COUNT] = std::max(high[GENE_COUNT], bugs.size[n]);
+    }
+    std::ptrdiff_t start[TRAITS + 1];
+    std::ptrdiff_t zeroAt[TRAITS]; // where the trait's value 0 would count
+    start[0] = 0;
+    for (int k = 0; k < TRAITS; ++k) {
+        start[k + 1] = start[k] + (high[k] - low[k] + 1);
+        zeroAt[k] = start[k] - low[k];
+    }
+    if (scratch.valueCounts.size() < static_cast<std::size_t>(start[TRAITS]))
+        scratch.valueCounts.resize(static_cast<std::size_t>(start[TRAITS]), 0);
+    std::int32_t* counts = scratch.valueCounts.data();
+    for (int n = 1; n <= population; ++n)
+        for (int k = 0; k < GENE_COUNT; ++k)
+            ++counts[zeroAt[k] + bugs.genes[n][k]];
+    for (int n = 1; n <= population; ++n)
+        ++counts[zeroAt[GENE_COUNT] + bugs.size[n]];
+    for (int k = 0; k < TRAITS; ++k)
+        for (std::ptrdiff_t at = start[k]; at < start[k + 1]; ++at)
+            if (counts[at] != 0) {
+                out.push_back({world.generation, static_cast<std::int16_t>(k),
+                               static_cast<std::int16_t>(at - zeroAt[k]), counts[at]});
+                counts[at] = 0;
+            }
 }
 
 void appendGeneCounts(std::vector<GeneCount>& out, const World& world)
 {
-    const BugStore& bugs = world.bugs;
-    const auto population = static_cast<std::size_t>(world.population > 0 ? world.population : 0);
-    std::vector<std::int16_t> values(population);
-    std::vector<std::int32_t> counts;
-    for (int k = 0; k <= GENE_COUNT; ++k) {
-        for (std::size_t n = 0; n < population; ++n)
-            values[n] = k < GENE_COUNT ? bugs.genes[n + 1][k] : bugs.size[n + 1];
-        appendTraitCounts(out, world.generation, k, values, counts);
-    }
+    LineageRowScratch scratch;
+    appendGeneCounts(out, world, scratch);
 }
 
 void appendGeneCountText(std::string& text, const GeneCount& count)
 {
     text += std::to_string(count.generation);
-    text += count.trait < GENE_COUNT ? ",gene" + std::to_string(count.trait) + "," : std::string(",size,");
+    if (count.trait < GENE_COUNT) {
+        text += ",gene";
+        text += std::to_string(count.trait);
+        text += ',';
+    } else {
+        text += ",size,";
+    }
     text += std::to_string(count.value);
     text += ',';
     text += std::to_string(count.count);

@@ -39,10 +39,23 @@ struct GeneCount {
     std::int32_t count = 0;
 };
 
+// What the rows of a run reuse from row to row, so that once the first rows
+// have sized it a row allocates nothing and clears nothing as large as the
+// tree: a node is marked at a row when its stamp there is the row's own, and
+// the value counts are left zero by each row that fills them.
+struct LineageRowScratch {
+    std::uint32_t stamp = 0;                  // the last row's
+    std::vector<std::uint32_t> founderStamps; // by node: the founders with a living descendant
+    std::vector<std::uint32_t> passedStamps;  // by node: those the climb to the common ancestor passed
+    std::vector<std::int32_t> valueCounts;    // each trait's values from its lowest, the traits end to end
+};
+
+LineageRow lineageRowOf(const LineageTracker& lineage, const World& world, LineageRowScratch& scratch);
 LineageRow lineageRowOf(const LineageTracker& lineage, const World& world);
 void appendLineageText(std::string& text, const LineageRow& row);
 
 // Appends the counts of now, traits in order and values ascending.
+void appendGeneCounts(std::vector<GeneCount>& counts, const World& world, LineageRowScratch& scratch);
 void appendGeneCounts(std::vector<GeneCount>& counts, const World& world);
 void appendGeneCountText(std::string& text, const GeneCount& count);
 

@@ -18,8 +18,8 @@ void keepCladeShares(RunLineage& lineage, bool keep)
 
 void keepLineageRows(RunLineage& lineage, const World& world)
 {
-    lineage.rows.push_back(lineageRowOf(lineage.tracker, world));
-    appendGeneCounts(lineage.counts, world);
+    lineage.rows.push_back(lineageRowOf(lineage.tracker, world, lineage.scratch));
+    appendGeneCounts(lineage.counts, world, lineage.scratch);
     if (lineage.keepsClades)
         appendCladeRow(lineage.clades, lineage.tracker, world);
 }

@@ -22,6 +22,7 @@ struct RunLineage {
     // draws the same picture
     bool keepsClades = false;
     CladeShares clades;
+    LineageRowScratch scratch; // what each row reuses; no part of the account
 };
 
 // Starts tracking the world: its live bugs become founders at its generation.

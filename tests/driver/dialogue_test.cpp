@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"wrapsToOne", "65537", 1, 100, 5, 1, false}, AnswerCase{"wrapsNegative", "40000", -32768, 32767, 5, -25536, false},
         AnswerCase{"wrapsPast32Bits", "4294967308", 1, 100, 5, 12, false},
         AnswerCase{"longLeadingBlanks", std::string(100000, ' ') + "7", 1, 100, 5, 7, false},
-        AnswerCase{"longTail", "7" + std::string(100000, 'x'), 1, 100, 5, 7, false},
+        AnswerCase{"longTail", std::string("7").append(100000, 'x'), 1, 100, 5, 7, false},
         // the bounds are inclusive, everything beyond is asked again
         AnswerCase{"highestBound", "580", 1, 580, 150, 580, false}, AnswerCase{"pastHighestBound", "581", 1, 580, 150, 150, true},
         AnswerCase{"highestValue", "32767", 1, 32767, 800, 32767, false}, AnswerCase{"lowestBound", "1", 1, 50, 25, 1, false},

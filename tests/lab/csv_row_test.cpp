@@ -312,9 +312,15 @@ TEST(FormatCsvRow, WritesSignsAndTheWidestNumbersAsTheCLibraryWould)
     char text[CSV_ROW_BYTES];
     std::size_t length = formatCsvRow(row, text);
     std::string expected = std::to_string(row.generation) + "," + std::to_string(row.population);
-    for (int gene = 0; gene < GENE_COUNT; ++gene)
-        expected += "," + libraryMean(row.geneSums[gene], row.population);
-    expected += "," + libraryMean(row.sizeSum, row.population) + "," + std::to_string(row.bacteria) + "\n";
+    for (int gene = 0; gene < GENE_COUNT; ++gene) {
+        expected += ',';
+        expected += libraryMean(row.geneSums[gene], row.population);
+    }
+    expected += ',';
+    expected += libraryMean(row.sizeSum, row.population);
+    expected += ',';
+    expected += std::to_string(row.bacteria);
+    expected += '\n';
     EXPECT_EQ(std::string(text, length), expected);
     EXPECT_EQ(text[length], '\0');
 }

@@ -120,7 +120,9 @@ static std::string expectedPointRow(const std::string& file, const std::string& 
         double mean = 0;
         for (double value : values)
             mean += value / n;
-        line += "," + (values.empty() ? "" : decimal(mean));
+        line += ',';
+        if (!values.empty())
+            line += decimal(mean);
         if (values.size() < 2) {
             line += ",,,";
             continue;
@@ -130,7 +132,10 @@ static std::string expectedPointRow(const std::string& file, const std::string& 
             squares += (value - mean) * (value - mean);
         double sd = std::sqrt(squares / (n - 1));
         double half = t975[values.size() - 1] * sd / std::sqrt(n);
-        line += "," + decimal(sd) + "," + decimal(mean - half) + "," + decimal(mean + half);
+        for (double part : {sd, mean - half, mean + half}) {
+            line += ',';
+            line += decimal(part);
+        }
     }
     return line;
 }

@@ -181,7 +181,7 @@ TEST(SummaryChart, LabelsOfManyLongNamesFitTheirGroupsAndKeepTheNameAsATooltip)
         // shortened, the end that tells them apart kept, the whole name in a tooltip
         EXPECT_NE(names[static_cast<std::size_t>(file)], stems[static_cast<std::size_t>(file)]);
         EXPECT_EQ(names[static_cast<std::size_t>(file)].substr(names[static_cast<std::size_t>(file)].size() - 2),
-                  "-" + std::to_string(file));
+                  std::string("-").append(std::to_string(file)));
         EXPECT_NE(svg.find("<title>" + stems[static_cast<std::size_t>(file)] + "</title>"), std::string::npos);
     }
     EXPECT_EQ(names[10], "dry");

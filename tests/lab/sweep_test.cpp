@@ -296,7 +296,7 @@ TEST(Merge, TakesOnlyEveryShardOfOneSweepAndSaysWhatIsWrong)
         EXPECT_EQ(exit.status, 0) << name << ": " << exit.errors;
     };
     for (int shard = 0; shard < 4; ++shard)
-        sweep("s" + std::to_string(shard), {"--shard", std::to_string(shard) + "/4"});
+        sweep(std::string("s").append(std::to_string(shard)), {"--shard", std::to_string(shard) + "/4"});
     sweep("longer", {"--shard", "1/4"}, "40");
     sweep("every7", {"--shard", "1/4", "--every", "7"});
     sweep("whole", {});

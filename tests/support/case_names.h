@@ -14,7 +14,10 @@ inline std::string nameNumber(long value)
 inline std::string nameNumbers(const std::string& label, const std::vector<long>& values)
 {
     std::string name = label;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        name += (i == 0 ? "" : "_") + nameNumber(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            name += '_';
+        name += nameNumber(values[i]);
+    }
     return name;
 }

@@ -296,7 +296,13 @@ TEST_P(Wrap, LandsOnTheOppositeLimitWhateverTheOvershoot)
 
 INSTANTIATE_TEST_SUITE_P(Edges, Wrap, ::testing::ValuesIn(WRAP_CASES), [](const testing::TestParamInfo<WrapCase>& param) {
     const WrapCase& c = param.param;
-    return "x" + nameNumber(c.x) + "_y" + nameNumber(c.y) + "_heading" + nameNumber(c.heading);
+    std::string name = "x";
+    name += nameNumber(c.x);
+    name += "_y";
+    name += nameNumber(c.y);
+    name += "_heading";
+    name += nameNumber(c.heading);
+    return name;
 });
 
 TEST_F(MovementTest, TheTurnIsAddedToTheHeading)
