@@ -295,6 +295,12 @@ class World {
     this.#lib._gnTrackLineage(this.#table, this.#live);
   }
 
+  // Tracks no lineage from now on, the tree and its rows let go; the world
+  // runs on as it would have.
+  stopLineage() {
+    this.#lib._gnStopLineage(this.#table, this.#live);
+  }
+
   get tracksLineage() {
     return this.#lib._gnTracksLineage(this.#table, this.#live) === 1;
   }

@@ -62,7 +62,8 @@ export function keptWorld(worker) {
         worker.setEvery(kept.every);
         adopt(worker.keeper, kept);
         sent = new WeakSet();
-        postMessage({ type: 'created' });
+        // the run goes on with the tree its state kept, or without one
+        postMessage({ type: 'created', tree: run.tracksLineage });
         if (list.length > 1)
           postMessage({ type: 'branched', generation: origin.generation, label: origin.label });
         worker.postFrame();

@@ -20,12 +20,13 @@ function follow(state, world) {
 
 // The lineage part of a frame of the run: the gene rows since the last frame,
 // the Muller plot when it is due, the bug inspected (null once it is gone
-// from the tree) and the squares of the clade outlined and of the bug itself.
+// from the tree) and the squares of the clade outlined and of the bug itself;
+// of a run that keeps no tree, only that it keeps none.
 export function lineageView(world, state, { playing }) {
   follow(state, world);
   if (!world.tracksLineage)
-    return undefined;
-  const view = {};
+    return { tree: false };
+  const view = { tree: true };
   const genes = world.geneRows(state.geneFrom);
   for (let at = genes.indexOf('\n'); at >= 0; at = genes.indexOf('\n', at + 1))
     state.geneFrom += 1;

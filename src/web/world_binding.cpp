@@ -613,6 +613,19 @@ int gnTrackLineage(RunTable* table, int id)
     return 0;
 }
 
+// Tracks no lineage from now on, the tree, its rows and its clades dropped,
+// as a run without --lineage goes on; the world runs as it did. 0, or 1 for
+// a freed world.
+int gnStopLineage(RunTable* table, int id)
+{
+    RunTable::Slot* slot = slotOf(table, id);
+    if (slot == nullptr)
+        return 1;
+    stopRunLineage(*slot->run);
+    slot->clades = RunClades{};
+    return 0;
+}
+
 // 1 while the world tracks its lineage.
 int gnTracksLineage(RunTable* table, int id)
 {
