@@ -10,7 +10,7 @@ const MULLER_COLUMNS = 240;
 
 // What the panels follow in the run; a new world starts it afresh.
 export function lineageState() {
-  return { world: null, picked: 0, clade: 0, lineSent: false, geneFrom: 0, mullerAt: -Infinity, mullerDue: true };
+  return { world: null, picked: 0, clade: 0, lineSent: false, geneAfter: -1, mullerAt: -Infinity, mullerDue: true };
 }
 
 function follow(state, world) {
@@ -27,9 +27,9 @@ export function lineageView(world, state, { playing }) {
   if (!world.tracksLineage)
     return { tree: false };
   const view = { tree: true };
-  const genes = world.geneRows(state.geneFrom);
-  for (let at = genes.indexOf('\n'); at >= 0; at = genes.indexOf('\n', at + 1))
-    state.geneFrom += 1;
+  // by generation, since the bounded rows of a long run thin out under a count of lines
+  const genes = world.geneRowsAfter(state.geneAfter);
+  state.geneAfter = world.generation;
   view.genes = genes;
   // a new row brings gene rows with it, and the plot changes only then
   state.mullerDue ||= genes.length > 0;

@@ -8,8 +8,10 @@ import { timelineHandlers } from './timeline_worker.js';
 import { keptWorld } from './kept_worker.js';
 import { sliceSchedule } from './slice_schedule.js';
 
-// A world and how many of its CSV rows the page has been sent.
+// A world and how many of its CSV rows the page has been sent. Its lineage
+// rows stay bounded however long it plays, as its timeline does.
 function entry(world, label, sentRows = 0) {
+  world.boundLineageRows();
   return { world, label, sentRows };
 }
 
