@@ -192,9 +192,12 @@ function start(settings, name, rowsEvery) {
 // The run as it was started, with its tree or without: the box follows it,
 // since a kept world taken back brings its own.
 function showTree(kept) {
+  const changed = kept !== tree;
   tree = kept;
   $('tree').checked = kept;
   showTreeChange();
+  if (changed)
+    updateLink();
 }
 
 // The box changed while a run goes says when it takes effect.

@@ -145,6 +145,7 @@ test('a kept world without the tree goes on without it, whatever the switch of t
     await other.waitForSelector('.tree-off:not([hidden])');
     assert.equal(await other.isChecked('#tree'), false);
     assertTreeOff(await treePanels(other), 'taken back');
+    assert.match(other.url(), /&tree=off$/);
     await other.close();
     assert.deepEqual(errors, []);
   });
