@@ -6,7 +6,8 @@
 // the first, so that seeding and starting count in neither), both as a plain
 // run and with the work the page does beside the turns: the page keeps the
 // tree of the living and counts its clades for the Muller plot at every row,
-// which the lab does with --lineage extant --plot.
+// which the lab does with --lineage extant --plot. The page is timed once
+// more without the family tree (its link's tree=off), against the plain run.
 // Usage: node page_speed.mjs ROOT [REPETITIONS]; GENOTA_SITE, GENOTA_NPM and
 // GENOTA_LAB say where the built page, its npm folder and the lab are.
 import { execFileSync } from 'node:child_process';
@@ -27,8 +28,8 @@ const WARM_TURNS = 200; // the worker's code is compiled by then
 const SECONDS = 4;
 
 // [first turn, last turn, seconds] of one timed stretch of the page's run
-async function pageRun(browser) {
-  const page = await browser.openPage(`#every=${EVERY}`);
+async function pageRun(browser, link = '') {
+  const page = await browser.openPage(`#every=${EVERY}${link}`);
   await page.setInputFiles('#load', WORLD);
   await page.waitForFunction(() => document.querySelector('input[name=noofbugs]').value === '15998');
   await page.keyboard.press('Space');
@@ -66,22 +67,30 @@ function labSeconds(turns, options) {
 const browser = await openBrowser();
 const pageRates = [];
 const labRates = LAB_RUNS.map(() => []);
+// the page without the tree, and the plain lab over the same turns
+const treelessRates = [];
+const treelessLabRates = [];
+const labRate = (first, last, options) => (last - first) / (labSeconds(last, options) - labSeconds(first, options));
 try {
   for (let i = 0; i < repetitions; ++i) {
     const [first, last, seconds] = await pageRun(browser);
     pageRates.push((last - first) / seconds);
-    LAB_RUNS.forEach(([, options], k) => labRates[k].push(
-      (last - first) / (labSeconds(last, options) - labSeconds(first, options))));
+    LAB_RUNS.forEach(([, options], k) => labRates[k].push(labRate(first, last, options)));
+    const [from, to, treelessSeconds] = await pageRun(browser, '&tree=off');
+    treelessRates.push((to - from) / treelessSeconds);
+    treelessLabRates.push(labRate(from, to, LAB_RUNS[0][1]));
   }
 } finally {
   await browser.close();
 }
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 console.log(`${`crowded, rows every ${EVERY}, against`.padEnd(48)} ${'lab turns/s'.padStart(12)} ${'page turns/s'.padStart(13)} ${'page/lab'.padStart(9)}`);
-LAB_RUNS.forEach(([name], k) => {
+const lines = [...LAB_RUNS.map(([name], k) => [name, labRates[k], pageRates]),
+  [`${LAB_RUNS[0][0]}, page without the tree`, treelessLabRates, treelessRates]];
+for (const [name, labList, pageList] of lines) {
   for (const [label, pick] of [['fastest', (list) => Math.max(...list)], ['median', median]]) {
-    const lab = pick(labRates[k]);
-    const page = pick(pageRates);
+    const lab = pick(labList);
+    const page = pick(pageList);
     console.log(`${`${name} ${label}`.padEnd(48)} ${lab.toFixed(0).padStart(12)} ${page.toFixed(0).padStart(13)} ${(page / lab).toFixed(2).padStart(9)}`);
   }
-});
+}

@@ -23,6 +23,7 @@ let lineage = null; // the inspector, the clades and the gene strips of the run
 let colours = null; // colour index -> canvas pixel
 let stem = 'genota';
 let every = ROW_EVERY.usual;
+let tree = true; // the run keeps the tree of the living, as it was started
 let playing = false; // as last asked for; the worker's frames confirm it
 let command = 0; // the number of the last play or pause asked for
 let latest = null; // the last frame not yet drawn
@@ -151,6 +152,8 @@ worker.onmessage = ({ data }) => {
     worldLabels = ['run'];
     charts.reset(worldLabels, every);
     lineage.reset();
+    if (data.tree !== undefined)
+      showTree(data.tree);
     $('unbranch').disabled = true;
     break;
   case 'branched':
@@ -182,11 +185,30 @@ worker.onerror = (event) => say(`The world's worker stopped: ${event.message}`);
 function start(settings, name, rowsEvery) {
   every = rowsEvery;
   stem = name.replace(/\.[^.]*$/, '') || 'genota';
-  worker.postMessage({ type: 'create', settings, name, rowsEvery });
+  tree = $('tree').checked;
+  worker.postMessage({ type: 'create', settings, name, rowsEvery, tree });
+}
+
+// The run as it was started, with its tree or without: the box follows it,
+// since a kept world taken back brings its own.
+function showTree(kept) {
+  const changed = kept !== tree;
+  tree = kept;
+  $('tree').checked = kept;
+  showTreeChange();
+  if (changed)
+    updateLink();
+}
+
+// The box changed while a run goes says when it takes effect.
+function showTreeChange() {
+  const changed = $('tree').checked !== tree;
+  $('tree-note').textContent = changed ? `This run ${tree ? 'keeps the' : 'keeps no'} family tree; the change takes`
+    + ' effect when a world starts.' : '';
 }
 
 function updateLink() {
-  history.replaceState(null, '', linkHash(form.keys, form.values(), every));
+  history.replaceState(null, '', linkHash(form.keys, form.values(), every, tree));
 }
 
 // A field refused, in the words of its label.
@@ -236,6 +258,7 @@ async function startFromForm() {
   say('');
   const bytes = await writeSettings(form.values());
   every = rowsEvery;
+  tree = $('tree').checked;
   updateLink();
   start(bytes, 'genota.gnt', rowsEvery);
 }
@@ -247,7 +270,8 @@ async function loadFile(file) {
   if (head === STATE_MAGIC) {
     stem = file.name.replace(/(-g\d+)?\.[^.]*$/, '') || 'genota';
     every = rowsEvery;
-    worker.postMessage({ type: 'resume', state: bytes, name: file.name, rowsEvery });
+    tree = $('tree').checked;
+    worker.postMessage({ type: 'resume', state: bytes, name: file.name, rowsEvery, tree });
     return;
   }
   try {
@@ -255,6 +279,7 @@ async function loadFile(file) {
     say('');
     await form.setValues(values);
     every = rowsEvery;
+    tree = $('tree').checked;
     updateLink();
     start(bytes, file.name, rowsEvery);
   } catch (error) {
@@ -398,6 +423,7 @@ function wireControls() {
   $('defaults').addEventListener('click', () => form.setValues(form.defaults()));
   Object.assign($('every'), { min: ROW_EVERY.lowest, max: ROW_EVERY.highest });
   $('every').addEventListener('input', checkEvery);
+  $('tree').addEventListener('change', showTreeChange);
   $('load').addEventListener('change', (event) => {
     const file = event.target.files?.[0];
     if (file !== undefined)
@@ -489,8 +515,10 @@ async function main() {
     link = undefined;
     await form.setValues(form.defaults());
   }
-  if (link)
+  if (link) {
     $('every').value = link.every;
+    $('tree').checked = link.tree;
+  }
   every = checkEvery() ?? ROW_EVERY.usual;
   start(await writeSettings(form.values()), 'genota.gnt', every);
   if (link === null)

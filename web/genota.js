@@ -295,6 +295,20 @@ class World {
     this.#lib._gnTrackLineage(this.#table, this.#live);
   }
 
+  // Tracks no lineage from now on, the tree and its rows let go; the world
+  // runs on as it would have.
+  stopLineage() {
+    this.#lib._gnStopLineage(this.#table, this.#live);
+  }
+
+  // From now on the lineage and gene rows stay bounded as the world runs:
+  // past some thousands of rows, only rows spread evenly over the run are
+  // kept, in the lineage files and the states, so that a run left playing for
+  // hours does not grow without end. The world runs as it would have.
+  boundLineageRows() {
+    this.#lib._gnBoundLineageRows(this.#table, this.#live);
+  }
+
   get tracksLineage() {
     return this.#lib._gnTracksLineage(this.#table, this.#live) === 1;
   }
@@ -325,6 +339,14 @@ class World {
     const handle = this.#live;
     const length = this.#lib._gnGeneRows(this.#table, handle, wholeNumber('from', from, rangeOf(this.#lib, TURNS)));
     return new TextDecoder().decode(madeBytes(this.#core, length));
+  }
+
+  // The lines of the gene file kept so far of generations after `generation`,
+  // as text, for a reader of a world whose rows are bounded.
+  geneRowsAfter(generation = -1) {
+    const handle = this.#live;
+    const after = wholeNumber('generation', generation, { lowest: -1, highest: rangeOf(this.#lib, TURNS).highest });
+    return new TextDecoder().decode(madeBytes(this.#core, this.#lib._gnGeneRowsAfter(this.#table, handle, after)));
   }
 
   // The organism id of the living bug a click at a pixel of page 0 means; 0

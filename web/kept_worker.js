@@ -6,6 +6,11 @@ import { adopt } from './timeline_keeper.js';
 
 // While the run plays, it is kept this often; a paused one after each change.
 export const KEEP_EVERY_MS = 4000;
+// and less often when keeping it would take more than this share of the
+// time it plays: a crowded world's tree makes a state of megabytes, which
+// takes 0.3 s to write at generation 10,000, and a reload or a page left is
+// kept all the same, by the page's asking
+const KEEPING_SHARE = 0.02;
 
 // The messages after which a paused run is not the one last kept.
 const CHANGES = new Set(['create', 'resume', 'branch', 'unbranch', 'step', 'key', 'seek', 'restore', 'pause', 'play']);
@@ -14,12 +19,14 @@ const CHANGES = new Set(['create', 'resume', 'branch', 'unbranch', 'step', 'key'
 export function keptWorld(worker) {
   let sent = new WeakSet(); // the timeline's states the page has been sent
   let keptAt = 0;
+  let keepingTime = 0; // how long the last keeping took, in milliseconds
 
   // full: every state of the timeline, as after a new run
   function post(full = false) {
     const worlds = worker.worlds();
     if (worlds.length === 0)
       return;
+    const started = performance.now();
     const { keeper } = worker;
     const fresh = full || (keeper.entries.length > 0 && !sent.has(keeper.entries[0]));
     if (fresh)
@@ -34,6 +41,7 @@ export function keptWorld(worker) {
       every: worker.every(),
     });
     keptAt = performance.now();
+    keepingTime = keptAt - started;
   }
 
   return {
@@ -42,7 +50,7 @@ export function keptWorld(worker) {
         post();
     },
     whilePlaying() {
-      if (performance.now() - keptAt > KEEP_EVERY_MS)
+      if (performance.now() - keptAt > Math.max(KEEP_EVERY_MS, keepingTime / KEEPING_SHARE))
         post();
     },
     handlers: {
@@ -62,7 +70,8 @@ export function keptWorld(worker) {
         worker.setEvery(kept.every);
         adopt(worker.keeper, kept);
         sent = new WeakSet();
-        postMessage({ type: 'created' });
+        // the run goes on with the tree its state kept, or without one
+        postMessage({ type: 'created', tree: run.tracksLineage });
         if (list.length > 1)
           postMessage({ type: 'branched', generation: origin.generation, label: origin.label });
         worker.postFrame();

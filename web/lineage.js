@@ -14,6 +14,11 @@ const TURN_NAMES = ['straight on', '60° left', '120° left', 'back', '120° rig
 // bug's in white with a wider ring of its own
 const CLADE_RINGS = [[1.5, '#000000'], [2.5, '#ffff00']];
 const PICKED_RINGS = [[1.5, '#ffffff'], [2.5, '#000000'], [4.5, '#ffffff']];
+// what the tree's panels say of a run that keeps none, rather than a stale picture
+const NO_TREE = 'this run keeps no family tree';
+// the controls that ask the tree for something
+const TREE_CONTROLS = ['pick-previous', 'pick-next', 'pick-clear', 'download-phylogeny', 'download-lineage',
+  'download-genes', 'download-lineage-state'];
 
 const $ = (id) => document.getElementById(id);
 
@@ -75,6 +80,8 @@ function turnWords(shares) {
     .join(', ')}`;
 }
 
+const GENE_STRIPS_LABEL = 'How many bugs hold each value of each gene and of the size, over the generations, with the mean';
+
 export function createLineage({ worker, field, stem, worldCount, download }) {
   const geneColumns = createGeneColumns();
   let plot = null;
@@ -84,6 +91,7 @@ export function createLineage({ worker, field, stem, worldCount, download }) {
   let clade = 0;
   let chartsDirty = true;
   let generation = 0; // of the frame last drawn
+  let tree = true; // the run keeps its tree
 
   function showLine() {
     const body = $('inspector-line');
@@ -157,14 +165,32 @@ export function createLineage({ worker, field, stem, worldCount, download }) {
     line = [];
     $('inspector-line').replaceChildren();
     $('inspector-body').hidden = true;
-    $('inspector-empty').hidden = false;
+    $('inspector-empty').hidden = !tree;
     $('inspector-title').textContent = 'No bug picked';
+  }
+
+  // The panels of a run with its tree, or saying that it keeps none.
+  function showTree(on) {
+    if (on === tree)
+      return;
+    tree = on;
+    for (const note of document.querySelectorAll('.tree-off'))
+      note.hidden = on;
+    for (const id of TREE_CONTROLS)
+      $(id).disabled = !on;
+    $('inspector-empty').hidden = !on;
+    chartsDirty = true;
   }
 
   // A frame of the run: its gene rows, its plot when sent, and the inspected bug.
   function take(lineage) {
     if (lineage === undefined)
       return;
+    showTree(lineage.tree);
+    if (!lineage.tree) {
+      view = null;
+      return;
+    }
     view = lineage;
     if (lineage.genes.length > 0) {
       geneColumns.add(lineage.genes);
@@ -210,9 +236,11 @@ export function createLineage({ worker, field, stem, worldCount, download }) {
 
   function drawCharts() {
     chartsDirty = false;
-    drawMuller($('muller'), plot, clade);
-    $('muller').setAttribute('aria-label', mullerSummary(plot));
-    drawGeneStrips($('gene-strips'), geneColumns.columns());
+    const note = tree ? null : NO_TREE;
+    drawMuller($('muller'), tree ? plot : null, clade, note);
+    $('muller').setAttribute('aria-label', tree ? mullerSummary(plot) : `Muller plot of the clades: ${NO_TREE}`);
+    drawGeneStrips($('gene-strips'), tree ? geneColumns.columns() : [], note);
+    $('gene-strips').setAttribute('aria-label', tree ? GENE_STRIPS_LABEL : `Gene values over the generations: ${NO_TREE}`);
   }
 
   function reset() {

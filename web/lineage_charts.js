@@ -34,7 +34,8 @@ function axisText(context, text, x, y, align) {
   context.fillText(text, x, y);
 }
 
-export function drawMuller(canvas, plot, highlighted) {
+// note: what the plot says instead of 'no rows yet' when there is none
+export function drawMuller(canvas, plot, highlighted, note = null) {
   const top = 6;
   const plotHeight = 160;
   const { context, width } = fitted(canvas, plotHeight + 36);
@@ -42,7 +43,7 @@ export function drawMuller(canvas, plot, highlighted) {
   context.font = '11px sans-serif';
   context.fillStyle = colour;
   if (plot === null || plot.generations.length === 0) {
-    axisText(context, 'no rows yet', width / 2, top + plotHeight / 2, 'center');
+    axisText(context, note ?? 'no rows yet', width / 2, top + plotHeight / 2, 'center');
     return;
   }
   const x = xScale(plot.generations, width);
@@ -151,7 +152,7 @@ function shareColour(share) {
   return `rgb(${Math.round(247 - t * 239)},${Math.round(251 - t * 203)},${Math.round(255 - t * 148)})`;
 }
 
-export function drawGeneStrips(canvas, columns) {
+export function drawGeneStrips(canvas, columns, note = null) {
   const strip = 40;
   const gap = 8;
   const top = 4;
@@ -160,7 +161,7 @@ export function drawGeneStrips(canvas, columns) {
   context.font = '11px sans-serif';
   if (columns.length === 0) {
     context.fillStyle = colour;
-    axisText(context, 'no rows yet', width / 2, 40, 'center');
+    axisText(context, note ?? 'no rows yet', width / 2, 40, 'center');
     return;
   }
   const generations = columns.map((column) => column.generation);

@@ -6,11 +6,16 @@
 // A Muller plot is laid out again at most this often while a world runs:
 // the whole plot goes to the page each time.
 const MULLER_EVERY_MS = 400;
+// and less often when laying it out would take more than this share of the
+// time: the crowded world's clades take 10 ms at generation 2,000 and over
+// 100 ms past 20,000
+const MULLER_SHARE = 0.05;
 const MULLER_COLUMNS = 240;
 
 // What the panels follow in the run; a new world starts it afresh.
 export function lineageState() {
-  return { world: null, picked: 0, clade: 0, lineSent: false, geneFrom: 0, mullerAt: -Infinity, mullerDue: true };
+  return { world: null, picked: 0, clade: 0, lineSent: false, geneAfter: -1, mullerAt: -Infinity, mullerTime: 0,
+    mullerDue: true };
 }
 
 function follow(state, world) {
@@ -20,22 +25,25 @@ function follow(state, world) {
 
 // The lineage part of a frame of the run: the gene rows since the last frame,
 // the Muller plot when it is due, the bug inspected (null once it is gone
-// from the tree) and the squares of the clade outlined and of the bug itself.
+// from the tree) and the squares of the clade outlined and of the bug itself;
+// of a run that keeps no tree, only that it keeps none.
 export function lineageView(world, state, { playing }) {
   follow(state, world);
   if (!world.tracksLineage)
-    return undefined;
-  const view = {};
-  const genes = world.geneRows(state.geneFrom);
-  for (let at = genes.indexOf('\n'); at >= 0; at = genes.indexOf('\n', at + 1))
-    state.geneFrom += 1;
+    return { tree: false };
+  const view = { tree: true };
+  // by generation, since the bounded rows of a long run thin out under a count of lines
+  const genes = world.geneRowsAfter(state.geneAfter);
+  state.geneAfter = world.generation;
   view.genes = genes;
   // a new row brings gene rows with it, and the plot changes only then
   state.mullerDue ||= genes.length > 0;
   const now = performance.now();
-  if (state.mullerDue && (!playing || now - state.mullerAt >= MULLER_EVERY_MS)) {
+  const spacing = Math.max(MULLER_EVERY_MS, state.mullerTime / MULLER_SHARE);
+  if (state.mullerDue && (!playing || now - state.mullerAt >= spacing)) {
     view.muller = world.muller(MULLER_COLUMNS);
-    state.mullerAt = now;
+    state.mullerAt = performance.now();
+    state.mullerTime = state.mullerAt - now;
     state.mullerDue = false;
   }
   if (state.picked !== 0) {

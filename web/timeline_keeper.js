@@ -15,6 +15,11 @@ export const MAX_KEPT = 256;
 export const MAX_BYTES = 256 * 1024 * 1024;
 const FIRST_SPACING = 10;
 const KEEPING_SHARE = 0.1;
+// how many times the spacing may double at one state: as many as it takes,
+// so that a world of large states (one loaded at a late generation) is not
+// kept at every doubling on its way, but not so many that one slow write
+// spreads the states out for good
+const MOST_DOUBLINGS = 4;
 
 // entries: [{ generation, run, branch }], run and branch state bytes (branch
 // null when none was open); origin: the branch's first state and label. The
@@ -92,7 +97,10 @@ export function stepKept(keeper, worlds, n) {
     keeper.head = run.generation;
     if (run.generation % keeper.spacing === 0) {
       keep(keeper, worlds);
-      if (keeper.clock() - stepped > KEEPING_SHARE * keeper.turnsTime)
+      const keeping = keeper.clock() - stepped;
+      // the turns between two states grow with the spacing
+      for (let doublings = 0, turnsTime = keeper.turnsTime;
+        doublings < MOST_DOUBLINGS && keeping > KEEPING_SHARE * turnsTime; ++doublings, turnsTime *= 2)
         thin(keeper);
       keeper.turnsTime = 0;
     }

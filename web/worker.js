@@ -8,8 +8,10 @@ import { timelineHandlers } from './timeline_worker.js';
 import { keptWorld } from './kept_worker.js';
 import { sliceSchedule } from './slice_schedule.js';
 
-// A world and how many of its CSV rows the page has been sent.
+// A world and how many of its CSV rows the page has been sent. Its lineage
+// rows stay bounded however long it plays, as its timeline does.
 function entry(world, label, sentRows = 0) {
+  world.boundLineageRows();
   return { world, label, sentRows };
 }
 
@@ -135,23 +137,28 @@ const handlers = {
   ...timelineHandlers(context),
   ...kept.handlers,
 
-  async create({ settings, name, seed, rowsEvery }) {
-    const world = await createWorld(settings, { name, seed, every: rowsEvery, lineage: true });
+  // tree: whether the run keeps the tree of the living, as every run did
+  // before a run could go without; the world runs the same either way
+  async create({ settings, name, seed, rowsEvery, tree = true }) {
+    const world = await createWorld(settings, { name, seed, every: rowsEvery, lineage: tree });
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
     restart(keeper, worlds, every);
-    postMessage({ type: 'created', warnings: world.warnings });
+    postMessage({ type: 'created', warnings: world.warnings, tree: world.tracksLineage });
     postFrame();
   },
 
-  async resume({ state, name, rowsEvery }) {
-    const world = await loadState(state, { name, every: rowsEvery, lineage: true });
+  async resume({ state, name, rowsEvery, tree = true }) {
+    const world = await loadState(state, { name, every: rowsEvery, lineage: tree });
+    // a state with the tree, loaded into a run that keeps none, lets it go
+    if (!tree)
+      world.stopLineage();
     every = rowsEvery;
     playing = false;
     replaceWorlds([entry(world, 'run')]);
     restart(keeper, worlds, every);
-    postMessage({ type: 'created', settings: world.settings() });
+    postMessage({ type: 'created', settings: world.settings(), tree: world.tracksLineage });
     postFrame();
   },
 

@@ -5,6 +5,7 @@
 // call made belong to a table that genota.js opens once; a run is known by an
 // id with a generation, so that an id kept past its world's free() is caught
 // instead of reaching another world.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "platform/printable_text.h"
+#include "state/bounded_lineage_rows.h"
 #include "state/clade_shares.h"
 #include "state/lineage_files.h"
 #include "state/csv_row.h"
@@ -88,6 +90,7 @@ struct RunTable {
         std::unique_ptr<RunRecord> run;
         int generation = 0;
         RunClades clades; // of a run that tracks its lineage, for its live Muller plot
+        bool boundsRows = false; // its lineage rows are bounded as it steps
     };
     std::vector<Slot> slots;
     std::string error;    // why the last call that failed refused
@@ -136,6 +139,7 @@ int keep(RunTable& table, std::unique_ptr<RunRecord> run)
     slot.generation = slot.generation % MOST_GENERATION + 1;
     slot.run = std::move(run);
     slot.clades = RunClades{};
+    slot.boundsRows = false;
     return (slot.generation << INDEX_BITS) | static_cast<int>(index);
 }
 
@@ -278,9 +282,12 @@ int gnCopy(RunTable* table, int id)
     auto copy = std::make_unique<RunRecord>();
     copyRun(*copy, *original);
     RunClades clades = slotOf(table, id)->clades;
+    const bool boundsRows = slotOf(table, id)->boundsRows;
     const int copied = keep(*table, std::move(copy));
-    if (copied != 0)
+    if (copied != 0) {
         slotOf(table, copied)->clades = std::move(clades);
+        slotOf(table, copied)->boundsRows = boundsRows;
+    }
     return copied;
 }
 
@@ -357,7 +364,10 @@ int gnStep(RunTable* table, int id, int turns)
     RunTable::Slot* slot = slotOf(table, id);
     if (slot == nullptr || !inRange(ARGUMENT_TURNS, turns))
         return 0;
-    return static_cast<int>(stepRunWithClades(*slot->run, slot->clades, turns));
+    const auto ran = static_cast<int>(stepRunWithClades(*slot->run, slot->clades, turns));
+    if (slot->boundsRows && slot->run->lineage != nullptr)
+        boundLineageRows(*slot->run->lineage, slot->run->every);
+    return ran;
 }
 
 int gnGeneration(RunTable* table, int id)
@@ -613,6 +623,33 @@ int gnTrackLineage(RunTable* table, int id)
     return 0;
 }
 
+// Tracks no lineage from now on, the tree, its rows and its clades dropped,
+// as a run without --lineage goes on; the world runs as it did. 0, or 1 for
+// a freed world.
+int gnStopLineage(RunTable* table, int id)
+{
+    RunTable::Slot* slot = slotOf(table, id);
+    if (slot == nullptr)
+        return 1;
+    stopRunLineage(*slot->run);
+    slot->clades = RunClades{};
+    return 0;
+}
+
+// From now on the lineage rows and gene counts are bounded as the world
+// steps (bounded_lineage_rows.h), for a run that may go on for hours. 0, or 1
+// for a freed world.
+int gnBoundLineageRows(RunTable* table, int id)
+{
+    RunTable::Slot* slot = slotOf(table, id);
+    if (slot == nullptr)
+        return 1;
+    slot->boundsRows = true;
+    if (slot->run->lineage != nullptr)
+        boundLineageRows(*slot->run->lineage, slot->run->every);
+    return 0;
+}
+
 // 1 while the world tracks its lineage.
 int gnTracksLineage(RunTable* table, int id)
 {
@@ -664,6 +701,23 @@ int gnGeneRows(RunTable* table, int id, int from)
     std::string text;
     for (auto at = static_cast<std::size_t>(from); at < counts.size(); ++at)
         appendGeneCountText(text, counts[at]);
+    return made(*table, std::move(text));
+}
+
+// The lines of the gene file kept so far of generations after `generation`,
+// as gnGeneRows gives them, for a reader of rows that bounding may take out
+// from under its count of lines. Returns the length.
+int gnGeneRowsAfter(RunTable* table, int id, int generation)
+{
+    const RunRecord* run = runOf(table, id);
+    if (run == nullptr || run->lineage == nullptr)
+        return 0;
+    const std::vector<GeneCount>& counts = run->lineage->counts;
+    auto from = std::upper_bound(counts.begin(), counts.end(), generation,
+                                 [](std::int32_t after, const GeneCount& count) { return after < count.generation; });
+    std::string text;
+    for (; from != counts.end(); ++from)
+        appendGeneCountText(text, *from);
     return made(*table, std::move(text));
 }
 

@@ -98,6 +98,46 @@ test('the world\'s lineage files and state are genota-lab run --lineage extant\'
   }
 });
 
+test('a bounded world keeps its lineage and gene rows spread evenly, the unbounded world\'s at those generations, '
+  + 'and runs the same', async () => {
+  const settings = fs.readFileSync(example('examples/default.gnt'));
+  const bounded = await genota.createWorld(settings, { every: 1, lineage: true });
+  const whole = await genota.createWorld(settings, { every: 1, lineage: true });
+  bounded.boundLineageRows();
+  const seen = [];
+  for (let turns = 0; turns < 6000; turns += 250) {
+    bounded.step(250);
+    whole.step(250);
+    seen.push(bounded.geneRowsAfter(seen.length === 0 ? -1 : turns));
+  }
+  const generationsOf = (csv) => csv.trim().split('\n').slice(1).map((line) => Number(line.split(',')[0]));
+  const kept = generationsOf(bounded.lineageCsv());
+  // 6,000 rows in strides of 4, the least that keeps them within the bound
+  assert.deepEqual(kept, Array.from({ length: 1501 }, (_, k) => k * 4));
+  const keptSet = new Set(kept);
+  for (const method of ['lineageCsv', 'geneCountsCsv']) {
+    const [header, ...lines] = whole[method]().trim().split('\n');
+    assert.equal(bounded[method](), `${[header, ...lines.filter((line) => keptSet.has(Number(line.split(',')[0])))]
+      .join('\n')}\n`, method);
+  }
+  // read by generation, the gene rows come once each, those kept when they were read
+  const read = generationsOf(`header\n${seen.join('')}`);
+  assert.ok(read.every((generation, k) => k === 0 || generation >= read[k - 1]), 'a row read twice');
+  assert.deepEqual([...new Set(read)].filter((generation) => keptSet.has(generation)), kept);
+  assert.equal(bounded.geneRowsAfter(6000), '');
+  assert.equal(bounded.csv(), whole.csv());
+  assert.deepEqual(bounded.saveState({ lineage: false }), whole.saveState({ lineage: false }));
+  assert.equal(bounded.phylogenyCsv(), whole.phylogenyCsv());
+  // its state is read back, and goes on bounded as it did
+  const resumed = await genota.loadState(bounded.saveState(), { every: 1 });
+  resumed.boundLineageRows();
+  resumed.step(500);
+  bounded.step(500);
+  assert.equal(resumed.geneCountsCsv(), bounded.geneCountsCsv());
+  for (const world of [bounded, whole, resumed])
+    world.free();
+});
+
 test('a bug picked on the field is inspected as the phylogeny file has it, and its clade is its descendants',
   async () => {
     // a garden that breeds and dies quickly, so that lines are many splits deep

@@ -396,7 +396,7 @@ test('the core bounds every index and number itself', async () => {
   assert.equal(lib._gnPromptBounds(0, values, out), 0);
 });
 
-test('a link takes every row interval and setting value the form takes, and nothing past them', async () => {
+test('a link takes every row interval, setting value and tree the form takes, and nothing past them', async () => {
   const { ROW_EVERY, linkHash, parseLinkHash } = await import(pathToFileURL(path.join(site, 'permalink.js')).href);
   const keys = await genota.settingKeys();
   const defaults = keys.map(({ defaultValue }) => defaultValue);
@@ -404,12 +404,18 @@ test('a link takes every row interval and setting value the form takes, and noth
   const withValue = (key, value) => defaults.map((old, index) => (index === slot(key) ? value : old));
   for (const every of [ROW_EVERY.lowest, ROW_EVERY.usual, 999999, ROW_EVERY.highest]) {
     for (const values of [defaults, withValue('seed', 32767), withValue('maxenergy', -32768)]) {
-      const hash = linkHash(keys, values, every);
-      assert.deepEqual(parseLinkHash(hash, keys), { values, every }, hash);
+      for (const tree of [true, false]) {
+        const hash = linkHash(keys, values, every, tree);
+        assert.deepEqual(parseLinkHash(hash, keys), { values, every, tree }, hash);
+        // a run with the tree, as every link before the key, does not name it
+        assert.equal(hash.includes('tree='), !tree, hash);
+      }
     }
   }
+  assert.equal(parseLinkHash('#seed=2&tree=on', keys).tree, true);
+  assert.equal(linkHash(keys, defaults, ROW_EVERY.usual, false), `#seed=${defaults[slot('seed')]}&tree=off`);
   for (const hash of ['#every=0', '#every=1000001', '#every=1e6', '#every=99999999999999999999', '#seed=32768',
-    '#maxenergy=-32769', '#seed=5.0'])
+    '#maxenergy=-32769', '#seed=5.0', '#tree=no', '#tree=0', '#tree=', '#tree', '#tree=off&tree=on'])
     assert.throws(() => parseLinkHash(hash, keys), Error, hash);
 });
 

@@ -66,6 +66,16 @@ test('states that take long to write are kept further apart, so that keeping cos
   assert.ok(share <= 0.1, `keeping took ${share} of the run`);
 });
 
+test('a world whose states take long from its start is not kept at every doubling of the spacing', () => {
+  // a state takes as long as 500 turns, as a crowded world's tree makes it
+  // at a late generation: some 5,000 turns between states keep a tenth
+  const { keeper, worlds, clock } = fakeWorld({ generation: 20000, turnMs: 0.1, stateMs: 50 });
+  const before = clock.now;
+  stepKept(keeper, worlds, 20000);
+  const share = (clock.now - before - 20000 * 0.1) / (20000 * 0.1);
+  assert.ok(share <= 0.1, `keeping took ${share} of the run, ${keeper.entries.length} states kept every ${keeper.spacing}`);
+});
+
 test('a run that dies stops at its last generation and keeps it as the head', () => {
   const { keeper, worlds } = fakeWorld({ lastGeneration: 57 });
   assert.equal(stepKept(keeper, worlds, 1000), 57);
