@@ -86,7 +86,17 @@ inline unsigned stepEight(BugStore& store, int first, std::uint64_t turnBytes, E
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&store.y[first]));
     const __m128i turns = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(turnBytes)), zero);
     __m128i heading = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&store.heading[first])), turns);
+#if defined(__wasm_simd128__)
+    // a heading past 5 wraps to the lesser of it and it less 6, as unsigned
+    // numbers: less 6, a heading below 6 wraps past every other, and the
+    // minimum takes two instructions where the SSE2 form takes three and a
+    // constant rebuilt at each use
+    heading = reinterpret_cast<__m128i>(
+        wasm_u16x8_min(reinterpret_cast<v128_t>(heading), wasm_i16x8_sub(reinterpret_cast<v128_t>(heading),
+                                                                           wasm_i16x8_splat(6))));
+#else
     heading = _mm_sub_epi16(heading, _mm_and_si128(_mm_cmpgt_epi16(heading, everyLane(5)), everyLane(6)));
+#endif
     // the steps {0, 2, 2, 0, -2, -2} across and {2, 1, -1, -2, -1, 1} down,
     // from comparisons, since SSE2 looks nothing up by lane
     const __m128i right = _mm_and_si128(_mm_cmpgt_epi16(heading, zero), _mm_cmplt_epi16(heading, everyLane(3)));

@@ -123,6 +123,34 @@ constexpr FourJumpTable fourJumpTable()
 
 constexpr FourJumpTable FOUR_JUMPS = fourJumpTable();
 
+#if defined(__wasm_simd128__)
+// FOUR_JUMPS with the multipliers apart from the increments, so that the four
+// of each are one load, where pairs take two loads and two shuffles.
+struct FourJumpLanes {
+    std::uint32_t multipliers[4];
+    std::uint32_t increments[4];
+};
+
+struct FourJumpLaneTable {
+    FourJumpLanes of[16];
+
+    constexpr const FourJumpLanes& operator[](int noneBits) const { return of[noneBits]; }
+};
+
+constexpr FourJumpLaneTable fourJumpLaneTable()
+{
+    FourJumpLaneTable table{};
+    for (int noneBits = 0; noneBits < 16; ++noneBits)
+        for (int bug = 0; bug < 4; ++bug) {
+            table.of[noneBits].multipliers[bug] = FOUR_JUMPS[noneBits].upTo[bug].multiplier;
+            table.of[noneBits].increments[bug] = FOUR_JUMPS[noneBits].upTo[bug].increment;
+        }
+    return table;
+}
+
+constexpr FourJumpLaneTable FOUR_JUMP_LANES = fourJumpLaneTable();
+#endif
+
 #if defined(__SSE2__)
 // A bug's genes 0..3 and 4..5 in the low lanes of two vectors, in two loads,
 // so that nothing past the bug is read.
@@ -160,8 +188,12 @@ inline __m128i drawRemainders(__m128i states, __m128i sums)
 {
     const __m128 draw = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(0x7FFF)));
     const __m128 sum = _mm_cvtepi32_ps(sums);
+#if defined(__wasm_simd128__)
+    return reinterpret_cast<__m128i>(remaindersInRange(reinterpret_cast<v128_t>(draw), reinterpret_cast<v128_t>(sum)));
+#else
     const __m128 quotient = _mm_cvtepi32_ps(truncatedToWhole(_mm_div_ps(draw, sum)));
     return truncatedToWhole(_mm_sub_ps(draw, _mm_mul_ps(quotient, sum)));
+#endif
 }
 
 // Lanes hold the four bugs, one vector per gene.
@@ -273,31 +305,47 @@ inline EightTurns chooseEightTurns(const std::int16_t (*genes)[GENE_COUNT], std:
         return chooseEightTurnsByFours(genes, state);
     const __m128i none = _mm_cmpeq_epi16(total, zero);
     const int noneBits = _mm_movemask_epi8(_mm_packs_epi16(none, none)) & 0xFF;
+#if defined(__wasm_simd128__)
+    const FourJumpLanes& lowJumps = FOUR_JUMP_LANES[noneBits & 15];
+    const FourJumpLanes& highJumps = FOUR_JUMP_LANES[noneBits >> 4];
+    // the state after the first four draws, and after all eight, is lane 3
+    // of their states: it stays in a vector, with no scalar jump of its own
+    const v128_t low = jumpedFour(wasm_i32x4_splat(static_cast<std::int32_t>(state)), lowJumps.multipliers,
+                                  lowJumps.increments);
+    const v128_t high = jumpedFour(wasm_i32x4_shuffle(low, low, 3, 3, 3, 3), highJumps.multipliers,
+                                   highJumps.increments);
+    state = static_cast<std::uint32_t>(wasm_i32x4_extract_lane(high, 3));
+    const __m128i lowStates = reinterpret_cast<__m128i>(low);
+    const __m128i highStates = reinterpret_cast<__m128i>(high);
+#else
     const FourJumps& lowJumps = FOUR_JUMPS[noneBits & 15];
     const FourJumps& highJumps = FOUR_JUMPS[noneBits >> 4];
     const std::uint32_t middle = jumped(state, lowJumps.upTo[3]);
-#if defined(__wasm_simd128__)
-    static_assert(sizeof(FourJumps) == 8 * sizeof(std::uint32_t), "four pairs of multiplier and increment");
-    const __m128i lowStates = reinterpret_cast<__m128i>(jumpedFour(state, lowJumps.upTo));
-    const __m128i highStates = reinterpret_cast<__m128i>(jumpedFour(middle, highJumps.upTo));
-#else
     const __m128i lowStates = _mm_setr_epi32(
         static_cast<int>(jumped(state, lowJumps.upTo[0])), static_cast<int>(jumped(state, lowJumps.upTo[1])),
         static_cast<int>(jumped(state, lowJumps.upTo[2])), static_cast<int>(middle));
     const __m128i highStates = _mm_setr_epi32(
         static_cast<int>(jumped(middle, highJumps.upTo[0])), static_cast<int>(jumped(middle, highJumps.upTo[1])),
         static_cast<int>(jumped(middle, highJumps.upTo[2])), static_cast<int>(jumped(middle, highJumps.upTo[3])));
-#endif
     state = jumped(middle, highJumps.upTo[3]);
+#endif
     const __m128i divisors = _mm_sub_epi16(total, none); // 1 where there is none, not to divide by 0
     const __m128i remainder = _mm_packs_epi32(drawRemainders(lowStates, _mm_unpacklo_epi16(divisors, zero)),
                                               drawRemainders(highStates, _mm_unpackhi_epi16(divisors, zero)));
+#if defined(__wasm_simd128__)
+    v128_t sums[GENE_COUNT];
+    for (int k = 0; k < GENE_COUNT; ++k)
+        sums[k] = reinterpret_cast<v128_t>(reach[k]);
+    const __m128i turn = reinterpret_cast<__m128i>(
+        turnsInRange(sums, reinterpret_cast<v128_t>(remainder), reinterpret_cast<v128_t>(none)));
+#else
     // a remainder of 0 takes the first positive gene, as 1 does
     const __m128i wanted = _mm_sub_epi16(remainder, _mm_cmpeq_epi16(remainder, zero));
     __m128i turn = zero; // the count of sums below the wanted one
     for (int k = 0; k < GENE_COUNT; ++k)
         turn = _mm_sub_epi16(turn, _mm_cmplt_epi16(reach[k], wanted));
     turn = _mm_or_si128(_mm_andnot_si128(none, turn), _mm_and_si128(none, _mm_set1_epi16(3)));
+#endif
     EightTurns turns;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&turns.bytes), _mm_packus_epi16(turn, zero));
     return turns;

@@ -20,17 +20,41 @@ inline v128_t truncatedInRange(v128_t values)
     return wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(values), shift), shift);
 }
 
-// Four generator states, each `from` by a multiplier plus an increment, from
-// four pairs of 32-bit multiplier and increment one after another: one vector
-// multiply, where SSE2, which has none for 32-bit lanes, takes four scalar
-// ones and puts them together lane by lane.
-inline v128_t jumpedFour(std::uint32_t from, const void* jumpPairs)
+// The remainders of four whole floats below 2^24 by four whole floats above
+// 0, as whole numbers, for quotients that never reach the next whole number
+// where they are not whole: the cut quotient stays a float, and the
+// remainder, whole already, goes to the low bits of the float with no cut.
+inline v128_t remaindersInRange(v128_t dividends, v128_t divisors)
 {
-    const v128_t first = wasm_v128_load(jumpPairs);
-    const v128_t second = wasm_v128_load(static_cast<const std::uint32_t*>(jumpPairs) + 4);
-    const v128_t multipliers = wasm_i32x4_shuffle(first, second, 0, 2, 4, 6);
-    const v128_t increments = wasm_i32x4_shuffle(first, second, 1, 3, 5, 7);
-    return wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_splat(static_cast<std::int32_t>(from)), multipliers), increments);
+    const v128_t shift = wasm_f32x4_splat(12582912.0f);
+    const v128_t quotients = wasm_f32x4_trunc(wasm_f32x4_div(dividends, divisors));
+    const v128_t remainders = wasm_f32x4_sub(dividends, wasm_f32x4_mul(quotients, divisors));
+    return wasm_i32x4_sub(wasm_f32x4_add(remainders, shift), shift);
+}
+
+// The turns of eight bugs, in 16-bit lanes, from the six sums of their
+// positive genes up to each turn and their draws' remainders, all from 0 to
+// 2^15 - 1: the count of sums below the wanted one, where a remainder of 0
+// wants 1 as the choice of one bug does, and 3 in the lanes of `none`. The
+// comparisons are summed as they are, -1 each, rather than taken from a
+// count one by one, which the compiler spells as a mask and an add each;
+// a lane of `none`, whose sums are all 0 and whose remainder is 0, counts
+// all six, so that it starts from -3.
+inline v128_t turnsInRange(const v128_t reach[6], v128_t remainders, v128_t none)
+{
+    const v128_t wanted = wasm_i16x8_max(remainders, wasm_i16x8_splat(1));
+    v128_t below = wasm_i16x8_lt(reach[0], wanted);
+    for (int k = 1; k < 6; ++k)
+        below = wasm_i16x8_add(below, wasm_i16x8_lt(reach[k], wanted));
+    return wasm_i16x8_sub(wasm_v128_and(none, wasm_i16x8_splat(-3)), below);
+}
+
+// Four generator states, each of the states in `from` by a multiplier plus
+// an increment: one vector multiply, where SSE2, which has none for 32-bit
+// lanes, takes four scalar ones and puts them together lane by lane.
+inline v128_t jumpedFour(v128_t from, const std::uint32_t multipliers[4], const std::uint32_t increments[4])
+{
+    return wasm_i32x4_add(wasm_i32x4_mul(from, wasm_v128_load(multipliers)), wasm_v128_load(increments));
 }
 
 // The sums of the bytes of each of eight words, in 16-bit lanes one after
