@@ -115,6 +115,11 @@ constexpr std::size_t FIRST_COUNTS = 16;
 // kept needs no memory asked for.
 constexpr std::size_t MOST_SPARE_COUNTS = 8192;
 
+// A clade that went after many rows leaves room for more counts than most
+// new clades fill, and one that took it and then lived on would hold that
+// room unused to the end: such counts are freed rather than kept.
+constexpr std::size_t LARGEST_SPARE_COUNTS = 4 * FIRST_COUNTS;
+
 // The new clades' ids are put in order by place while they span at most so
 // many times as many ids as there are clades.
 constexpr std::size_t FRESH_SPREAD = 8;
@@ -292,7 +297,7 @@ static void closeRow(CladeShares& shares, std::int32_t row, std::int32_t populat
         CladeHistory& history = entries[place].second;
         const std::int32_t count = members[place];
         if (count == 0 && !history.reachedTenth && !history.founder) {
-            if (shares.spareCounts.size() < MOST_SPARE_COUNTS) {
+            if (shares.spareCounts.size() < MOST_SPARE_COUNTS && history.counts.capacity() <= LARGEST_SPARE_COUNTS) {
                 history.counts.clear();
                 shares.spareCounts.push_back(std::move(history.counts));
             }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -113,6 +114,10 @@ TEST_P(CladeRows, CountEveryLivingMemberOfEveryCladeAndFollowEachOneWithMembers)
             runTurn(*world, &lineage);
     }
     expectWholeHistories(200);
+    // the room a history holds grows with what it fills, not with the
+    // histories of the clades that went before it
+    for (const auto& [id, clade] : shares.clades)
+        EXPECT_LE(clade.counts.capacity(), std::max<std::size_t>(64, 2 * clade.counts.size() + 2)) << "organism " << id;
 }
 
 // a few founders, and a store near full where most births replace a death
