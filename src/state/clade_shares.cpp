@@ -46,10 +46,7 @@ static bool holds(const std::vector<std::int64_t>& ids, std::int64_t id)
 
 static std::int32_t countAt(const CladeHistory* history, std::size_t row)
 {
-    if (history == nullptr || row < static_cast<std::size_t>(history->firstRow))
-        return 0;
-    const std::size_t at = row - static_cast<std::size_t>(history->firstRow);
-    return at < history->counts.size() ? history->counts[at] : 0;
+    return history == nullptr ? 0 : cladeCountAt(*history, row);
 }
 
 // The founder lines pooled into one band: with more than MAX_FOUNDER_BANDS,
@@ -237,6 +234,8 @@ void keepCladeRows(CladeShares& shares, const std::vector<char>& kept)
     for (auto& [id, history] : shares.clades) {
         const auto first = static_cast<std::size_t>(history.firstRow);
         pick(history.counts, first);
+        // a history whose last row with members goes ends at the kept one before
+        trimDeadCounts(history);
         history.firstRow = before[first];
     }
 }

@@ -154,6 +154,7 @@ std::string readClades(StateUnpacker& data, const LineageSizes& sizes, const std
         // a clade that never held a tenth goes once it has no living member
         if (tenth != history.reachedTenth || (!tenth && !history.founder && history.counts.back() == 0))
             return "the lineage's clade " + std::to_string(index + 1) + " is not kept as its counts say";
+        trimDeadCounts(history);
         // its node while its organism is kept, the organisms being in id order
         auto kept = std::lower_bound(nodes.begin(), nodes.end(), history.id,
                                      [](const Organism& organism, std::int64_t id) { return organism.id < id; });
@@ -175,8 +176,11 @@ LineageSizes lineageSizesOf(const RunLineage& lineage)
     if (cladesGoWith(lineage)) {
         sizes.clades = true;
         sizes.cladeCount = static_cast<std::int64_t>(lineage.clades.clades.size());
+        // the file holds each clade's count at every row from its first,
+        // the zeros after it died out too
+        const auto rows = static_cast<std::int64_t>(lineage.clades.generations.size());
         for (const auto& [id, history] : lineage.clades.clades)
-            sizes.memberCounts += static_cast<std::int64_t>(history.counts.size());
+            sizes.memberCounts += rows - history.firstRow;
     }
     return sizes;
 }
@@ -281,9 +285,10 @@ void writeLineageSection(StateWriter& out, const RunLineage& lineage, const Worl
         out.i32(history->firstRow);
         out.u8((history->founder ? 1u : 0u) | (history->reachedTenth ? 2u : 0u));
     }
+    const std::size_t rows = lineage.clades.generations.size();
     for (const CladeHistory* history : clades)
-        for (std::int32_t count : history->counts)
-            out.i32(count);
+        for (auto row = static_cast<std::size_t>(history->firstRow); row < rows; ++row)
+            out.i32(cladeCountAt(*history, row));
 }
 
 std::string readLineageSection(StateUnpacker& data, const LineageSizes& sizes, const World& world,

@@ -115,6 +115,11 @@ constexpr std::size_t FIRST_COUNTS = 16;
 // kept needs no memory asked for.
 constexpr std::size_t MOST_SPARE_COUNTS = 8192;
 
+// A clade that went after many rows leaves room for more counts than most
+// new clades fill, and one that took it and then lived on would hold that
+// room unused to the end: such counts are freed rather than kept.
+constexpr std::size_t LARGEST_SPARE_COUNTS = 4 * FIRST_COUNTS;
+
 // The new clades' ids are put in order by place while they span at most so
 // many times as many ids as there are clades.
 constexpr std::size_t FRESH_SPREAD = 8;
@@ -270,8 +275,9 @@ constexpr std::size_t COUNTS_AHEAD = 16;
 
 // The counts go in, and the clades that died out and never mattered go, the
 // others closing up in order; the counts of those that go are kept for new
-// clades to fill.
-static void closeRow(CladeShares& shares, std::int32_t population)
+// clades to fill. A clade kept with no member gets no count: it can have
+// none again, and its history ends where it died out.
+static void closeRow(CladeShares& shares, std::int32_t row, std::int32_t population)
 {
     std::vector<CladeTable::Entry>& entries = shares.clades.entries;
     const std::vector<std::int32_t>& members = shares.members;
@@ -291,13 +297,20 @@ static void closeRow(CladeShares& shares, std::int32_t population)
         CladeHistory& history = entries[place].second;
         const std::int32_t count = members[place];
         if (count == 0 && !history.reachedTenth && !history.founder) {
-            if (shares.spareCounts.size() < MOST_SPARE_COUNTS) {
+            if (shares.spareCounts.size() < MOST_SPARE_COUNTS && history.counts.capacity() <= LARGEST_SPARE_COUNTS) {
                 history.counts.clear();
                 shares.spareCounts.push_back(std::move(history.counts));
             }
             continue;
         }
-        history.counts.push_back(count);
+        if (count > 0) {
+            // only a table read from a state whose counts broke off and
+            // began again finds its history short of the row here
+            const auto ended = static_cast<std::size_t>(row - history.firstRow);
+            if (history.counts.size() < ended)
+                history.counts.resize(ended, 0);
+            history.counts.push_back(count);
+        }
         history.reachedTenth = history.reachedTenth || (population > 0 && std::int64_t{count} * 10 >= population);
         moved[place] = static_cast<std::int32_t>(kept);
         // a clade with members has a parent with as many at least, kept
@@ -339,8 +352,24 @@ void appendCladeRow(CladeShares& shares, const LineageTracker& lineage, const Wo
     for (std::int32_t node : shares.fresh)
         shares.reached[at(node)] = 0;
     addMembersUp(shares);
-    closeRow(shares, population);
+    closeRow(shares, row, population);
     shares.members.clear();
+}
+
+void trimDeadCounts(CladeHistory& history)
+{
+    std::size_t end = history.counts.size();
+    while (end > 0 && history.counts[end - 1] == 0)
+        --end;
+    history.counts.resize(end);
+}
+
+std::int32_t cladeCountAt(const CladeHistory& history, std::size_t row)
+{
+    if (row < static_cast<std::size_t>(history.firstRow))
+        return 0;
+    const std::size_t at = row - static_cast<std::size_t>(history.firstRow);
+    return at < history.counts.size() ? history.counts[at] : 0;
 }
 
 void dropLastCladeRow(CladeShares& shares)
@@ -354,7 +383,10 @@ void dropLastCladeRow(CladeShares& shares)
     std::erase_if(entries, [row](const CladeTable::Entry& clade) { return clade.second.firstRow >= row; });
     shares.clades.edited = true;
     for (auto& [id, history] : entries) {
-        history.counts.pop_back();
+        // a clade that had died out by the dropped row holds no count of it
+        if (static_cast<std::int32_t>(history.counts.size()) + history.firstRow > row)
+            history.counts.pop_back();
+        trimDeadCounts(history);
         history.reachedTenth = false;
         for (std::size_t k = 0; k < history.counts.size(); ++k) {
             const std::int32_t population = shares.populations[static_cast<std::size_t>(history.firstRow) + k];

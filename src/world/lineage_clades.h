@@ -8,7 +8,10 @@ struct LineageTracker;
 struct World;
 
 // How many living bugs one clade (an organism and all its descendants) had
-// at each CSV row from its origin on.
+// at each CSV row from its origin on, up to the last row where it had any: a
+// clade that died out can have no member again, and a row past the end of
+// `counts` holds none (see cladeCountAt), so that the founder lines and the
+// clades that once mattered, kept to the end, hold no rows of zeros.
 struct CladeHistory {
     std::int64_t id = 0;
     std::int64_t parentId = 0; // 0 for a founder
@@ -17,8 +20,15 @@ struct CladeHistory {
     std::int32_t firstRow = 0; // the row of counts[0]
     bool founder = false;
     bool reachedTenth = false;
-    std::vector<std::int32_t> counts;
+    std::vector<std::int32_t> counts; // ends at its last row with members
 };
+
+// The clade's living members at a row, zero before it arose and after it
+// died out.
+std::int32_t cladeCountAt(const CladeHistory& history, std::size_t row);
+
+// Takes off the zeros that end a history, as a clade that died out keeps them.
+void trimDeadCounts(CladeHistory& history);
 
 // The clades side by side in one array in id order, so that a row's pass over
 // every clade reads memory in order, and every parent comes before its

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "state/clade_shares.h"
 #include "state/run_record.h"
 #include "world/world.h"
 #include "support/state_checksum.h"
@@ -102,6 +103,70 @@ TEST_F(LineageStateTest, AStateWithoutATreeStartsOneWithItsBugsAsFounders)
     stepRun(plain, 500);
     stepRun(resumed, 500);
     EXPECT_EQ(lineageFiles(resumed), lineageFiles(plain));
+}
+
+// The clades as they were kept before a history ended where its clade died
+// out: every count to the last row, zeros included.
+CladeShares longForm(const CladeShares& shares)
+{
+    CladeShares padded = shares;
+    for (auto& [id, history] : padded.clades)
+        history.counts.resize(padded.generations.size() - static_cast<std::size_t>(history.firstRow), 0);
+    return padded;
+}
+
+void expectSameLayout(const CladeShares& shares, const CladeShares& expected, const std::string& what)
+{
+    const std::vector<std::size_t> rows = pickedRows(expected.generations.size(), 240);
+    const std::vector<MullerBand> bands = mullerBands(shares, rows, 300);
+    const std::vector<MullerBand> wanted = mullerBands(expected, rows, 300);
+    ASSERT_EQ(bands.size(), wanted.size()) << what;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        EXPECT_EQ(bands[b].id, wanted[b].id) << what << " band " << b;
+        EXPECT_EQ(bands[b].parent, wanted[b].parent) << what << " band " << b;
+        EXPECT_EQ(bands[b].pooled, wanted[b].pooled) << what << " band " << b;
+        EXPECT_EQ(bands[b].top, wanted[b].top) << what << " band " << b;
+        EXPECT_EQ(bands[b].bottom, wanted[b].bottom) << what << " band " << b;
+    }
+    EXPECT_EQ(mullerBandColours(bands, 300).fill, mullerBandColours(wanted, 300).fill) << what;
+}
+
+// The founder lines that die out early keep no zeros, yet the state, the
+// layout and the thinned rows are those of the histories kept whole.
+TEST_F(LineageStateTest, CladesThatDiedOutKeepShortHistoriesThatReadAsTheWholeOnes)
+{
+    const CladeShares& shares = extant.lineage->clades;
+    const CladeShares whole = longForm(shares);
+    std::size_t ended = 0;
+    for (const auto& [id, history] : shares.clades)
+        ended += history.founder && history.counts.size() < whole.clades.at(id).counts.size() ? 1 : 0;
+    ASSERT_GT(ended, 0u) << "no founder line died out";
+    expectSameLayout(shares, whole, "as gathered");
+
+    const std::string saved = runStateBytes(extant);
+    RunRecord wholeRun;
+    copyRun(wholeRun, extant);
+    wholeRun.lineage->clades = whole;
+    EXPECT_TRUE(runStateBytes(wholeRun) == saved);
+
+    RunRecord resumed;
+    ASSERT_TRUE(loadRun(resumed, saved, 50)) << resumed.error;
+    const CladeShares& read = resumed.lineage->clades;
+    ASSERT_EQ(read.clades.size(), shares.clades.size());
+    for (const auto& [id, history] : shares.clades)
+        EXPECT_EQ(read.clades.at(id).counts, history.counts) << "clade " << id;
+    expectSameLayout(read, whole, "as read");
+
+    std::vector<char> everyOther(shares.generations.size(), 0);
+    for (std::size_t row = 0; row < everyOther.size(); row += 2)
+        everyOther[row] = 1;
+    CladeShares thinned = shares;
+    CladeShares thinnedWhole = whole;
+    keepCladeRows(thinned, everyOther);
+    keepCladeRows(thinnedWhole, everyOther);
+    expectSameLayout(thinned, thinnedWhole, "thinned");
+    for (const auto& [id, history] : thinned.clades)
+        EXPECT_TRUE(history.counts.empty() || history.counts.back() > 0) << "clade " << id;
 }
 
 struct Spoilt {

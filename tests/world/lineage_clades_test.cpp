@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,32 +66,58 @@ TEST_P(CladeRows, CountEveryLivingMemberOfEveryCladeAndFollowEachOneWithMembers)
     LineageTracker lineage;
     startLineage(lineage, *world, false);
     CladeShares shares;
+    std::vector<std::map<std::int64_t, std::int32_t>> counted; // each row's members, by id
+    // every row of every clade kept reads as its members were counted then
+    const auto expectWholeHistories = [&](int row) {
+        for (const auto& [id, clade] : shares.clades)
+            for (auto k = static_cast<std::size_t>(clade.firstRow); k < counted.size(); ++k) {
+                const auto at = counted[k].find(id);
+                ASSERT_EQ(cladeCountAt(clade, k), at == counted[k].end() ? 0 : at->second)
+                    << "organism " << id << " at row " << k << " of " << row;
+            }
+    };
     for (int row = 0; row < 200 && world->population > 0; ++row) {
         appendCladeRow(shares, lineage, *world);
         const std::map<std::int64_t, std::int32_t> members = membersById(lineage, *world);
+        counted.push_back(members);
         for (const auto& [id, count] : members) {
             const auto clade = shares.clades.find(id);
             ASSERT_NE(clade, shares.clades.end()) << "organism " << id << " at row " << row;
-            ASSERT_EQ(clade->second.counts.back(), count) << "organism " << id << " at row " << row;
-        }
-        for (const auto& [id, clade] : shares.clades) {
-            EXPECT_TRUE(members.contains(id) || clade.counts.back() == 0) << "organism " << id << " at row " << row;
-            EXPECT_EQ(clade.counts.size(), shares.generations.size() - static_cast<std::size_t>(clade.firstRow))
+            ASSERT_EQ(cladeCountAt(clade->second, shares.generations.size() - 1), count)
                 << "organism " << id << " at row " << row;
         }
-        if (GetParam().between == Between::droppedRow && row % 3 == 2)
+        // a history runs to this row while the clade has members, and ends
+        // at its last row with any once it has died out
+        for (const auto& [id, clade] : shares.clades) {
+            const std::size_t rows = shares.generations.size() - static_cast<std::size_t>(clade.firstRow);
+            if (members.contains(id))
+                EXPECT_EQ(clade.counts.size(), rows) << "organism " << id << " at row " << row;
+            else
+                EXPECT_TRUE(clade.counts.size() < rows && (clade.counts.empty() || clade.counts.back() > 0))
+                    << "organism " << id << " at row " << row;
+        }
+        if (GetParam().between == Between::droppedRow && row % 3 == 2) {
             dropLastCladeRow(shares);
+            counted.pop_back();
+            if (row % 30 == 2)
+                expectWholeHistories(row);
+        }
         if (GetParam().between == Between::cladeAbove && row == 20) {
             CladeHistory above;
             above.id = lineage.nextId + 1000000;
             above.founder = true;
             above.firstRow = static_cast<std::int32_t>(shares.generations.size() - 1);
-            above.counts = {0};
+            above.counts = {}; // died out by its first row
             shares.clades.emplace(above.id, above);
         }
         for (int turn = 0; turn < 7; ++turn)
             runTurn(*world, &lineage);
     }
+    expectWholeHistories(200);
+    // the room a history holds grows with what it fills, not with the
+    // histories of the clades that went before it
+    for (const auto& [id, clade] : shares.clades)
+        EXPECT_LE(clade.counts.capacity(), std::max<std::size_t>(64, 2 * clade.counts.size() + 2)) << "organism " << id;
 }
 
 // a few founders, and a store near full where most births replace a death
