@@ -332,10 +332,9 @@ static inline void eraseUncovered(std::uint8_t* oldCorner, unsigned stepWords)
 }
 
 // The food a square's rows hold, as moveSquareIn counts it, with the words of
-// food to count for the step it took. With SSE2 two rows go to a vector, in
-// fewer instructions than a word at a time; each byte then sums four rows at
-// most, and its halves add with no carry. The WebAssembly build keeps the
-// words, which it was measured with.
+// food to count for the step it took. Two rows go to a vector, in fewer
+// instructions than a word at a time; each byte then sums four rows at most,
+// and its halves add with no carry.
 template <int SIZE>
 [[gnu::always_inline]] static inline std::uint64_t foodInRows(const std::uint8_t* corner, const std::uint64_t* eaten)
 {
@@ -355,6 +354,22 @@ template <int SIZE>
                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(eaten + SIZE - 1))));
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums))
         + static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#elif defined(__wasm_simd128__)
+    // two rows to a vector too, each row a load into its half, where the
+    // SSE2 spelling of a half load becomes a load and a shuffle
+    const v128_t one = wasm_i8x16_splat(1);
+    v128_t sums = wasm_i64x2_const(0, 0);
+    for (int pair = 0; pair < SIZE / 2; ++pair) {
+        const std::uint8_t* row = corner + 2 * pair * SCREEN_WIDTH;
+        const v128_t rows = wasm_v128_load64_lane(row + SCREEN_WIDTH, wasm_v128_load64_zero(row), 1);
+        sums = wasm_i8x16_add(sums, wasm_v128_and(wasm_i8x16_add(rows, one), wasm_v128_load(eaten + 2 * pair)));
+    }
+    if constexpr (SIZE % 2 != 0) {
+        const v128_t last = wasm_v128_load64_zero(corner + (SIZE - 1) * SCREEN_WIDTH);
+        sums = wasm_i8x16_add(sums, wasm_v128_and(wasm_i8x16_add(last, one), wasm_v128_load64_zero(eaten + SIZE - 1)));
+    }
+    return static_cast<std::uint64_t>(wasm_i64x2_extract_lane(sums, 0))
+        + static_cast<std::uint64_t>(wasm_i64x2_extract_lane(sums, 1));
 #else
     return foodUnder<SIZE>(corner, eaten);
 #endif
@@ -806,7 +821,7 @@ static inline int moveEightOfSize(Pass& pass, const SizeLoop& loop, int slot, st
             // address, where a vector's lane takes an address of its own
             std::uint8_t* oldCorner = field + places.oldCorner[bug];
             std::uint8_t* corner = field + places.corner[bug];
-            food[bug] = foodUnder<SIZE>(corner, foodWords + places.stepWords[bug]);
+            food[bug] = foodInRows<SIZE>(corner, foodWords + places.stepWords[bug]);
             if constexpr (SIZE > LARGEST_ON_PAGE)
                 eraseUncovered<SIZE + 1>(oldCorner, places.stepWords[bug]);
             else

@@ -32,15 +32,19 @@ const RUNS = [
   // the module's own build of them compiles them
   { file: 'bench/crowded.gnt', turns: 400, every: 25 },
   { file: 'bench/settings/bugs15998-size8.gnt', turns: 150, every: 30 },
+  // an odd size past 3, whose last row the loop counts apart from the pairs
+  { file: 'size7.gnt', turns: 150, every: 10 },
   { file: 'starving.gnt', turns: 1000, every: 100 }, // dies out between two rows
 ];
 
 test('runs give genota-lab run\'s CSV bytes and final page', async (t) => {
   const folder = temporaryFolder(t);
   runLab(['write-settings', path.join(folder, 'starving.gnt'), 'noofbugs=3', 'ininumber=1', 'probact=1'], folder);
+  // starving, so that each meal counts in the deaths
+  runLab(['write-settings', path.join(folder, 'size7.gnt'), 'noofbugs=4000', 'startsize=7', 'maxsize=7'], folder);
   for (const run of RUNS) {
     await t.test(`${run.file} seed ${run.seed ?? 'of the file'}, ${run.turns} turns every ${run.every}`, async () => {
-      const file = run.file === 'starving.gnt' ? path.join(folder, run.file) : example(run.file);
+      const file = run.file.includes('/') ? example(run.file) : path.join(folder, run.file);
       const out = path.join(folder, path.basename(run.file, '.gnt') + (run.seed ?? ''));
       labRun(file, { ...run, out });
       const stem = path.basename(run.file, '.gnt');
