@@ -170,37 +170,9 @@ void appendLineageRow(std::string& text, const LineageTracker& lineage, const Wo
     appendLineageText(text, lineageRowOf(lineage, world));
 }
 
-// The lowest and highest of each gene of the living, four bugs a step, which
-// the compiler takes as three vectors of eight genes each.
-static void geneBounds(const BugStore& bugs, int population, std::int16_t low[GENE_COUNT],
-                       std::int16_t high[GENE_COUNT])
+static std::int16_t traitOf(const BugStore& bugs, int slot, int trait)
 {
-    constexpr int STEP = 4;
-    std::int16_t lows[STEP][GENE_COUNT];
-    std::int16_t highs[STEP][GENE_COUNT];
-    for (int b = 0; b < STEP; ++b)
-        for (int k = 0; k < GENE_COUNT; ++k)
-            lows[b][k] = highs[b][k] = bugs.genes[1][k];
-    int n = 1;
-    for (; n + STEP - 1 <= population; n += STEP)
-        for (int b = 0; b < STEP; ++b)
-            for (int k = 0; k < GENE_COUNT; ++k) {
-                lows[b][k] = std::min(lows[b][k], bugs.genes[n + b][k]);
-                highs[b][k] = std::max(highs[b][k], bugs.genes[n + b][k]);
-            }
-    for (; n <= population; ++n)
-        for (int k = 0; k < GENE_COUNT; ++k) {
-            lows[0][k] = std::min(lows[0][k], bugs.genes[n][k]);
-            highs[0][k] = std::max(highs[0][k], bugs.genes[n][k]);
-        }
-    for (int k = 0; k < GENE_COUNT; ++k) {
-        low[k] = lows[0][k];
-        high[k] = highs[0][k];
-        for (int b = 1; b < STEP; ++b) {
-            low[k] = std::min(low[k], lows[b][k]);
-            high[k] = std::max(high[k], highs[b][k]);
-        }
-    }
+    return trait < GENE_COUNT ? bugs.genes[slot][trait] : bugs.size[slot];
 }
 
 // Counted rather than sorted: a crowded world has 16,000 bugs and seven
@@ -217,12 +189,13 @@ void appendGeneCounts(std::vector<GeneCount>& out, const World& world, LineageRo
         return;
     std::int16_t low[TRAITS];
     std::int16_t high[TRAITS];
-    geneBounds(bugs, population, low, high);
-    low[GENE_COUNT] = high[GENE_COUNT] = bugs.size[1];
-    for (int n = 2; n <= population; ++n) {
-        low[GENE_COUNT] = std::min(low[GENE_COUNT], bugs.size[n]);
-        high[GENE_COUNT] = std::max(high[GENE_COUNT], bugs.size[n]);
-    }
+    for (int k = 0; k < TRAITS; ++k)
+        low[k] = high[k] = traitOf(bugs, 1, k);
+    for (int n = 2; n <= population; ++n)
+        for (int k = 0; k < TRAITS; ++k) {
+            low[k] = std::min(low[k], traitOf(bugs, n, k));
+            high[k] = std::max(high[k], traitOf(bugs, n, k));
+        }
     std::ptrdiff_t start[TRAITS + 1];
     std::ptrdiff_t zeroAt[TRAITS]; // where the trait's value 0 would count
     start[0] = 0;
